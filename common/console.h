@@ -1,0 +1,56 @@
+// Console helpers shared by both programs: the title box, the sounds, the
+// cursor switch, key reading and the yes/no prompt.
+#pragma once
+#include <stdint.h>
+#include "pstr.h"
+
+// Key codes as GETKEY returns them.
+enum {
+    KEYENTER = 13, KEYESC = 27,
+    KEYUP = 328, KEYDOWN = 336, KEYLEFT = 331, KEYRIGHT = 333,
+    KEYPGUP = 329, KEYPGDN = 337,
+    KEYCTRLLEFT = 371, KEYCTRLRIGHT = 372,
+};
+
+// Each program's colours for BOX, defined by its variant of the shared code.
+extern const uint8_t BOXFRAMECOLOR;   // PIXOR 9, ORDEX 10
+extern const bool BOXENDSGREY;        // PIXOR: text colour 7 after the box
+
+void BOX(PSTR<255> MESSAGETEXT);
+void BOX(const char* MESSAGETEXT);
+void BOOP();
+void CLICK();
+void CURSOR(bool SWITCH);
+int16_t GETKEY();
+
+// Output helpers
+void WRITE(const char* S);
+void WRITEN(const char* S, int N);
+template <int N> inline void WRITE(const PSTR<N>& S) { WRITEN(S.S, S.LEN); }
+void WRITELN();
+void WRITEINT(int32_t V, int WIDTH);   // right-aligned in WIDTH columns, wider if needed
+void TEXTCOLOR(uint8_t C);
+void TEXTBACKGROUND(uint8_t C);
+void GOTOXY(int COL, int ROW);
+void BLANKSTO(int COL);                // blanks from the cursor through column COL
+
+// Reads a line with echo and editing into S (cut to its capacity).
+int READLINERAW(char* BUF);   // BUF of 128; returns the count collected
+template <int N> inline void READLINE(PSTR<N>& S) {
+    char buf[128];
+    int n = READLINERAW(buf);
+    S.assign(buf, n);
+}
+
+// The yes/no prompt. Writes QUESTION and the hint "Yes or No" with the key
+// letters picked out, reads single key codes until Y or N (either case) and
+// returns 'Y' or 'N'.
+enum YNSCHEME { YNPLAIN, YNHIGHLIGHTED };
+struct YNPROMPT {
+    const char* QUESTION;
+    YNSCHEME SCHEME;
+    bool BLANKFILL;      // blanks from the cursor through column 75 (highlighted only)
+    bool REDRAW;         // wrong key: re-draw from COL, ROW; otherwise wait again
+    int COL, ROW;        // start position, used when REDRAW
+};
+char YESNO(const YNPROMPT& P);

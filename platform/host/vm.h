@@ -1,0 +1,88 @@
+// The virtual Tandy 1000 behind platform/host: what tests and host tools use
+// to set up the machine, drive a program and look at what it did.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace vm {
+
+// Thrown by plat::halt on the host after the exit chain has run.
+struct ProgramExit { int code; };
+// Thrown when a program waits for a key, none is queued and the key-wait hook
+// queued none either. The program is then abandoned where it stood.
+struct KeysExhausted {};
+
+// A fresh machine: 1 MiB memory image with "Tandy" in the top ROM area, ID byte
+// FFh at F000:FFFE, BIOS memory byte 70h (624 KB) at 0040:0013, text mode 3,
+// a blank screen (light grey on black, cursor 1,1, underline cursor), no keys,
+// an empty speaker log, clock 0, no faults, exit chain empty, Ctrl-Break
+// checking on, command tail empty, 40000 free paragraphs, and a new empty
+// directory as drive C: (current drive C:, current directory root).
+void reset();
+
+// Runs a program's entry like DOS would: program_main(), then halt(0).
+// Returns the exit code. KeysExhausted passes through.
+int run(void (*entry)());
+bool program_running();
+
+// ---- memory and video ------------------------------------------------------
+uint8_t* memory();                 // 1 MiB image
+void poke(uint32_t addr, uint8_t v);
+uint8_t* framebuffer();            // 32 KB Mode 9 frame buffer
+int video_mode();                  // current BIOS mode number
+const std::vector<uint8_t>& mode_calls();   // AL of every set-mode call
+
+// ---- text screen -------------------------------------------------------------
+struct Cell { uint8_t ch; uint8_t fg; uint8_t bg; };
+Cell cell(int col, int row);       // 1-based
+std::string row_text(int row);     // the 80 characters of a row (code page 437 bytes)
+std::string row_trimmed(int row);  // without trailing blanks
+int cursor_col();
+int cursor_row();
+bool cursor_visible();             // bit 5 of the start line clear
+uint8_t cursor_start();
+uint8_t cursor_end();
+uint8_t text_color();
+uint8_t text_background();
+std::string screen_dump();         // 25 rows of text, for failure messages
+
+// ---- keyboard ------------------------------------------------------------------
+void type(const std::string& s);   // one code per character ('\r' Enter, '\x1b' Esc, '\b' Backspace)
+void key(int code);                // GETKEY code: < 256 one code, else 0 then code - 256
+void ctrl_break();                 // a Ctrl-Break at this place in the key stream
+size_t keys_pending();
+// Called when a program waits for a key and none is queued; it may inspect
+// the machine and queue more keys. Cleared by reset().
+void on_key_wait(std::function<void()> hook);
+
+// ---- speaker and clock ---------------------------------------------------------
+struct Tone { uint32_t at_ms; uint16_t hz; };   // hz 0: silence
+const std::vector<Tone>& speaker_log();
+void clear_speaker_log();
+uint32_t clock_ms();               // virtual clock, advanced by waits and ticks
+
+// ---- files and faults ------------------------------------------------------------
+std::string root();                // host directory holding the drive folders
+std::string host_path(const std::string& dos_path);   // where a DOS path lives (C:\A\B.LST -> root/C/A/B.LST)
+void write_file(const std::string& dos_path, const std::string& bytes);   // makes folders too
+std::string read_file(const std::string& dos_path);  // throws std::runtime_error if missing
+bool file_exists(const std::string& dos_path);
+std::vector<std::string> list_dir(const std::string& dos_dir);   // names, upper case, sorted
+void make_dir(const std::string& dos_dir);
+void set_current_dir(const std::string& dos_dir);   // e.g. "C:\\CLIPS"
+
+void disk_full_after(long bytes);  // writes fail once this many more bytes have been written (-1: never)
+void write_protect(bool on);       // creating, writing, renaming and deleting fail
+void set_readonly(const std::string& dos_path, bool on);   // open for writing, delete fail
+
+// ---- DOS memory, command line ------------------------------------------------------
+void set_free_paragraphs(uint16_t paras);
+void set_command_tail(const std::string& tail);   // as typed after the program name, e.g. " /T"
+
+// ---- program end ---------------------------------------------------------------------
+int last_exit_code();
+std::string runtime_report();      // "Runtime error N" line written after a fatal error, or ""
+
+} // namespace vm

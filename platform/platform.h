@@ -1,0 +1,104 @@
+// The machine services that the programs use. Everything outside platform/
+// reaches DOS, the BIOS and the hardware only through these declarations.
+// Two implementations: platform/dos (real mode) and platform/host (the
+// virtual Tandy 1000 used by tests and host tools).
+#pragma once
+#include <stdint.h>
+#include <stddef.h>
+
+namespace plat {
+
+// ---- machine memory -------------------------------------------------------
+uint8_t peek_phys(uint32_t addr);              // one byte at a physical address
+
+// ---- video BIOS (int 10h) -------------------------------------------------
+void video_set_mode(uint8_t al);               // fn 00h, AL as given (bit 7: keep memory)
+uint8_t video_get_mode();                      // fn 0Fh, AL
+// fn 01h. end < 0 leaves the end scan line as it is.
+void cursor_shape(uint8_t start, int end);
+
+// ---- Mode 9 frame buffer (32 KB, four banks of 2000h) ---------------------
+// fb_map() makes the frame buffer reachable and returns its base; bytes are
+// then read and written as fb[offset], offset 0..7FFFh.
+#if defined(PLAT_DOS)
+typedef volatile uint8_t __seg_fs fbbyte;
+#else
+typedef uint8_t fbbyte;
+#endif
+fbbyte* fb_map();
+
+// ---- 80 x 25 colour text console (columns 1..80, rows 1..25) ---------------
+void con_clear();                  // blanks in the current background, cursor to 1,1
+void con_goto(int col, int row);
+int con_col();
+int con_row();
+void con_color(uint8_t fg);        // 0..15
+void con_background(uint8_t bg);   // 0..7
+void con_put(char c);              // at the cursor, then advance (wraps, scrolls)
+void con_write(const char* s);     // NUL-terminated
+void con_write(const char* s, int n);
+void con_newline();                // column 1 of the next row, scrolling at row 25
+void con_clr_eol();                // blanks from the cursor to column 80, cursor stays
+bool key_waiting();
+uint8_t key_read();                // one code, no echo; extended key: 0, then its code
+// Reads a line with echo and editing: printable characters are echoed and
+// collected (at most 126), Backspace removes the last one, Esc all of them,
+// Enter ends the line and moves to the next row. Returns the number collected;
+// buf gets them (not NUL-terminated).
+int con_read_line(char* buf);
+
+// ---- speaker and time -----------------------------------------------------
+void sound(uint16_t hz);
+void nosound();
+void delay_ms(uint16_t ms);
+void wait_tick();                  // until the next BIOS clock tick (about 55 ms)
+
+// ---- DOS files ----------------------------------------------------------------
+// Handles are >= 0; a negative result is a failure (minus the DOS error code).
+// Paths are NUL-terminated DOS paths ("C:\CLIPS\ABCD.LST", relative allowed).
+enum { OPEN_READ = 0, OPEN_WRITE = 1, OPEN_READWRITE = 2 };
+enum { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
+int16_t f_open(const char* path, uint8_t mode);
+int16_t f_create(const char* path);            // new, or an existing file cut to 0
+int32_t f_read(int16_t h, void* buf, uint16_t n);        // bytes read, < 0 on failure
+int32_t f_write(int16_t h, const void* buf, uint16_t n); // bytes written; n = 0 cuts the file here
+int32_t f_seek(int16_t h, int32_t off, uint8_t whence);  // new position, < 0 on failure
+bool f_close(int16_t h);
+bool f_rename(const char* from, const char* to);
+bool f_delete(const char* path);
+
+// ---- DOS memory ---------------------------------------------------------------
+// int 21h fn 48h. True when the block was granted; largest gets the size of the
+// largest free block in paragraphs when it was not (or paras when it was).
+bool mem_alloc(uint16_t paras, uint16_t* largest);
+// Paragraphs from the program segment prefix to the end of the program's
+// image, data and stack (what a resident program keeps).
+uint16_t program_paragraphs();
+
+// ---- program ------------------------------------------------------------------
+// The command tail as DOS gives it (without the leading length byte).
+const char* command_tail(int* len);
+
+// The exit-routine chain: halt() runs the routine in force, after clearing it,
+// until none is left, then ends the program with the code. A routine that
+// wants the one before it to run puts it back in force.
+typedef void (*exitproc)();
+exitproc exit_proc_get();
+void exit_proc_set(exitproc p);
+[[noreturn]] void halt(uint8_t code);
+// A fatal run-time error: marks the error as pending and halts with the code;
+// after the chain the run time reports "Runtime error N".
+[[noreturn]] void run_error(uint8_t code);
+bool error_pending();
+void error_clear();                // the end is then free of errors
+uint8_t exit_code();
+
+// Ctrl-Break: while checking is on (the default), a Ctrl-Break is acted on at
+// the next key read, key test or console output by halt(255).
+void break_check(bool on);
+
+} // namespace plat
+
+// Each program defines its entry; the platform's start-up calls it and then
+// halt(0).
+void program_main();
