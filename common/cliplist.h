@@ -32,7 +32,8 @@ void CLIPLINE(const char* NAME, int NAMELEN, int16_t X1, int16_t Y1, int16_t X2,
 // Reads the lines of an open file by the reading rules: a line ends at CR
 // (an LF right after it belongs to it), Ctrl-Z or the end of the data ends
 // the file, a last line without CR LF is still read, and only the first 67
-// characters of a line are kept. Empty lines are returned too (N = 0).
+// characters of a line are kept. Empty lines are returned too (N = 0). An LF
+// that does not follow a CR is an ordinary character.
 struct LINEREADER {
     int16_t HANDLE;
     uint8_t BUF[256];
@@ -42,6 +43,8 @@ struct LINEREADER {
     void start(int16_t h);
     // false at the end of the file; otherwise the line in LINE, its length in N
     bool next(char* LINE67, int& N);
+    // the next byte without taking it; -1 at the end of the file
+    int peek();
 };
 
 // Opens a text file for appending: new text goes after the last byte; when

@@ -1,0 +1,222 @@
+// The clip list line: reading and writing rules, PIXOR's append form, the
+// line reader and opening for appending.
+#include "common/cliplist.h"
+#include "platform/platform.h"
+
+namespace {
+
+enum { CTRLZ = 0x1A, CR = 13, LF = 10 };
+
+// Columns (from 0) and widths of the fields.
+enum {
+    NAMECOL = 0, NAMEWIDTH = 12,
+    WIDTHCOL = 13, WIDTHWIDTH = 3,
+    HEIGHTCOL = 17, HEIGHTWIDTH = 3,
+    SIZECOL = 21, SIZEWIDTH = 5,
+    DESCCOL = 27, DESCWIDTH = 40,
+};
+
+int hexdigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Decimal digits of V, the magnitude of a negative number with a "-";
+// returns the count (at most 11).
+int decimal(int32_t V, char* OUT)
+{
+    char tmp[12];
+    int n = 0;
+    uint32_t m = V < 0 ? 0u - (uint32_t)V : (uint32_t)V;
+    do {
+        tmp[n++] = (char)('0' + m % 10);
+        m /= 10;
+    } while (m != 0);
+    int k = 0;
+    if (V < 0) OUT[k++] = '-';
+    while (n > 0) OUT[k++] = tmp[--n];
+    return k;
+}
+
+// Puts the decimal text of V into LINE so that it ends at column LASTCOL.
+// Text wider than the field runs into the separator before it, never
+// further: a wider number keeps its last FIELD + 1 characters.
+void placenumber(char* LINE, int32_t V, int LASTCOL, int FIELD)
+{
+    char text[12];
+    int n = decimal(V, text);
+    int from = 0;
+    if (n > FIELD + 1) from = n - (FIELD + 1);
+    for (int i = n - 1, col = LASTCOL; i >= from; --i, --col) LINE[col] = text[i];
+}
+
+// The part of a field that lies on a line of N characters.
+int fieldlength(int N, int COL, int WIDTH)
+{
+    int n = N - COL;
+    if (n < 0) return 0;
+    return n < WIDTH ? n : WIDTH;
+}
+
+} // namespace
+
+int16_t NUMBERFIELD(const char* S, int N)
+{
+    int i = 0;
+    while (i < N && S[i] == ' ') ++i;
+    if (i >= N) return 0;
+    uint32_t v = 0;
+    if (S[i] == '$') {
+        ++i;
+        if (i >= N) return 0;
+        for (; i < N; ++i) {
+            int d = hexdigit(S[i]);
+            if (d < 0) return 0;
+            v = v * 16 + (uint32_t)d;
+        }
+        return (int16_t)(uint16_t)v;
+    }
+    bool negative = false;
+    if (S[i] == '+' || S[i] == '-') {
+        negative = S[i] == '-';
+        ++i;
+        if (i >= N) return 0;
+    }
+    for (; i < N; ++i) {
+        if (S[i] < '0' || S[i] > '9') return 0;
+        v = v * 10 + (uint32_t)(S[i] - '0');
+    }
+    if (negative) v = 0u - v;
+    return (int16_t)(uint16_t)v;
+}
+
+void RECORDFROMLINE(const char* LINE, int N, LISTTYPE& R)
+{
+    if (N > LINECHARS) N = LINECHARS;
+    if (N < 0) N = 0;
+    R.FILENAME.assign(LINE + NAMECOL, fieldlength(N, NAMECOL, NAMEWIDTH));
+    R.WIDTH = NUMBERFIELD(LINE + WIDTHCOL, fieldlength(N, WIDTHCOL, WIDTHWIDTH));
+    R.HEIGHT = NUMBERFIELD(LINE + HEIGHTCOL, fieldlength(N, HEIGHTCOL, HEIGHTWIDTH));
+    R.BUFFER = NUMBERFIELD(LINE + SIZECOL, fieldlength(N, SIZECOL, SIZEWIDTH));
+    R.DESC.assign(LINE + DESCCOL, fieldlength(N, DESCCOL, DESCWIDTH));
+}
+
+void LINEFROMRECORD(const LISTTYPE& R, char* OUT67)
+{
+    for (int i = 0; i < LINECHARS; ++i) OUT67[i] = ' ';
+    int n = R.FILENAME.LEN > (int)NAMEWIDTH ? (int)NAMEWIDTH : R.FILENAME.LEN;
+    for (int i = 0; i < n; ++i) OUT67[NAMECOL + i] = R.FILENAME.S[i];
+    n = R.DESC.LEN > (int)DESCWIDTH ? (int)DESCWIDTH : R.DESC.LEN;
+    for (int i = 0; i < n; ++i) OUT67[DESCCOL + i] = R.DESC.S[i];
+    placenumber(OUT67, R.WIDTH, WIDTHCOL + WIDTHWIDTH - 1, WIDTHWIDTH);
+    placenumber(OUT67, R.HEIGHT, HEIGHTCOL + HEIGHTWIDTH - 1, HEIGHTWIDTH);
+    placenumber(OUT67, R.BUFFER, SIZECOL + SIZEWIDTH - 1, SIZEWIDTH);
+}
+
+void CLIPLINE(const char* NAME, int NAMELEN, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2,
+              uint16_t SIZE, char* OUT69)
+{
+    for (int i = 0; i < LINECHARS; ++i) OUT69[i] = ' ';
+    if (NAMELEN > NAMEWIDTH) NAMELEN = NAMEWIDTH;
+    for (int i = 0; i < NAMELEN; ++i) OUT69[NAMECOL + i] = NAME[i];
+    placenumber(OUT69, (int16_t)(X2 - X1), WIDTHCOL + WIDTHWIDTH - 1, WIDTHWIDTH);
+    placenumber(OUT69, (int16_t)(Y2 - Y1), HEIGHTCOL + HEIGHTWIDTH - 1, HEIGHTWIDTH);
+    placenumber(OUT69, SIZE, SIZECOL + SIZEWIDTH - 1, SIZEWIDTH);
+    for (int i = 0; i < DESCWIDTH; ++i) OUT69[DESCCOL + i] = '.';
+    OUT69[LINECHARS] = CR;
+    OUT69[LINECHARS + 1] = LF;
+}
+
+// ---- line reader ------------------------------------------------------------
+
+void LINEREADER::start(int16_t h)
+{
+    HANDLE = h;
+    POS = 0;
+    FILL = 0;
+    ATEND = false;
+    FAILED = false;
+}
+
+// The next byte without taking it, -1 at the end of the file (end of data,
+// Ctrl-Z or a failed read).
+int LINEREADER::peek()
+{
+    if (ATEND) return -1;
+    if (POS >= FILL) {
+        int32_t r = plat::f_read(HANDLE, BUF, sizeof BUF);
+        POS = 0;
+        FILL = 0;
+        if (r < 0) FAILED = true;
+        if (r <= 0) {
+            ATEND = true;
+            return -1;
+        }
+        FILL = (int16_t)r;
+    }
+    if (BUF[POS] == CTRLZ) {
+        ATEND = true;
+        return -1;
+    }
+    return BUF[POS];
+}
+
+bool LINEREADER::next(char* LINE67, int& N)
+{
+    N = 0;
+    if (peek() < 0) return false;
+    for (;;) {
+        int c = peek();
+        if (c < 0) return true;   // last line without CR LF
+        ++POS;
+        if (c == CR) {
+            if (peek() == LF) ++POS;
+            return true;
+        }
+        if (N < LINECHARS) LINE67[N++] = (char)c;
+    }
+}
+
+// ---- opening for appending ------------------------------------------------------
+
+int16_t APPENDOPEN(const char* PATH)
+{
+    int16_t h = plat::f_open(PATH, plat::OPEN_READWRITE);
+    if (h < 0) return h;
+    int32_t size = plat::f_seek(h, 0, plat::SEEK_FROM_END);
+    if (size < 0) {
+        plat::f_close(h);
+        return (int16_t)size;
+    }
+    if (size > 0) {
+        int32_t from = size > 128 ? size - 128 : 0;
+        uint8_t tail[128];
+        int32_t got = plat::f_seek(h, from, plat::SEEK_FROM_START);
+        if (got >= 0) got = plat::f_read(h, tail, (uint16_t)(size - from));
+        if (got < 0) {
+            plat::f_close(h);
+            return (int16_t)got;
+        }
+        int32_t cut = -1;
+        for (int32_t i = 0; i < got; ++i)
+            if (tail[i] == CTRLZ) {
+                cut = from + i;
+                break;
+            }
+        int32_t r;
+        if (cut >= 0) {
+            r = plat::f_seek(h, cut, plat::SEEK_FROM_START);
+            if (r >= 0) r = plat::f_write(h, tail, 0);
+        } else {
+            r = plat::f_seek(h, 0, plat::SEEK_FROM_END);
+        }
+        if (r < 0) {
+            plat::f_close(h);
+            return (int16_t)r;
+        }
+    }
+    return h;
+}

@@ -1,0 +1,256 @@
+// TGRAPH50: Mode 9 pictures, the video mode and the machine test.
+//
+// The frame buffer is four banks of 2000h bytes; line Y is in bank Y mod 4 at
+// 160 * (Y div 4). Every routine computes the start offset once and reaches
+// the next line by the bank step. Rows are handled a byte (two pixels) at a
+// time; an odd X costs one shift and combine per byte.
+#include "common/tgraph50.h"
+#include "platform/platform.h"
+
+namespace {
+
+enum { LINEBYTES = 160, BANKSIZE = 0x2000, FBSIZE = 0x8000 };
+
+inline uint16_t fboffset(int16_t X, int16_t Y)
+{
+    return (uint16_t)(BANKSIZE * (Y & 3) + LINEBYTES * (Y >> 2) + (X >> 1));
+}
+
+// Same column of the next line: next bank, or from bank 3 back to bank 0
+// one line further on.
+inline uint16_t bankstep(uint16_t o)
+{
+    o = (uint16_t)(o + BANKSIZE);
+    if (o >= FBSIZE) o = (uint16_t)(o - (FBSIZE - LINEBYTES));
+    return o;
+}
+
+inline uint16_t getword(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
+
+inline void putword(uint8_t* p, uint16_t v)
+{
+    p[0] = (uint8_t)v;
+    p[1] = (uint8_t)(v >> 8);
+}
+
+// Row geometry of PUTPIC for a picture of B bits drawn at a column of parity
+// s (0 or 4 bits of shift).
+struct PUTGEOMETRY {
+    uint16_t SRCROW;     // source bytes per row
+    uint16_t N;          // frame-buffer bytes per row
+    uint8_t FIRSTMASK;   // already combined with LASTMASK when N = 1
+    uint8_t LASTMASK;
+};
+
+inline PUTGEOMETRY putgeometry(uint16_t B, int s)
+{
+    PUTGEOMETRY g;
+    g.SRCROW = (uint16_t)((B + 7) / 8);
+    g.N = (uint16_t)((B + s + 7) / 8);
+    g.FIRSTMASK = (uint8_t)(0xFF >> s);
+    g.LASTMASK = (uint8_t)(0xFF << (8 * g.N - B - s));
+    if (g.N == 1) g.FIRSTMASK &= g.LASTMASK;
+    return g;
+}
+
+} // namespace
+
+void GETPIC(uint8_t* BUFFER, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2)
+{
+    const uint16_t W = (uint16_t)(X2 - X1 + 1);
+    const uint16_t H = (uint16_t)(Y2 - Y1 + 1);
+    putword(BUFFER, (uint16_t)(4 * W));
+    putword(BUFFER + 2, H);
+
+    const uint16_t n = (uint16_t)((4 * W + 7) / 8);
+    plat::fbbyte* fb = plat::fb_map();
+    uint16_t o = fboffset(X1, Y1);
+    uint8_t* out = BUFFER + 4;
+
+    if ((X1 & 1) == 0) {
+        for (uint16_t row = 0; row < H; ++row) {
+            plat::fbbyte* src = fb + o;
+            for (uint16_t k = 0; k < n; ++k) out[k] = src[k];
+            out += n;
+            o = bankstep(o);
+        }
+    } else {
+        // Each output byte: low nibble of one frame-buffer byte, high nibble
+        // of the next. Reads n + 1 bytes; the last one fills the padding
+        // nibble of an odd width.
+        for (uint16_t row = 0; row < H; ++row) {
+            plat::fbbyte* src = fb + o;
+            uint8_t carry = src[0];
+            for (uint16_t k = 0; k < n; ++k) {
+                uint8_t next = src[k + 1];
+                out[k] = (uint8_t)((carry << 4) | (next >> 4));
+                carry = next;
+            }
+            out += n;
+            o = bankstep(o);
+        }
+    }
+}
+
+void PUTPICXOR(const uint8_t* BUFFER, int16_t X, int16_t Y)
+{
+    const uint16_t B = getword(BUFFER);
+    const uint16_t H = getword(BUFFER + 2);
+    const int s = (X & 1) ? 4 : 0;
+    const PUTGEOMETRY g = putgeometry(B, s);
+    const uint16_t last = (uint16_t)(g.N - 1);
+    plat::fbbyte* fb = plat::fb_map();
+    uint16_t o = fboffset(X, Y);
+    const uint8_t* src = BUFFER + 4;
+
+    if (s == 0) {
+        for (uint16_t row = 0; row < H; ++row) {
+            plat::fbbyte* dst = fb + o;
+            for (uint16_t j = 0; j < last; ++j) dst[j] = (uint8_t)(dst[j] ^ src[j]);
+            dst[last] = (uint8_t)(dst[last] ^ (src[last] & g.LASTMASK));
+            src += g.SRCROW;
+            o = bankstep(o);
+        }
+    } else {
+        for (uint16_t row = 0; row < H; ++row) {
+            plat::fbbyte* dst = fb + o;
+            dst[0] = (uint8_t)(dst[0] ^ ((src[0] >> 4) & g.FIRSTMASK));
+            if (last > 0) {
+                uint8_t carry = src[0];
+                for (uint16_t j = 1; j < last; ++j) {
+                    uint8_t next = src[j];
+                    dst[j] = (uint8_t)(dst[j] ^ ((carry << 4) | (next >> 4)));
+                    carry = next;
+                }
+                // Under a mask of F0h only the carried nibble is used: the
+                // source row has no byte there.
+                uint8_t v = (uint8_t)(carry << 4);
+                if (g.LASTMASK == 0xFF) v = (uint8_t)(v | (src[last] >> 4));
+                dst[last] = (uint8_t)(dst[last] ^ (v & g.LASTMASK));
+            }
+            src += g.SRCROW;
+            o = bankstep(o);
+        }
+    }
+}
+
+void PUTPICREPLACE(const uint8_t* BUFFER, int16_t X, int16_t Y)
+{
+    const uint16_t B = getword(BUFFER);
+    const uint16_t H = getword(BUFFER + 2);
+    const int s = (X & 1) ? 4 : 0;
+    const PUTGEOMETRY g = putgeometry(B, s);
+    const uint16_t last = (uint16_t)(g.N - 1);
+    const uint8_t keepfirst = (uint8_t)~g.FIRSTMASK;
+    const uint8_t keeplast = (uint8_t)~g.LASTMASK;
+    plat::fbbyte* fb = plat::fb_map();
+    uint16_t o = fboffset(X, Y);
+    const uint8_t* src = BUFFER + 4;
+
+    if (s == 0) {
+        for (uint16_t row = 0; row < H; ++row) {
+            plat::fbbyte* dst = fb + o;
+            for (uint16_t j = 0; j < last; ++j) dst[j] = src[j];
+            if (keeplast == 0)
+                dst[last] = src[last];
+            else
+                dst[last] = (uint8_t)((dst[last] & keeplast) | (src[last] & g.LASTMASK));
+            src += g.SRCROW;
+            o = bankstep(o);
+        }
+    } else {
+        for (uint16_t row = 0; row < H; ++row) {
+            plat::fbbyte* dst = fb + o;
+            dst[0] = (uint8_t)((dst[0] & keepfirst) | ((src[0] >> 4) & g.FIRSTMASK));
+            if (last > 0) {
+                uint8_t carry = src[0];
+                for (uint16_t j = 1; j < last; ++j) {
+                    uint8_t next = src[j];
+                    dst[j] = (uint8_t)((carry << 4) | (next >> 4));
+                    carry = next;
+                }
+                uint8_t v = (uint8_t)(carry << 4);
+                if (keeplast == 0)
+                    dst[last] = (uint8_t)(v | (src[last] >> 4));
+                else
+                    dst[last] = (uint8_t)((dst[last] & keeplast) | (v & g.LASTMASK));
+            }
+            src += g.SRCROW;
+            o = bankstep(o);
+        }
+    }
+}
+
+uint16_t SIZEOFIMAGE(uint16_t WIDTH, uint16_t HEIGHT)
+{
+    uint16_t half = (uint16_t)((uint16_t)(WIDTH + 1) / 2);
+    return (uint16_t)((uint16_t)(half * HEIGHT) + 4);
+}
+
+int16_t CLIPSIZE(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2)
+{
+    int16_t dx = (int16_t)(X1 - X2);
+    int16_t dy = (int16_t)(Y1 - Y2);
+    if (dx < 0) dx = (int16_t)-dx;
+    if (dy < 0) dy = (int16_t)-dy;
+    int16_t W = (int16_t)(dx + 1);
+    int16_t H = (int16_t)(dy + 1);
+    return (int16_t)((int16_t)(((W + 1) / 2) * H) + 4);
+}
+
+void SETCRTMODE(int16_t MODE, bool CLEAR)
+{
+    plat::video_set_mode((uint8_t)(CLEAR ? MODE : MODE + 0x80));
+}
+
+uint16_t GETCRTMODE()
+{
+    return plat::video_get_mode();
+}
+
+namespace {
+
+enum : uint32_t { ROMSTART = 0xF8000, ROMSIZE = 0x8000 };
+
+// The 4 bytes of PAT anywhere in the top 32 KB of the ROM. The scan looks for
+// the first byte and compares from each hit, going on right after a failed
+// hit. A match lies wholly inside the area.
+bool romhas(const char* PAT)
+{
+    const uint8_t first = (uint8_t)PAT[0];
+    for (uint32_t i = 0; i + 4 <= ROMSIZE; ++i) {
+        if (plat::peek_phys(ROMSTART + i) != first) continue;
+        int k = 1;
+        while (k < 4 && plat::peek_phys(ROMSTART + i + k) == (uint8_t)PAT[k]) ++k;
+        if (k == 4) return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CHECKFORTANDY()
+{
+    if (romhas("andy")) return true;
+    return romhas("ANDY");
+}
+
+bool TANDY1000()
+{
+    const bool name = CHECKFORTANDY();
+    const bool id = plat::peek_phys(0xFFFFE) == 0xFF;
+    const uint8_t mem = plat::peek_phys(0x413);
+    const bool memory = mem == 0xF0 || mem == 0x70;
+    return name && id && memory;
+}
+
+bool SKIPMACHINECHECK()
+{
+    int len = 0;
+    const char* t = plat::command_tail(&len);
+    int i = 0;
+    while (i < len && (uint8_t)t[i] <= ' ') ++i;
+    int start = i;
+    while (i < len && (uint8_t)t[i] > ' ') ++i;
+    return i - start == 2 && t[start] == '/' && (t[start + 1] == 'T' || t[start + 1] == 't');
+}
