@@ -366,7 +366,11 @@ static int32_t seek_impl(int16_t h, int32_t off, uint8_t whence) {
     switch (whence) {
     case SEEK_FROM_START: base = 0; break;
     case SEEK_FROM_CURRENT: base = ::lseek(x->fd, 0, SEEK_CUR); break;
-    case SEEK_FROM_END: base = ::lseek(x->fd, 0, SEEK_END); break;
+    case SEEK_FROM_END: {
+        struct stat st;
+        base = ::fstat(x->fd, &st) == 0 ? st.st_size : -1;
+        break;
+    }
     default: return -E_BADFUNC;
     }
     if (base < 0) return -E_SEEK;
