@@ -4,6 +4,7 @@
 #include "platform/host/vm.h"
 #include "platform/host/host_internal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -359,9 +360,20 @@ void break_check(bool on) { machine().breakcheck = on; }
 // =============================================================================
 namespace vm {
 
+static std::vector<void (*)()>& reset_hooks() {
+    static std::vector<void (*)()> hooks;
+    return hooks;
+}
+
 void reset() {
     reset_machine();
     detail::files_reset();
+    for (auto fn : reset_hooks()) fn();
+}
+
+void at_reset(void (*fn)()) {
+    auto& hooks = reset_hooks();
+    if (fn && std::find(hooks.begin(), hooks.end(), fn) == hooks.end()) hooks.push_back(fn);
 }
 
 int run(void (*entry)()) {

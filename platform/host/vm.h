@@ -21,6 +21,9 @@ struct KeysExhausted {};
 // checking on, command tail empty, 40000 free paragraphs, and a new empty
 // directory as drive C: (current drive C:, current directory root).
 void reset();
+// Added: fn runs at the end of every reset() from now on (for host code that
+// puts a program's static state back). Registering one twice keeps one.
+void at_reset(void (*fn)());
 
 // Runs a program's entry like DOS would: program_main(), then halt(0).
 // Returns the exit code. KeysExhausted passes through.
@@ -43,7 +46,7 @@ const std::vector<uint8_t>& mode_calls();   // AL of every set-mode call
 
 // ---- text screen -------------------------------------------------------------
 struct Cell { uint8_t ch; uint8_t fg; uint8_t bg; };
-Cell cell(int col, int row);       // 1-based
+Cell cell(int col, int row);       // 1-based (std::out_of_range off the screen)
 std::string row_text(int row);     // the 80 characters of a row (code page 437 bytes)
 std::string row_trimmed(int row);  // without trailing blanks
 int cursor_col();

@@ -205,6 +205,19 @@ TEST_F(Machine, RunErrorIsReportedAfterTheChainUnlessCleared) {
     EXPECT_EQ(vm::runtime_report(), "Runtime error 5");
 }
 
+int restored;
+void restore_program_state() { ++restored; }
+
+TEST_F(Machine, ResetRunsEachRegisteredRestorerOnce) {
+    vm::at_reset(restore_program_state);
+    vm::at_reset(restore_program_state);
+    restored = 0;
+    vm::reset();
+    EXPECT_EQ(restored, 1);
+    vm::reset();
+    EXPECT_EQ(restored, 2);
+}
+
 TEST_F(Machine, ResetPutsTheMachineBack) {
     plat::video_set_mode(9);
     plat::con_color(3);
