@@ -106,27 +106,27 @@ void PUTPICXOR(const uint8_t* BUFFER, int16_t X, int16_t Y)
     if (s == 0) {
         for (uint16_t row = 0; row < H; ++row) {
             plat::fbbyte* dst = fb + o;
-            for (uint16_t j = 0; j < last; ++j) dst[j] = (uint8_t)(dst[j] ^ src[j]);
-            dst[last] = (uint8_t)(dst[last] ^ (src[last] & g.LASTMASK));
+            for (uint16_t j = 0; j < last; ++j) dst[j] ^= src[j];
+            dst[last] ^= (uint8_t)(src[last] & g.LASTMASK);
             src += g.SRCROW;
             o = bankstep(o);
         }
     } else {
         for (uint16_t row = 0; row < H; ++row) {
             plat::fbbyte* dst = fb + o;
-            dst[0] = (uint8_t)(dst[0] ^ ((src[0] >> 4) & g.FIRSTMASK));
+            dst[0] ^= (uint8_t)((src[0] >> 4) & g.FIRSTMASK);
             if (last > 0) {
                 uint8_t carry = src[0];
                 for (uint16_t j = 1; j < last; ++j) {
                     uint8_t next = src[j];
-                    dst[j] = (uint8_t)(dst[j] ^ ((carry << 4) | (next >> 4)));
+                    dst[j] ^= (uint8_t)((carry << 4) | (next >> 4));
                     carry = next;
                 }
                 // Under a mask of F0h only the carried nibble is used: the
                 // source row has no byte there.
                 uint8_t v = (uint8_t)(carry << 4);
                 if (g.LASTMASK == 0xFF) v = (uint8_t)(v | (src[last] >> 4));
-                dst[last] = (uint8_t)(dst[last] ^ (v & g.LASTMASK));
+                dst[last] ^= (uint8_t)(v & g.LASTMASK);
             }
             src += g.SRCROW;
             o = bankstep(o);
