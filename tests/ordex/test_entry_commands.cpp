@@ -1,0 +1,541 @@
+// View, Describe, Rename, Erase and the removal of entries.
+#include "ordex_fixture.h"
+
+using namespace ot;
+
+namespace {
+
+// ---- removal -------------------------------------------------------------------
+
+struct RemoveCase {
+    int entries, target;
+    int page, line;        // where the highlight is afterwards
+    int listmax, pagemax;
+};
+
+class Removal : public OrdexTest, public ::testing::WithParamInterface<RemoveCase> {};
+
+TEST_P(Removal, EraseKeepsThePagingConsistent)
+{
+    const RemoveCase rc = GetParam();
+    auto v = clips(rc.entries);
+    write_clips(v);
+    auto rest = v;
+    rest.erase(rest.begin() + rc.target - 1);
+    Script s;
+    s.open().each(goto_entry(rc.target)).then([&] {
+        ASSERT_NE(green_row(), 0);
+        EXPECT_EQ(cols(green_row(), 1, 75), entry_text(v[rc.target - 1]));
+        vm::type("e");
+    }).keys("y").then([&] {
+        EXPECT_EQ(LISTMAX, rc.listmax);
+        EXPECT_EQ(PAGEMAX, rc.pagemax);
+        EXPECT_EQ(PAGE, rc.page);
+        EXPECT_EQ(ELEMENT, rc.line);
+        EXPECT_EQ(green_row(), rc.line + 7) << vm::screen_dump();
+        EXPECT_EQ(cols(rc.line + 7, 1, 75), entry_text(rest[rc.page * 10 + rc.line - 1]));
+        int shown = std::min(10, rc.listmax - rc.page * 10);
+        for (int n = 1; n <= 10; ++n) {
+            if (n <= shown)
+                EXPECT_EQ(cols(n + 7, 1, 75), entry_text(rest[rc.page * 10 + n - 1])) << n;
+            else
+                EXPECT_EQ(vm::row_trimmed(n + 7), "") << n;
+        }
+        EXPECT_EQ(vm::row_trimmed(19), rc.page < rc.pagemax ? "[more]" : "");
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_FALSE(vm::file_exists("C:\\" + v[rc.target - 1].name));
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(rest));
+    EXPECT_EQ(dir_set().size(), rest.size() + 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Removal,
+                         ::testing::Values(RemoveCase{ 11, 11, 0, 1, 10, 0 },    // page 1 line 1
+                                           RemoveCase{ 20, 10, 0, 9, 19, 1 },    // last line of a full page
+                                           RemoveCase{ 12, 5, 0, 5, 11, 1 },     // middle of a page
+                                           RemoveCase{ 3, 3, 0, 2, 2, 0 },       // last of the list
+                                           RemoveCase{ 21, 21, 1, 1, 20, 1 },    // only entry of the last page
+                                           RemoveCase{ 23, 21, 2, 1, 22, 2 },
+                                           RemoveCase{ 23, 22, 2, 2, 22, 2 },
+                                           RemoveCase{ 23, 23, 2, 2, 22, 2 }));
+
+TEST_F(OrdexTest, RemovingTheLastEntryLeadsToTheEmptyListDialog)
+{
+    auto v = clips(1);
+    write_clips(v);
+    Script s;
+    s.open().keys("E").keys("Y").then([] {
+        EXPECT_EQ(vm::row_trimmed(8), "No files in Work List.");
+        EXPECT_EQ(cols(9, 1, 28), "Erase ABCD.LST?    Yes or No");
+        vm::type("N");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), "");
+    EXPECT_EQ(dir_set(), std::set<std::string>{ "ABCD.LST" });
+}
+
+TEST_F(OrdexTest, ErasePromptAndItsAnswers)
+{
+    auto v = clips(12);
+    write_clips(v);
+    std::string before = vm::read_file("C:\\ABCD.LST");
+    auto prompt_shown = [] {
+        const int r = 10;   // line 3
+        EXPECT_EQ(cols(r, 1, 15), "ABCD3.GRA      ");
+        EXPECT_EQ(cols(r, 16, 44), "Erase this file?    Yes or No");
+        EXPECT_EQ(cols(r, 45, 75), std::string(31, ' '));
+        for (int c : { 1, 16, 37, 44, 75 }) {
+            EXPECT_EQ(vm::cell(c, r).fg, 15) << c;
+            EXPECT_EQ(vm::cell(c, r).bg, 4) << c;
+        }
+        EXPECT_EQ(vm::cell(36, r).fg, 14);
+        EXPECT_EQ(vm::cell(43, r).fg, 14);
+        EXPECT_EQ(vm::cell(76, r).bg, 0);
+    };
+    Script s;
+    s.open().each({ KEYDOWN, KEYDOWN }).keys("e").then([&] {
+        prompt_shown();
+        vm::type("x");
+    }).then([&] {
+        prompt_shown();
+        vm::key(KEYESC);
+        vm::key(KEYENTER);
+    }).then([&] {
+        prompt_shown();
+        vm::type("n");
+    }).then([&] {
+        EXPECT_EQ(green_row(), 10);
+        EXPECT_EQ(cols(10, 1, 75), entry_text(v[2]));
+        EXPECT_EQ(vm::cell(40, 10).bg, 2);
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), before);
+    EXPECT_TRUE(vm::file_exists("C:\\ABCD3.GRA"));
+}
+
+struct EraseFailCase {
+    bool readonly;   // otherwise the file is missing
+    bool drop;       // the answer to the missing-file prompt
+};
+
+class EraseFails : public OrdexTest, public ::testing::WithParamInterface<EraseFailCase> {};
+
+TEST_P(EraseFails, AsksWhetherToDropTheEntry)
+{
+    const EraseFailCase ec = GetParam();
+    auto v = clips(4);
+    write_clips(v);
+    if (ec.readonly)
+        vm::set_readonly("C:\\ABCD2.GRA", true);
+    else
+        std::remove(vm::host_path("C:\\ABCD2.GRA").c_str());
+    std::string before = vm::read_file("C:\\ABCD.LST");
+    Script s;
+    s.open().key(KEYDOWN).keys("E").keys("Y").then([&] {
+        const int r = 9;
+        EXPECT_EQ(cols(r, 1, 13), "ABCD2.GRA    ");
+        EXPECT_EQ(cols(r, 14, 60), "File not found -- delete this entry?  Yes or No");
+        EXPECT_EQ(cols(r, 61, 75), std::string(15, ' '));
+        EXPECT_EQ(vm::cell(14, r).bg, 1);
+        EXPECT_EQ(vm::cell(75, r).bg, 1);
+        EXPECT_EQ(vm::cell(14, r).fg, 15);
+        EXPECT_EQ(vm::cell(52, r).fg, 14);
+        EXPECT_EQ(vm::cell(59, r).fg, 14);
+        EXPECT_EQ(boops(), 1);
+        vm::type("?");
+    }).then([&] {
+        EXPECT_EQ(cols(9, 14, 60), "File not found -- delete this entry?  Yes or No");
+        vm::type(ec.drop ? "y" : "n");
+    }).then([&] {
+        EXPECT_EQ(LISTMAX, ec.drop ? 3 : 4);
+        EXPECT_EQ(green_row(), 9);
+        EXPECT_EQ(cols(9, 1, 9), ec.drop ? "ABCD3.GRA" : "ABCD2.GRA");
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_EQ(vm::file_exists("C:\\ABCD2.GRA"), ec.readonly);
+    auto rest = v;
+    if (ec.drop) rest.erase(rest.begin() + 1);
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), ec.drop ? list_bytes(rest) : before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Causes, EraseFails,
+                         ::testing::Values(EraseFailCase{ false, false }, EraseFailCase{ false, true },
+                                           EraseFailCase{ true, false }, EraseFailCase{ true, true }));
+
+TEST_F(OrdexTest, EraseOnAWriteProtectedDiskKeepsFileAndEntry)
+{
+    auto v = clips(4);
+    write_clips(v);
+    std::string before = vm::read_file("C:\\ABCD.LST");
+    Script s;
+    s.open().then([] {
+        vm::write_protect(true);
+        vm::type("E");
+    }).keys("Y").then([] {
+        EXPECT_EQ(cols(8, 14, 51), "File not found -- delete this entry?  ");
+        vm::type("N");
+    }).keys("Q");
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    vm::write_protect(false);
+    EXPECT_TRUE(vm::file_exists("C:\\ABCD1.GRA"));
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), before);
+}
+
+// ---- describe ---------------------------------------------------------------------
+
+struct DescribeCase {
+    const char* typed;
+    const char* stored;   // nullptr: unchanged
+};
+
+class Describe : public OrdexTest, public ::testing::WithParamInterface<DescribeCase> {};
+
+TEST_P(Describe, TakesAtMostFortyCharacters)
+{
+    const DescribeCase dc = GetParam();
+    auto v = clips(3);
+    write_clips(v);
+    std::string before = vm::read_file("C:\\ABCD.LST");
+    Script s;
+    s.open().key(KEYDOWN).keys("D").then([&] {
+        EXPECT_EQ(vm::cursor_col(), 36);
+        EXPECT_EQ(vm::cursor_row(), 9);
+        EXPECT_TRUE(vm::cursor_visible());
+        for (int c : { 36, 75 }) {
+            EXPECT_EQ(vm::cell(c, 9).bg, 7) << c;
+            EXPECT_EQ(vm::cell(c, 9).ch, ' ') << c;
+        }
+        EXPECT_EQ(vm::cell(35, 9).bg, 2);
+        EXPECT_EQ(vm::cell(76, 9).bg, 0);
+        vm::type(dc.typed);
+    }).then([&] {
+        Clip c = v[1];
+        if (dc.stored) c.desc = dc.stored;
+        EXPECT_EQ(vm::row_text(9), entry_text(c) + "     ");
+        EXPECT_EQ(vm::cell(75, 9).bg, 2);
+        EXPECT_EQ(vm::cell(76, 9).bg, 0);
+        EXPECT_EQ(vm::row_trimmed(10), entry_text(v[2]));
+        EXPECT_FALSE(vm::cursor_visible());
+        EXPECT_EQ(FILECHANGED, dc.stored != nullptr);
+        vm::type("Q");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    if (!dc.stored) {
+        EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), before);
+    } else {
+        auto w = v;
+        w[1].desc = dc.stored;
+        EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(w));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, Describe,
+    ::testing::Values(DescribeCase{ "\r", nullptr },
+                      DescribeCase{ "\x1b\r", nullptr },
+                      DescribeCase{ "Sunset over the bay\r", "Sunset over the bay" },
+                      DescribeCase{ "  keeps case AND blanks  \r", "  keeps case AND blanks  " },
+                      DescribeCase{ "old text\x1bnew\r", "new" },
+                      DescribeCase{ "abcd\b\bxy\r", "abxy" },
+                      DescribeCase{ "123456789012345678901234567890123456789012345\r",
+                                    "1234567890123456789012345678901234567890" }));
+
+// ---- rename ------------------------------------------------------------------------
+
+struct RenameCase {
+    const char* typed;
+    const char* stored;     // nullptr: refused (BOOP) or nothing typed
+    bool boop;
+};
+
+class Rename : public OrdexTest, public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(Rename, RenamesTheClipFile)
+{
+    const RenameCase rc = GetParam();
+    auto v = clips(3);
+    write_clips(v);
+    vm::write_file("C:\\TAKEN.GRA", "x");
+    vm::make_dir("C:\\SUB");
+    std::string before = vm::read_file("C:\\ABCD.LST");
+    std::string pic = vm::read_file("C:\\ABCD2.GRA");
+    auto files = dir_set();
+    auto sub = dir_set("C:\\SUB");
+    Script s;
+    s.open().key(KEYDOWN).keys("r").then([&] {
+        EXPECT_EQ(vm::cursor_col(), 1);
+        EXPECT_EQ(vm::cursor_row(), 9);
+        EXPECT_TRUE(vm::cursor_visible());
+        EXPECT_EQ(cols(9, 1, 12), std::string(12, ' '));
+        EXPECT_EQ(vm::cell(1, 9).bg, 7);
+        EXPECT_EQ(vm::cell(12, 9).bg, 7);
+        EXPECT_EQ(vm::cell(13, 9).bg, 2);
+        vm::type(rc.typed);
+    }).then([&] {
+        Clip c = v[1];
+        if (rc.stored) c.name = rc.stored;
+        EXPECT_EQ(cols(9, 1, 75), entry_text(c));
+        EXPECT_EQ(vm::cell(1, 9).bg, 2);
+        EXPECT_FALSE(vm::cursor_visible());
+        EXPECT_EQ(boops(), rc.boop ? 1 : 0);
+        vm::type("Q");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    if (rc.stored) {
+        EXPECT_FALSE(vm::file_exists("C:\\ABCD2.GRA"));
+        EXPECT_EQ(vm::read_file(std::string("C:\\") + rc.stored), pic);
+        auto w = v;
+        w[1].name = rc.stored;
+        EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(w));
+    } else {
+        EXPECT_EQ(vm::read_file("C:\\ABCD2.GRA"), pic);
+        EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), before);
+        EXPECT_EQ(dir_set(), files);
+        EXPECT_EQ(dir_set("C:\\SUB"), sub);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, Rename,
+    ::testing::Values(RenameCase{ "abc.gra\r", "ABC.GRA", false },
+                      RenameCase{ "sunset\r", "SUNSET", false },
+                      RenameCase{ "longername.gra\r", "LONGERNAME.G", false },   // 12 kept
+                      RenameCase{ "\r", nullptr, false },
+                      RenameCase{ "x\x1b\r", nullptr, false },
+                      RenameCase{ "taken.gra\r", nullptr, true },
+                      RenameCase{ "ABCD3.GRA\r", nullptr, true },
+                      RenameCase{ "..\\X.GRA\r", nullptr, true },
+                      RenameCase{ "SUB\\X.GRA\r", nullptr, true },
+                      RenameCase{ "SUB/X.GRA\r", nullptr, true },
+                      RenameCase{ "C:X.GRA\r", nullptr, true },
+                      RenameCase{ "\\X.GRA\r", nullptr, true },
+                      RenameCase{ ".\r", nullptr, true },
+                      RenameCase{ "..\r", nullptr, true },
+                      RenameCase{ "*.GRA\r", nullptr, true },
+                      RenameCase{ "CON\r", nullptr, true },
+                      RenameCase{ "nul.gra\r", nullptr, true }));
+
+// ---- view --------------------------------------------------------------------------
+
+struct ViewCase {
+    int w, h;
+};
+
+class ViewShows : public OrdexTest, public ::testing::WithParamInterface<ViewCase> {};
+
+TEST_P(ViewShows, TheClipAtTheTopLeftOfAClearedScreen)
+{
+    const ViewCase vc = GetParam();
+    Clip c{ "ABCD1.GRA", vc.w, vc.h };
+    vm::write_file("C:\\ABCD.LST", clip_line(c) + clip_line(clip(2)));
+    std::string pic = picture(vc.w, vc.h, 5);
+    // more bytes than the header announces: they are not read
+    vm::write_file("C:\\ABCD1.GRA", pic + std::string(300, '\x77'));
+    memset(vm::framebuffer(), 0x99, 0x8000);
+    memset(PICBUFF, 0xA5, sizeof PICBUFF);
+    Script s;
+    // keys typed with the V are discarded before the wait for a key
+    s.open().keys("vxyz").then([&] {
+        EXPECT_EQ(vm::video_mode(), 9);
+        ASSERT_GE(vm::mode_calls().size(), 1u);
+        EXPECT_EQ(vm::mode_calls().back(), 9);
+        int bad = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) {
+                int want = x < vc.w && y < vc.h ? (x + 2 * y + 5) & 15 : 0;
+                bad += fb_pixel(x, y) != want;
+            }
+        EXPECT_EQ(bad, 0);
+        size_t n = pic.size();
+        EXPECT_EQ(memcmp(PICBUFF, pic.data(), n), 0);
+        for (size_t i = n; i < sizeof PICBUFF; ++i)
+            if (PICBUFF[i] != 0xA5) { ADD_FAILURE() << "PICBUFF written at " << i; break; }
+        vm::key(KEYDOWN);  // ends the wait with its first code; the second is dropped
+    }).then([&] {
+        EXPECT_EQ(vm::video_mode(), 3);
+        EXPECT_EQ(vm::mode_calls().back(), 3);
+        EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR Work List:  ABCD.LST \xB3");
+        EXPECT_EQ(green_row(), 8);
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), clip_line(c) + clip_line(clip(2)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ViewShows,
+                         ::testing::Values(ViewCase{ 320, 200 }, ViewCase{ 1, 1 }, ViewCase{ 17, 9 },
+                                           ViewCase{ 319, 3 }, ViewCase{ 2, 200 }));
+
+TEST_F(OrdexTest, ViewRoundsTheWidthDownToWholePixels)
+{
+    vm::write_file("C:\\ABCD.LST", clip_line(clip(1)));
+    std::string pic = picture(6, 2, 1);
+    pic[0] = 6 * 4 + 3;   // 27 bits: 6 pixels
+    vm::write_file("C:\\ABCD1.GRA", pic);
+    Script s;
+    s.open().keys("V").then([&] {
+        EXPECT_EQ(vm::video_mode(), 9);
+        EXPECT_EQ(fb_pixel(5, 1), (5 + 2 + 1) & 15);
+        EXPECT_EQ(fb_pixel(6, 0), 0);
+        vm::type(" ");
+    }).keys("q");
+    EXPECT_EQ(s.run(), 0);
+}
+
+struct BadFile {
+    const char* what;
+    std::string bytes;
+};
+
+class ViewRefuses : public OrdexTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(ViewRefuses, AnUnreadableFile)
+{
+    vm::write_file("C:\\ABCD.LST", list_bytes(clips(3)));
+    vm::write_file("C:\\ABCD2.GRA", GetParam().bytes);
+    memset(PICBUFF, 0xA5, sizeof PICBUFF);
+    Script s;
+    s.open().key(KEYDOWN).keys("V").then([] {
+        const int r = 9;
+        EXPECT_EQ(cols(r, 1, 13), "ABCD2.GRA    ");
+        EXPECT_EQ(cols(r, 14, 62), "File format unreadable -- suggest you Erase it.  ");
+        EXPECT_EQ(cols(r, 63, 75), std::string(13, ' '));
+        for (int c : { 1, 14, 62, 75 }) {
+            EXPECT_EQ(vm::cell(c, r).fg, 15) << c;
+            EXPECT_EQ(vm::cell(c, r).bg, 3) << c;
+        }
+        EXPECT_EQ(vm::cell(76, r).bg, 0);
+        EXPECT_EQ(boops(), 1);
+        EXPECT_EQ(vm::video_mode(), 3);
+        for (uint8_t m : vm::mode_calls()) EXPECT_NE(m & 0x7F, 9);
+        vm::type("k");
+    }).then([] {
+        EXPECT_EQ(green_row(), 9);
+        EXPECT_EQ(vm::cell(40, 9).bg, 2);
+        EXPECT_FALSE(FILECHANGED);
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0) << GetParam().what;
+    EXPECT_TRUE(s.steps.empty()) << GetParam().what;
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(clips(3)));
+    int written = 0;
+    for (size_t i = GetParam().bytes.size(); i < sizeof PICBUFF; ++i) written += PICBUFF[i] != 0xA5;
+    EXPECT_EQ(written, 0) << GetParam().what;
+}
+
+static std::string header(int bits, int rows)
+{
+    return std::string{ (char)(bits & 255), (char)(bits >> 8), (char)(rows & 255), (char)(rows >> 8) };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ViewRefuses,
+    ::testing::Values(BadFile{ "empty", "" }, BadFile{ "one byte", "\x28" }, BadFile{ "three bytes", header(40, 2).substr(0, 3) },
+                      BadFile{ "header only", header(40, 2) },
+                      BadFile{ "one byte short", picture(10, 2).substr(0, picture(10, 2).size() - 1) },
+                      BadFile{ "321 pixels", header(1284, 1) + std::string(200, 0) },
+                      BadFile{ "201 rows", header(4, 201) + std::string(201, 0) },
+                      BadFile{ "width 0", header(3, 5) + std::string(20, 0) },
+                      BadFile{ "height 0", header(40, 0) + std::string(20, 0) },
+                      BadFile{ "huge header", header(0xFFFF, 0xFFFF) + std::string(40000, 1) }),
+    [](const ::testing::TestParamInfo<BadFile>& i) { return "file" + std::to_string(i.index); });
+
+TEST_F(OrdexTest, ViewOfAMissingFileOffersToDropTheEntry)
+{
+    auto v = clips(3);
+    write_clips(v);
+    std::remove(vm::host_path("C:\\ABCD1.GRA").c_str());
+    Script s;
+    s.open().keys("v").then([] {
+        EXPECT_EQ(cols(8, 14, 60), "File not found -- delete this entry?  Yes or No");
+        EXPECT_EQ(vm::cell(14, 8).bg, 1);
+        vm::type("y");
+    }).then([&] {
+        EXPECT_EQ(LISTMAX, 2);
+        EXPECT_EQ(cols(8, 1, 75), entry_text(v[1]));
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes({ v[1], v[2] }));
+}
+
+// ---- names that point outside the list's directory ------------------------------------
+
+struct OutsideName {
+    const char* field;     // the name in the list line
+    const char* victim;    // the file it would reach
+};
+
+class OutsideNames : public OrdexTest, public ::testing::WithParamInterface<OutsideName> {};
+
+TEST_P(OutsideNames, AreTreatedAsMissingFiles)
+{
+    const OutsideName on = GetParam();
+    vm::make_dir("C:\\CLIPS");
+    vm::make_dir("C:\\CLIPS\\SUB");
+    vm::make_dir("D:\\");
+    std::string pic = picture(8, 8);
+    vm::write_file(on.victim, pic);
+    Clip c{ on.field, 8, 8 };
+    vm::write_file("C:\\CLIPS\\ABCD.LST", clip_line(c) + clip_line(clip(2)));
+    vm::write_file("C:\\CLIPS\\ABCD2.GRA", picture(10, 5));
+    auto missing_prompt = [](const char* then) {
+        return [then] {
+            EXPECT_EQ(cols(8, 14, 51), "File not found -- delete this entry?  ") << vm::screen_dump();
+            vm::type(then);
+        };
+    };
+    Script s;
+    s.open("C:\\CLIPS")
+        .keys("V").then(missing_prompt("N"))
+        .keys("E").keys("Y").then(missing_prompt("N"))
+        .keys("R").keys("PLAIN.GRA\r")
+        .then([] {
+            EXPECT_EQ(boops(), 3);   // two prompts and the refused rename
+            vm::type("Q");
+        });
+    EXPECT_EQ(s.run(), 0) << on.field;
+    EXPECT_TRUE(s.steps.empty()) << on.field;
+    for (uint8_t m : vm::mode_calls()) EXPECT_NE(m & 0x7F, 9) << on.field;
+    EXPECT_EQ(vm::read_file(on.victim), pic) << on.field;
+    EXPECT_FALSE(vm::file_exists("C:\\CLIPS\\PLAIN.GRA"));
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), clip_line(c) + clip_line(clip(2)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, OutsideNames,
+                         ::testing::Values(OutsideName{ "..\\OUT.GRA", "C:\\OUT.GRA" },
+                                           OutsideName{ "../OUT.GRA", "C:\\OUT.GRA" },
+                                           OutsideName{ "\\OUT.GRA", "C:\\OUT.GRA" },
+                                           OutsideName{ "SUB\\OUT.GRA", "C:\\CLIPS\\SUB\\OUT.GRA" },
+                                           OutsideName{ "D:OUT.GRA", "D:\\OUT.GRA" },
+                                           OutsideName{ "C:OUT.GRA", "C:\\OUT.GRA" }),
+                         [](const ::testing::TestParamInfo<OutsideName>& i) { return "name" + std::to_string(i.index); });
+
+TEST(BareName, Rules)
+{
+    struct { const char* name; bool bare; } cases[] = {
+        { "ABCD1.GRA", true }, { "ABCD1.GRA   ", true }, { "A", true }, { ".GRA", true },
+        { "CONFIG.GRA", true }, { "COM5", true }, { "LPT1X.GRA", true },
+        { "", false }, { "   ", false }, { ".", false }, { "..", false }, { ". ", false },
+        { "A\\B", false }, { "A/B", false }, { "C:A", false }, { "A:", false },
+        { "*.*", false }, { "A?.GRA", false }, { "A\tB", false },
+        { "con", false }, { "CON.GRA", false }, { "Nul", false }, { "PRN.X", false }, { "AUX", false },
+        { "COM1", false }, { "LPT3.GRA", false }, { "CLOCK$", false }, { "CON .GRA", false },
+    };
+    for (auto& c : cases) EXPECT_EQ(BARENAME(c.name, (int)strlen(c.name)), c.bare) << "'" << c.name << "'";
+    // a NUL inside the field would cut the path short
+    EXPECT_FALSE(BARENAME("A\0B", 3));
+}
+
+} // namespace

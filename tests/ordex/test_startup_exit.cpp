@@ -1,0 +1,392 @@
+// Start-up (machine and memory checks, setup dialog, loading limits) and
+// the ends of a run (quit, Ctrl-Break, a fatal run-time error).
+#include "ordex_fixture.h"
+#include "platform/platform.h"
+
+using namespace ot;
+
+namespace {
+
+// ---- machine check ----------------------------------------------------------------
+
+struct TailCase {
+    const char* tail;
+    bool tandy;     // the machine is recognised
+    bool asked;     // the machine-check dialog appears
+};
+
+class MachineCheck : public OrdexTest, public ::testing::WithParamInterface<TailCase> {};
+
+TEST_P(MachineCheck, AskedOnlyWhenNeeded)
+{
+    const TailCase tc = GetParam();
+    if (!tc.tandy) vm::poke(0xFFFFE, 0xFE);
+    vm::set_command_tail(tc.tail);
+    write_clips(clips(2));
+    bool asked = false;
+    Script s;
+    s.then([&] {
+        asked = vm::row_trimmed(5) == "I can't identify this computer.";
+        vm::type(asked ? "y" : "ABCD\r\r");
+    });
+    if (tc.asked) s.open();
+    s.keys("q");
+    EXPECT_EQ(s.run(), 0) << tc.tail;
+    EXPECT_EQ(asked, tc.asked) << tc.tail;
+    EXPECT_TRUE(s.steps.empty()) << tc.tail;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, MachineCheck,
+                         ::testing::Values(TailCase{ "", true, false }, TailCase{ "", false, true },
+                                           TailCase{ " /T", false, false }, TailCase{ " /t", false, false },
+                                           TailCase{ " /X", false, true }, TailCase{ " /TT", false, true },
+                                           TailCase{ " /T more", false, false }, TailCase{ " T", false, true }));
+
+TEST_F(OrdexTest, MachineCheckDialogAndNo)
+{
+    vm::poke(0xFFFFE, 0x00);
+    Script s;
+    auto dialog = [] {
+        EXPECT_EQ(vm::row_trimmed(2), "\xB3 ORDEX will work only on a Tandy 1000 \xB3");
+        EXPECT_EQ(vm::row_trimmed(4), "");
+        EXPECT_EQ(vm::row_trimmed(5), "I can't identify this computer.");
+        EXPECT_EQ(vm::row_trimmed(6), "Is it a Tandy 1000?   Yes or No");
+        EXPECT_EQ(vm::cell(1, 5).fg, 7);
+        EXPECT_EQ(vm::cell(1, 6).fg, 7);
+        EXPECT_EQ(vm::cell(23, 6).fg, 15);
+        EXPECT_EQ(vm::cell(24, 6).fg, 7);
+        EXPECT_EQ(vm::cell(30, 6).fg, 15);
+        EXPECT_EQ(vm::cell(31, 6).fg, 7);
+        EXPECT_FALSE(vm::cursor_visible());
+    };
+    s.then([&] {
+        dialog();
+        vm::type("x\r\x1b");
+    }).then([&] {
+        dialog();
+        vm::type("n");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    // no exit routine was installed yet: the dialog stays on the screen
+    EXPECT_EQ(vm::row_trimmed(5), "I can't identify this computer.");
+    EXPECT_EQ(vm::cursor_row(), 7);
+    EXPECT_TRUE(vm::cursor_visible());
+}
+
+// ---- memory ---------------------------------------------------------------------------
+
+struct MemoryCase {
+    uint16_t paras;
+    const char* missing;   // nullptr: enough
+};
+
+class Memory : public OrdexTest, public ::testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(Memory, NeedsSixteenKilobytes)
+{
+    const MemoryCase mc = GetParam();
+    vm::set_free_paragraphs(mc.paras);
+    write_clips(clips(1));
+    Script s;
+    s.open().keys("q");
+    int code = s.run();
+    EXPECT_EQ(code, 0);
+    if (mc.missing) {
+        EXPECT_EQ(s.waits, 0);
+        EXPECT_EQ(vm::row_trimmed(2), "\xB3 ORDEX Memory Problem \xB3");
+        EXPECT_EQ(vm::row_trimmed(4), "");
+        EXPECT_EQ(vm::row_trimmed(5), "Your computer has insufficient memory available to protect the");
+        EXPECT_EQ(vm::row_trimmed(6), "graphics screen area.  Can you clear something out and try again?");
+        EXPECT_EQ(vm::row_trimmed(7), std::string("ORDEX needs only ") + mc.missing + " bytes more.");
+        EXPECT_EQ(vm::cell(1, 5).fg, 7);
+    } else {
+        EXPECT_EQ(s.waits, 2);
+        EXPECT_TRUE(s.steps.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paragraphs, Memory,
+                         ::testing::Values(MemoryCase{ 640, "6144" }, MemoryCase{ 0, "16384" },
+                                           MemoryCase{ 1023, "16" }, MemoryCase{ 1024, nullptr },
+                                           MemoryCase{ 0xAFFF, nullptr }, MemoryCase{ 0xFFFF, nullptr }));
+
+// ---- setup dialog -----------------------------------------------------------------------
+
+TEST_F(OrdexTest, SetupAsksAgainForAShortNameAndAfterADiskError)
+{
+    vm::make_dir("C:\\CLIPS");
+    write_clips(clips(2), "C:\\CLIPS\\");
+    Script s;
+    s.then([] {
+        EXPECT_EQ(vm::row_trimmed(2), "\xB3 ORDEX 1.01 \xB3");
+        EXPECT_EQ(vm::row_trimmed(5), "Four letter name for the clip list? ....");
+        EXPECT_EQ(vm::cursor_col(), 37);
+        EXPECT_EQ(vm::cursor_row(), 5);
+        EXPECT_EQ(vm::cell(1, 5).fg, 7);
+        vm::type("abc\r");
+    }).then([] {
+        EXPECT_EQ(vm::row_trimmed(5), "Four letter name for the clip list? abc.");
+        EXPECT_EQ(vm::row_trimmed(6), "Four letter name for the clip list? ....");
+        vm::type("abcdef\r");
+    }).then([] {
+        EXPECT_EQ(vm::row_trimmed(6), "Four letter name for the clip list? abcdef");
+        EXPECT_EQ(vm::row_trimmed(7), "  [Optional] full pathname to ABCD?");
+        vm::type("c:\\nowhere\r");
+    }).then([] {
+        EXPECT_EQ(vm::row_trimmed(8), "");
+        EXPECT_EQ(vm::row_trimmed(9), "Disk error.  File or pathname invalid?");
+        EXPECT_EQ(vm::row_trimmed(10), "Please try again.");
+        EXPECT_EQ(vm::row_trimmed(11), "");
+        EXPECT_EQ(vm::row_trimmed(12), "Four letter name for the clip list? ....");
+        vm::type("abcd\rc:\\clips\r");
+    }).then([] {
+        EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR Work List:  C:\\CLIPS\\ABCD.LST \xB3");
+        EXPECT_EQ(FILEPATH.size(), 9);
+        EXPECT_EQ(std::string(FILENAME4.c_str()), "ABCD");
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+}
+
+struct DirCase {
+    std::string typed;
+    std::string list;      // where the list lies
+    std::string filepath;
+};
+
+class SetupDirectory : public OrdexTest, public ::testing::WithParamInterface<DirCase> {};
+
+TEST_P(SetupDirectory, NamesTheListFile)
+{
+    const DirCase dc = GetParam();
+    vm::write_file(dc.list, list_bytes(clips(1)));
+    Script s;
+    s.open(dc.typed).then([&] {
+        EXPECT_EQ(std::string(FILEPATH.c_str()), dc.filepath);
+        EXPECT_EQ(vm::row_trimmed(8).substr(0, 9), "ABCD1.GRA");
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0) << vm::screen_dump();
+    EXPECT_TRUE(s.steps.empty());
+}
+
+static const std::string DIR57 = "C:\\" + std::string("AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\");
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, SetupDirectory,
+    ::testing::Values(DirCase{ "", "C:\\ABCD.LST", "" },
+                      DirCase{ "c:\\clips", "C:\\CLIPS\\ABCD.LST", "C:\\CLIPS\\" },
+                      DirCase{ "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST", "C:\\CLIPS\\" },
+                      DirCase{ "C:", "C:\\ABCD.LST", "C:\\" },
+                      // 60 characters without a backslash: the name is joined on directly
+                      DirCase{ DIR57 + "xyz", DIR57 + "XYZABCD.LST", DIR57 + "XYZ" },
+                      DirCase{ DIR57 + "xyz-more", DIR57 + "XYZABCD.LST", DIR57 + "XYZ" }));
+
+// ---- loading limits ------------------------------------------------------------------------
+
+TEST_F(OrdexTest, HundredEntriesLoad)
+{
+    auto v = clips(100);
+    std::string bytes;
+    for (int i = 0; i < 100; ++i) bytes += (i % 7 == 3 ? "\r\n" : "") + clip_line(v[i]);
+    vm::write_file("C:\\ABCD.LST", bytes);
+    Script s;
+    s.open().each(std::vector<int>(9, KEYPGDN)).then([&] {
+        EXPECT_EQ(LISTMAX, 100);
+        EXPECT_EQ(PAGEMAX, 9);
+        EXPECT_EQ(PAGE, 9);
+        for (int n = 1; n <= 10; ++n) EXPECT_EQ(cols(n + 7, 1, 75), entry_text(v[89 + n]));
+        EXPECT_EQ(vm::row_trimmed(19), "");
+        EXPECT_EQ(cols(24, 69, 77), "PgUp     ");
+        vm::key(KEYPGDN);
+    }).then([] {
+        EXPECT_EQ(clicks(), 1);
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), bytes);
+}
+
+class TooMany : public OrdexTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TooMany, OneHundredAndOneEntriesAreRefused)
+{
+    bool gaps = GetParam();
+    std::string bytes;
+    for (int i = 1; i <= 101; ++i) bytes += clip_line(clip(i)) + (gaps && i % 10 == 0 ? "\r\n\r\n" : "");
+    vm::write_file("C:\\ABCD.LST", bytes);
+    Script s;
+    s.keys("abcd\r\rZZZ").then([] {
+        EXPECT_EQ(vm::row_trimmed(2), "\xB3 ORDEX problem ...  \xB3");
+        EXPECT_EQ(vm::row_trimmed(4), "");
+        EXPECT_EQ(vm::row_trimmed(5), "");
+        EXPECT_EQ(vm::row_trimmed(6), "ABCD.LST has more than ORDEX's maximum of 100 elements.  Please");
+        EXPECT_EQ(vm::row_trimmed(7), "split the .LST file into smaller components with a word processor, naming");
+        EXPECT_EQ(vm::row_trimmed(8), "each differently.  Then load them separately into ORDEX.");
+        EXPECT_EQ(vm::cell(1, 6).fg, 7);
+        EXPECT_EQ(vm::keys_pending(), 0u) << "keys typed ahead are discarded";
+        vm::type(" ");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), bytes);
+    EXPECT_EQ(dir_set(), std::set<std::string>{ "ABCD.LST" });
+    EXPECT_EQ(vm::open_files(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, TooMany, ::testing::Bool());
+
+struct PagesCase {
+    std::string bytes;
+    int listmax, pagemax;
+};
+
+class PageCount : public OrdexTest, public ::testing::WithParamInterface<PagesCase> {};
+
+TEST_P(PageCount, EmptyLinesDoNotCount)
+{
+    vm::write_file("C:\\ABCD.LST", GetParam().bytes);
+    Script s;
+    s.open().then([] { vm::type("q"); });
+    s.run();
+    EXPECT_EQ(LISTMAX, GetParam().listmax);
+    EXPECT_EQ(PAGEMAX, GetParam().pagemax);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PageCount,
+                         ::testing::Values(PagesCase{ list_bytes(clips(10)), 10, 0 },
+                                           PagesCase{ list_bytes(clips(10)) + "\r\n", 10, 0 },
+                                           PagesCase{ list_bytes(clips(11)), 11, 1 },
+                                           PagesCase{ "\r\n" + list_bytes(clips(5)) + "\r\n\r\n" + list_bytes(clips(5)), 10, 0 },
+                                           PagesCase{ list_bytes(clips(20)) + "\r\n\r\n", 20, 1 },
+                                           PagesCase{ list_bytes(clips(21)), 21, 2 }));
+
+// ---- the ends of a run ---------------------------------------------------------------------
+
+// An exit routine installed before ORDEX: it must still run after ORDEX's.
+static int outer_runs;
+static int outer_mode;
+static void outer_exit() { ++outer_runs; outer_mode = vm::video_mode(); }
+
+struct EndCase {
+    const char* what;
+    std::function<void(Script&)> script;
+    int code;
+    bool saved;        // the list file holds the changed description
+};
+
+class Ends : public OrdexTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(Ends, RunTheExitRoutinesAndSaveAsAsked)
+{
+    const EndCase& ec = GetParam();
+    auto v = clips(3);
+    write_clips(v);
+    std::string before = vm::read_file("C:\\ABCD.LST");
+    auto changed = v;
+    changed[0].desc = "changed";
+    outer_runs = 0;
+    plat::exit_proc_set(outer_exit);
+    Script s;
+    ec.script(s);
+    EXPECT_EQ(s.run(), ec.code) << ec.what << "\n" << vm::screen_dump();
+    EXPECT_TRUE(s.steps.empty()) << ec.what;
+    EXPECT_FALSE(s.ran_out) << ec.what;
+    EXPECT_EQ(outer_runs, 1) << ec.what;
+    EXPECT_EQ(outer_mode, 3) << ec.what;
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), ec.saved ? list_bytes(changed) : before) << ec.what;
+    EXPECT_EQ(dir_set().size(), 4u) << ec.what;
+    EXPECT_EQ(vm::open_files(), 0) << ec.what;
+    EXPECT_EQ(vm::text_color(), 7) << ec.what;
+}
+
+static void save_prompt_shown()
+{
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 ORDEX  -- List file has been changed. \xB3");
+    EXPECT_EQ(vm::row_trimmed(4), "");
+    EXPECT_EQ(vm::row_trimmed(5), "Save the list file?   Yes or No");
+    EXPECT_EQ(vm::cell(1, 5).fg, 7);
+    EXPECT_EQ(vm::cell(23, 5).fg, 15);
+    EXPECT_EQ(vm::cell(30, 5).fg, 15);
+    EXPECT_EQ(vm::cell(31, 5).fg, 7);
+    EXPECT_EQ(vm::video_mode(), 3);
+}
+
+static void describe_first(Script& s) { s.open().keys("D").keys("changed\r"); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Ends,
+    ::testing::Values(
+        EndCase{ "quit unchanged", [](Script& s) { s.open().keys("q"); }, 0, false },
+        EndCase{ "esc after a change", [](Script& s) { describe_first(s); s.key(KEYESC); }, 0, true },
+        EndCase{ "Q after a change", [](Script& s) { describe_first(s); s.keys("Q"); }, 0, true },
+        EndCase{ "ctrl-break unchanged", [](Script& s) { s.open().key(KEYDOWN).then([] { vm::ctrl_break(); }); }, 255, false },
+        EndCase{ "ctrl-break in the setup dialog", [](Script& s) { s.keys("AB").then([] { vm::ctrl_break(); }); }, 255, false },
+        EndCase{ "ctrl-break after a change, yes",
+                 [](Script& s) {
+                     describe_first(s);
+                     s.then([] { vm::ctrl_break(); })
+                         .then([] { save_prompt_shown(); vm::type("x"); })
+                         .then([] { save_prompt_shown(); EXPECT_EQ(vm::cursor_row(), 5); vm::type("y"); });
+                 },
+                 255, true },
+        EndCase{ "ctrl-break after a change, no",
+                 [](Script& s) {
+                     describe_first(s);
+                     s.then([] { vm::ctrl_break(); }).then([] { save_prompt_shown(); vm::type("n"); });
+                 },
+                 255, false },
+        EndCase{ "ctrl-break in a description after a change",
+                 [](Script& s) {
+                     describe_first(s);
+                     s.keys("d").then([] { vm::type("abc"); vm::ctrl_break(); })
+                         .then([] { save_prompt_shown(); vm::type("Y"); });
+                 },
+                 255, true },
+        EndCase{ "ctrl-break at the erase prompt after a change",
+                 [](Script& s) {
+                     describe_first(s);
+                     s.keys("E").then([] { vm::ctrl_break(); }).then([] { save_prompt_shown(); vm::type("Y"); });
+                 },
+                 255, true }),
+    [](const ::testing::TestParamInfo<EndCase>& i) { return "way" + std::to_string(i.index); });
+
+TEST_F(OrdexTest, FatalErrorShowsTheNoticeAndOffersNoSave)
+{
+    auto v = clips(3);
+    write_clips(v);
+    std::string before = vm::read_file("C:\\ABCD.LST");
+    outer_runs = 0;
+    plat::exit_proc_set(outer_exit);
+    Script s;
+    s.open().keys("D").keys("changed\r").then([] {
+        vm::clear_speaker_log();
+        plat::run_error(204);
+    });
+    EXPECT_EQ(s.run(), 204);
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), before);
+    EXPECT_EQ(outer_runs, 1);
+    EXPECT_EQ(vm::row_text(1).substr(0, 31), "Please notify author of error: ");
+    for (int r = 1; r <= 6; ++r) {
+        EXPECT_EQ(vm::cell(1, r).bg, 4) << r;
+        EXPECT_EQ(vm::cell(31, r).bg, 4) << r;
+        EXPECT_EQ(vm::cell(1, r).fg, 15) << r;
+        EXPECT_EQ(vm::cell(32, r).bg, 0) << r;
+        EXPECT_EQ(vm::row_text(r).substr(31), std::string(49, ' ')) << r;
+    }
+    EXPECT_EQ(vm::row_trimmed(2), "");
+    EXPECT_EQ(vm::row_text(6).substr(0, 31), std::string(31, ' '));
+    for (int r = 3; r <= 5; ++r) {
+        EXPECT_EQ(vm::row_text(r).substr(0, 5), "     ") << r;
+        EXPECT_NE(vm::row_text(r).substr(5, 26), std::string(26, ' ')) << r;
+    }
+    EXPECT_EQ(vm::row_trimmed(7), "");
+    EXPECT_EQ(boops(), 1);
+    EXPECT_NE(vm::runtime_report().find("204"), std::string::npos);
+}
+
+} // namespace
