@@ -3,7 +3,10 @@
 // The frame buffer is four banks of 2000h bytes; line Y is in bank Y mod 4 at
 // 160 * (Y div 4). Every routine computes the start offset once and reaches
 // the next line by the bank step. Rows are handled a byte (two pixels) at a
-// time; an odd X costs one shift and combine per byte.
+// time; an odd X costs one shift and combine per byte: the low nibble of one
+// byte with the high nibble of the next. GETPIC carries the previous
+// frame-buffer byte in a register, so that video memory is read once per
+// byte; PUTPIC takes both nibbles from the picture row.
 #include "common/tgraph50.h"
 #include "platform/platform.h"
 
@@ -116,15 +119,11 @@ void PUTPICXOR(const uint8_t* BUFFER, int16_t X, int16_t Y)
             plat::fbbyte* dst = fb + o;
             dst[0] ^= (uint8_t)((src[0] >> 4) & g.FIRSTMASK);
             if (last > 0) {
-                uint8_t carry = src[0];
-                for (uint16_t j = 1; j < last; ++j) {
-                    uint8_t next = src[j];
-                    dst[j] ^= (uint8_t)((carry << 4) | (next >> 4));
-                    carry = next;
-                }
+                for (uint16_t j = 1; j < last; ++j)
+                    dst[j] ^= (uint8_t)((src[j - 1] << 4) | (src[j] >> 4));
                 // Under a mask of F0h only the carried nibble is used: the
                 // source row has no byte there.
-                uint8_t v = (uint8_t)(carry << 4);
+                uint8_t v = (uint8_t)(src[last - 1] << 4);
                 if (g.LASTMASK == 0xFF) v = (uint8_t)(v | (src[last] >> 4));
                 dst[last] ^= (uint8_t)(v & g.LASTMASK);
             }
@@ -163,13 +162,8 @@ void PUTPICREPLACE(const uint8_t* BUFFER, int16_t X, int16_t Y)
             plat::fbbyte* dst = fb + o;
             dst[0] = (uint8_t)((dst[0] & keepfirst) | ((src[0] >> 4) & g.FIRSTMASK));
             if (last > 0) {
-                uint8_t carry = src[0];
-                for (uint16_t j = 1; j < last; ++j) {
-                    uint8_t next = src[j];
-                    dst[j] = (uint8_t)((carry << 4) | (next >> 4));
-                    carry = next;
-                }
-                uint8_t v = (uint8_t)(carry << 4);
+                for (uint16_t j = 1; j < last; ++j) dst[j] = (uint8_t)((src[j - 1] << 4) | (src[j] >> 4));
+                uint8_t v = (uint8_t)(src[last - 1] << 4);
                 if (keeplast == 0)
                     dst[last] = (uint8_t)(v | (src[last] >> 4));
                 else

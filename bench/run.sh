@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs every host benchmark of a build, then every executable bench/extra/*.sh
+# with the build directory as its argument.
+# usage: bench/run.sh BUILD_DIR
+set -u
+here="$(cd "$(dirname "$0")" && pwd)"
+build="${1:-build}"
+build="$(cd "$build" && pwd)" || { echo "no build directory: $1" >&2; exit 2; }
+status=0
+found=0
+for b in "$build"/host/bench_*; do
+  [ -f "$b" ] && [ -x "$b" ] || continue
+  found=1
+  echo "== $(basename "$b")"
+  if [ -t 1 ]; then "$b" || status=1; else "$b" --benchmark_color=false || status=1; fi
+done
+[ "$found" -eq 1 ] || { echo "no bench_* in $build/host (build first)" >&2; status=1; }
+for x in "$here"/extra/*.sh; do
+  [ -f "$x" ] && [ -x "$x" ] || continue
+  echo "== extra/$(basename "$x")"
+  "$x" "$build" || status=1
+done
+exit $status

@@ -1,0 +1,131 @@
+// Cost of moving pictures between the Mode 9 frame buffer and memory,
+// against memcpy of the same number of bytes in the same run. Prints the
+// usual benchmark table and then a summary with the cost per byte and the
+// ratio to memcpy of each routine.
+#include "common/tgraph50.h"
+#include "platform/platform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+uint8_t PICTURE[PICTUREBYTES];
+uint8_t COPY[PICTUREBYTES];
+
+void fillscreen()
+{
+    plat::fbbyte* fb = plat::fb_map();
+    uint32_t x = 12345;
+    for (int i = 0; i < 0x8000; ++i) {
+        x = x * 1103515245u + 12345u;
+        fb[i] = (uint8_t)(x >> 16);
+    }
+}
+
+struct Case {
+    const char* NAME;
+    int16_t X1, Y1, X2, Y2;
+    bool GET;           // GETPIC, else PUTPIC of a picture of that rectangle at X1, Y1
+    bool XOR;
+    double TARGET;      // at most this many times memcpy; 0: none
+};
+
+const Case CASES[] = {
+    {"GETPIC whole screen", 0, 0, 319, 199, true, false, 2.0},
+    {"GETPIC odd X (1..318)", 1, 0, 318, 199, true, false, 0},
+    {"PUTPIC replace, whole screen", 0, 0, 319, 199, false, false, 3.0},
+    {"PUTPIC XOR, whole screen", 0, 0, 319, 199, false, true, 3.0},
+    {"PUTPIC replace, odd X (1..318)", 1, 0, 318, 199, false, false, 0},
+    {"PUTPIC XOR, odd X (1..318)", 1, 0, 318, 199, false, true, 0},
+};
+
+int bytesof(const Case& c) { return CLIPSIZE(c.X1, c.Y1, c.X2, c.Y2); }
+
+void BM_routine(benchmark::State& state, const Case* c)
+{
+    fillscreen();
+    GETPIC(PICTURE, c->X1, c->Y1, c->X2, c->Y2);
+    for (auto _ : state) {
+        if (c->GET)
+            GETPIC(PICTURE, c->X1, c->Y1, c->X2, c->Y2);
+        else if (c->XOR)
+            PUTPICXOR(PICTURE, c->X1, c->Y1);
+        else
+            PUTPICREPLACE(PICTURE, c->X1, c->Y1);
+        benchmark::DoNotOptimize(PICTURE);
+        benchmark::DoNotOptimize(plat::fb_map());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * bytesof(*c));
+}
+
+void BM_memcpy(benchmark::State& state)
+{
+    const size_t n = (size_t)state.range(0);
+    std::memset(PICTURE, 0x5A, sizeof PICTURE);
+    for (auto _ : state) {
+        std::memcpy(COPY, PICTURE, n);
+        benchmark::DoNotOptimize(COPY);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * (int64_t)n);
+}
+
+// Keeps the time per iteration (ns) of every run besides printing it.
+class Summary : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> NS;
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0) NS[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+};
+
+std::string memcpyname(int bytes) { return "memcpy/" + std::to_string(bytes); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<int> sizes;
+    for (const Case& c : CASES) {
+        benchmark::RegisterBenchmark(c.NAME, BM_routine, &c)->Unit(benchmark::kNanosecond);
+        int n = bytesof(c);
+        bool have = false;
+        for (int s : sizes) have = have || s == n;
+        if (!have) sizes.push_back(n);
+    }
+    for (int n : sizes) benchmark::RegisterBenchmark("memcpy", BM_memcpy)->Arg(n)->Unit(benchmark::kNanosecond);
+
+    benchmark::Initialize(&argc, argv);
+    Summary rep;
+    benchmark::RunSpecifiedBenchmarks(&rep);
+
+    std::printf("\nPictures against memcpy of the same bytes (this run):\n");
+    std::printf("%-32s %6s %9s %9s %7s %8s\n", "routine", "bytes", "ns/byte", "memcpy", "ratio", "target");
+    bool allmet = true;
+    for (const Case& c : CASES) {
+        int n = bytesof(c);
+        auto a = rep.NS.find(c.NAME);
+        auto m = rep.NS.find(memcpyname(n));
+        if (a == rep.NS.end() || m == rep.NS.end()) continue;   // filtered out
+        double ratio = a->second / m->second;
+        char target[16] = "-";
+        if (c.TARGET > 0) {
+            std::snprintf(target, sizeof target, "<= %.0f%s", c.TARGET, ratio <= c.TARGET ? "" : " !");
+            allmet = allmet && ratio <= c.TARGET;
+        }
+        std::printf("%-32s %6d %9.4f %9.4f %7.2f %8s\n", c.NAME, n, a->second / n, m->second / n, ratio, target);
+    }
+    std::printf("targets %s\n", allmet ? "met" : "NOT met (marked !)");
+    benchmark::Shutdown();
+    return 0;
+}
