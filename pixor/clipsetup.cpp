@@ -1,0 +1,182 @@
+// The installation dialog: clip name, directory, what to do with a list
+// that exists, the first clip number. Every question is asked until it gets
+// an acceptable answer; a list that can be neither opened nor created
+// starts the questions again.
+#include "pixor/pixor.h"
+#include "common/console.h"
+#include "platform/platform.h"
+
+namespace {
+
+enum { LASTNUMBER = 9999 };
+
+void upcase(char& c)
+{
+    if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+}
+
+// Reads a whole number: blanks and empty lines are skipped, the number runs
+// to the next blank or the end of the line, the rest of the line is dropped.
+// False when the text read is not a decimal number; *V is then 0. Values
+// beyond the range asked for stay beyond it (kept at 10000 or -10000).
+bool readnumber(int16_t* V)
+{
+    char buf[128];
+    int n = 0, i = 0;
+    for (;;) {
+        n = READLINERAW(buf);
+        i = 0;
+        while (i < n && buf[i] == ' ') ++i;
+        if (i < n) break;
+    }
+    bool negative = false;
+    if (buf[i] == '+' || buf[i] == '-') negative = buf[i++] == '-';
+    int32_t v = 0;
+    int digits = 0;
+    for (; i < n && buf[i] != ' '; ++i) {
+        if (buf[i] < '0' || buf[i] > '9') {
+            *V = 0;
+            return false;
+        }
+        if (v < 10000) v = v * 10 + (buf[i] - '0');
+        ++digits;
+    }
+    if (v > 10000) v = 10000;
+    *V = (int16_t)(negative ? -v : v);
+    return digits > 0;
+}
+
+void writepath(const char* TAIL)
+{
+    WRITE(PIX.DIRPREFIX);
+    WRITE(PIX.CLIPNAME);
+    WRITE(TAIL);
+}
+
+void askname()
+{
+    for (;;) {
+        WRITE("Four letter name for the clip files? ....");
+        GOTOXY(plat::con_col() - 4, plat::con_row());
+        READLINE(PIX.CLIPNAME);
+        if (PIX.CLIPNAME.LEN >= 4) break;
+    }
+    for (int i = 0; i < PIX.CLIPNAME.LEN; ++i) upcase(PIX.CLIPNAME.at(i));
+}
+
+void askdirectory()
+{
+    for (;;) {
+        WRITE("Full pathname for .GRA and ");
+        WRITE(PIX.CLIPNAME);
+        WRITE(".LST? ");
+        READLINE(PIX.DIRPREFIX);
+        if (PIX.DIRPREFIX.LEN >= 2) break;
+    }
+    if (PIX.DIRPREFIX[PIX.DIRPREFIX.LEN - 1] != '\\') PIX.DIRPREFIX.append('\\');
+    for (int i = 0; i < PIX.DIRPREFIX.LEN; ++i) upcase(PIX.DIRPREFIX.at(i));
+}
+
+// The existing-list question; 'D' or 'A'.
+char askdeleteorappend()
+{
+    for (;;) {
+        WRITELN();
+        writepath(".LST already exists.");
+        WRITELN();
+        WRITE("Do you want to ");
+        TEXTCOLOR(15);
+        WRITE("D");
+        TEXTCOLOR(7);
+        WRITE("elete it?");
+        WRITELN();
+        WRITE("            or ");
+        TEXTCOLOR(15);
+        WRITE("A");
+        TEXTCOLOR(7);
+        WRITE("ppend to it?");
+        WRITELN();
+        char c = (char)plat::key_read();
+        upcase(c);
+        if (c == 'D' || c == 'A') return c;
+    }
+}
+
+// The first clip number of a continued list: in range and without an image
+// file that can be opened.
+int16_t askfirstnumber()
+{
+    for (;;) {
+        WRITELN();
+        WRITE("What is the first Clip Number to use? ");
+        int16_t n;
+        if (!readnumber(&n) || n < 0 || n > LASTNUMBER) continue;
+        PSTR<4> text;
+        NUMBERTEXT(text, n);
+        PSTR<12> tail;
+        tail.assign(text);
+        tail.append(".GRA");
+        PSTR<62> path;
+        CLIPPATH(path, tail.S, tail.LEN);
+        const int16_t h = plat::f_open(path.c_str(), plat::OPEN_READWRITE);
+        if (h < 0) return n;
+        plat::f_close(h);
+        BOOP();
+        WRITE(path);
+        WRITE(" already exists.");
+        WRITELN();
+    }
+}
+
+bool createlist()
+{
+    const int16_t h = plat::f_create(PIX.LISTFILE.c_str());
+    if (h < 0) return false;
+    return plat::f_close(h);
+}
+
+} // namespace
+
+void CLIPPATH(PSTR<62>& PATH, const char* TAIL, int TAILLEN)
+{
+    PATH.assign(PIX.DIRPREFIX);
+    PATH.append(PIX.CLIPNAME);
+    PATH.append(TAIL, TAILLEN);
+}
+
+void CLIPSETUP()
+{
+    BOX("Installing PIXOR [1.01]");
+    WRITELN();
+    for (;;) {
+        TEXTCOLOR(7);
+        askname();
+        askdirectory();
+        PIX.CLIPNUMBER = 1;
+        CLIPPATH(PIX.LISTFILE, ".LST", 4);
+
+        bool ready = false;
+        const int16_t h = plat::f_open(PIX.LISTFILE.c_str(), plat::OPEN_READWRITE);
+        if (h >= 0) {
+            plat::f_close(h);
+            if (askdeleteorappend() == 'A') {
+                PIX.CLIPNUMBER = askfirstnumber();
+                ready = true;
+            }
+        }
+        if (!ready) ready = createlist();
+        if (ready) break;
+
+        WRITELN();
+        WRITE("Disk error: ");
+        writepath(".LST invalid?");
+        WRITELN();
+        WRITE("Bad pathname?  Please try again.");
+        WRITELN();
+        WRITELN();
+    }
+    PIX.X1 = 0;
+    PIX.Y1 = 0;
+    PIX.X2 = 319;
+    PIX.Y2 = 199;
+}

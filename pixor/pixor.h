@@ -1,0 +1,69 @@
+// PIXOR, the resident clipper: start-up and residency, the installation
+// dialog, the cross-hair and the pop-up that saves a clip.
+#pragma once
+#include <stdint.h>
+#include "common/pstr.h"
+#include "common/tgraph50.h"
+#include "platform/platform.h"
+
+// A point on the Mode 9 screen.
+struct CORNER {
+    int16_t X, Y;
+};
+
+// Everything one copy of PIXOR keeps. The installation dialog fills it, the
+// resident copy's pop-up reads and changes it. Kept in one block so that a
+// second start cannot touch the resident copy's values (see tsr::set_copy_data).
+struct PIXORSTATE {
+    uint16_t TSRNUMBER;          // the resident copy's number with the kit
+    PSTR<54> CLIPBASENAME;       // directory prefix + clip name + "."
+    plat::exitproc SAVEDEXIT;    // the exit routine before EXITRELEASE
+    bool NORMALEND;              // set just before the second start ends normally
+
+    PSTR<4> CLIPNAME;            // four characters, upper case
+    PSTR<50> DIRPREFIX;          // the directory, upper case, normally ending in '\'
+    PSTR<62> LISTFILE;           // DIRPREFIX + CLIPNAME + ".LST"
+    int16_t CLIPNUMBER;          // the next clip's number; 9999: none left
+    PSTR<4> CLIPNUMBERTEXT;      // the number of the clip being saved, in decimal
+
+    CORNER CROSSHAIR;            // the cross-hair position during a pop-up
+    CORNER FIRST;                // the first corner of the selection under way
+    int16_t X1, Y1, X2, Y2;      // the last completed selection, corners included
+
+    uint8_t PICTURE[PICTUREBYTES];   // the last capture
+};
+extern PIXORSTATE PIX;
+
+// Resident identifier, hot key and options handed to the kit.
+extern const char RESIDENTID[9];
+enum { HOTSCAN = 0x14, HOTSHIFT = 3, PIXOROPTIONS = 0x110 };
+
+// ---- start-up and residency ----------------------------------------------------
+void INSTALLMESSAGE(bool REMOVING);
+void ACTIVEMESSAGE(uint32_t PARAMS);
+void EXITRELEASE();
+uint16_t RESIDENTSIZE();
+// N (0..9999) in decimal, without leading zeros
+void NUMBERTEXT(PSTR<4>& T, int16_t N);
+
+// ---- installation dialog ---------------------------------------------------------
+void CLIPSETUP();
+// DIRPREFIX + CLIPNAME + TAIL, as a NUL-terminated path
+void CLIPPATH(PSTR<62>& PATH, const char* TAIL, int TAILLEN);
+
+// ---- cross-hair -------------------------------------------------------------------
+// Column class of X (0: X = 0, 1: X = 1, 2: inner, 3: X = 318, 4: X = 319) and
+// the same for rows.
+int COLUMNCLASS(int16_t X);
+int ROWCLASS(int16_t Y);
+// The picture for a pair of classes: header and rows, pixel value 15 on the
+// cross-hair's pixels that lie on the screen.
+const uint8_t* CROSSHAIRPICTURE(int COLCLASS, int ROWCLASS_);
+void DRAWCROSSHAIR(int16_t X, int16_t Y);
+// Moves the cross-hair until Enter (' '), R or r ('R'), or D or d ('D', only
+// with FIRST null). FIRST: the first corner, the lower bound for X and Y.
+char MOVECROSSHAIR(int16_t& X, int16_t& Y, const CORNER* FIRST);
+
+// ---- pop-up ---------------------------------------------------------------------------
+void POPUP();
+char CLIPSCREEN();

@@ -1,0 +1,394 @@
+// The resident kit on the virtual Tandy 1000. Interrupts are simulated by
+// the calls of tsrvm.h; the kit's operations (tsr.h) behave as on DOS as far
+// as a program can tell.
+#include "platform/tsr.h"
+#include "platform/host/tsrvm.h"
+#include "platform/host/vm.h"
+#include "platform/platform.h"
+
+#include <cstring>
+#include <list>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const uint8_t VECTORS[] = {0x08, 0x09, 0x28, 0x2F};
+enum { BEEPAFTER = 8 };
+
+void nothing(uint32_t) {}
+
+// What the running program has told the kit.
+struct Transient {
+    tsr::routine routines[tsr::ROUTINES];
+    void* popuptop;
+    void* usertop;
+    void* data;
+    size_t size;
+    bool checked;          // check_resident found none: id and number kept
+    std::string id;
+    uint16_t number;
+    bool installing;
+};
+
+struct Copy {
+    std::string id;
+    uint16_t number;
+    tsr::routine routines[tsr::ROUTINES];
+    uint8_t scan, shiftmask;
+    uint16_t options;
+    uint16_t paras;
+    void* data;
+    size_t size;
+    std::vector<uint8_t> image;   // the copy's data while another program runs
+    plat::exitproc exitchain;     // its end-of-program chain
+    bool hot;                     // the hot key is on
+    bool releasing;
+    bool busy;                    // one of its routines is running
+    int waited;                   // ticks a pop-up has waited, -1: none waiting
+};
+
+struct Kit {
+    Transient t;
+    std::list<Copy> copies;       // in order of installation
+    std::set<uint8_t> foreign;
+    int indos;
+    bool criterr;
+    int popups;
+};
+
+Kit& kit()
+{
+    static Kit* k = new Kit();
+    return *k;
+}
+
+void clear_transient()
+{
+    Transient& t = kit().t;
+    for (auto& r : t.routines) r = nothing;
+    t.popuptop = t.usertop = nullptr;
+    t.data = nullptr;
+    t.size = 0;
+    t.checked = false;
+    t.id.clear();
+    t.number = 0;
+    t.installing = false;
+}
+
+Copy* find_number(uint16_t number)
+{
+    for (auto& c : kit().copies)
+        if (c.number == number) return &c;
+    return nullptr;
+}
+
+Copy* find_id(const std::string& id)
+{
+    for (auto& c : kit().copies)
+        if (c.id == id) return &c;
+    return nullptr;
+}
+
+// Runs f as the copy: its data swapped in, Ctrl-Break off, the routine
+// marked busy; everything put back however f ends.
+template <class F> void as_copy(Copy& c, F f)
+{
+    struct Swap {
+        Copy& c;
+        std::vector<uint8_t> running;
+        bool breakcheck;
+        explicit Swap(Copy& cc) : c(cc), breakcheck(vm::break_checking())
+        {
+            if (c.data) {
+                running.assign((uint8_t*)c.data, (uint8_t*)c.data + c.size);
+                std::memcpy(c.data, c.image.data(), c.size);
+            }
+            c.busy = true;
+            plat::break_check(false);
+        }
+        ~Swap()
+        {
+            plat::break_check(breakcheck);
+            c.busy = false;
+            if (c.data) {
+                std::memcpy(c.image.data(), c.data, c.size);
+                std::memcpy(c.data, running.data(), c.size);
+            }
+        }
+    } swap(c);
+    f();
+}
+
+bool dos_free(bool idle)
+{
+    const Kit& k = kit();
+    if (k.criterr) return false;
+    return k.indos == 0 || (idle && k.indos <= 1);
+}
+
+void popup(Copy& c)
+{
+    c.waited = -1;
+    ++kit().popups;
+    as_copy(c, [&] { c.routines[tsr::CODE_POPUP](0); });
+}
+
+// Frees the memory, calls code 5 with 1, runs the copy's end-of-program
+// chain and gives the vectors back.
+void remove_copy(std::list<Copy>::iterator it)
+{
+    Kit& k = kit();
+    Copy& c = *it;
+    vm::set_free_paragraphs((uint16_t)(vm::free_paragraphs() + c.paras));
+    as_copy(c, [&] {
+        c.routines[tsr::CODE_INSTALL](1);
+        const plat::exitproc running = plat::exit_proc_get();
+        plat::exit_proc_set(c.exitchain);
+        while (plat::exitproc p = plat::exit_proc_get()) {
+            plat::exit_proc_set(nullptr);
+            p();
+        }
+        plat::exit_proc_set(running);
+    });
+    k.copies.erase(it);
+}
+
+void serve(bool idle)
+{
+    Kit& k = kit();
+    for (auto& c : k.copies) {
+        if (c.waited < 0 || c.busy) continue;
+        if (dos_free(idle)) {
+            popup(c);
+        } else if (!idle && ++c.waited >= BEEPAFTER) {
+            c.waited = -1;
+            tsr::error_beep();
+        }
+    }
+    if (!dos_free(idle) || !k.foreign.empty()) return;
+    for (auto it = k.copies.begin(); it != k.copies.end(); ++it)
+        if (it->releasing && !it->busy) {
+            remove_copy(it);
+            return;
+        }
+}
+
+// A program that ends while installing takes its vectors back: the copy
+// being installed is dropped.
+plat::exitproc installexit_saved;
+void drop_installing()
+{
+    Kit& k = kit();
+    if (!k.t.installing) return;
+    k.t.installing = false;
+    for (auto it = k.copies.begin(); it != k.copies.end(); ++it)
+        if (it->number == k.t.number) {
+            k.copies.erase(it);
+            break;
+        }
+}
+
+// The kit's own end routine while installing.
+void installexit()
+{
+    drop_installing();
+    plat::exit_proc_set(installexit_saved);
+}
+
+} // namespace
+
+// =============================================================================
+namespace tsr {
+
+void startup() { clear_transient(); }
+
+void set_routine(uint8_t code, routine r)
+{
+    if (code < ROUTINES) kit().t.routines[code] = r ? r : nothing;
+}
+
+void set_stacks(void* popup_top, void* user_top)
+{
+    kit().t.popuptop = popup_top;
+    kit().t.usertop = user_top;
+}
+
+void set_copy_data(void* data, size_t size)
+{
+    kit().t.data = data;
+    kit().t.size = size;
+}
+
+int16_t check_resident(const char* id8, uint16_t* number)
+{
+    Kit& k = kit();
+    const std::string id(id8, 8);
+    if (Copy* c = find_id(id)) {
+        *number = (uint16_t)(c->number | (c->releasing ? 0xFF00 : 0));
+        return -1;
+    }
+    uint16_t n = 0;
+    while (find_number(n)) ++n;
+    *number = n;
+    k.t.checked = true;
+    k.t.id = id;
+    k.t.number = n;
+    return 0;
+}
+
+int16_t call_user_routine(uint16_t number, uint32_t params)
+{
+    Copy* c = find_number(number);
+    if (!c || c->releasing || c->busy || !(c->options & OPT_USERCALL)) return 1;
+    as_copy(*c, [&] { c->routines[CODE_USERCALL](params); });
+    return 0;
+}
+
+void release(uint16_t number)
+{
+    Copy* c = find_number(number);
+    if (!c || c->releasing) return;
+    c->releasing = true;
+    c->hot = false;
+    c->waited = -1;
+}
+
+int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t paras)
+{
+    Kit& k = kit();
+    Transient& t = k.t;
+    if (!t.checked || find_id(t.id) || find_number(t.number)) return -1;
+    if (paras > vm::free_paragraphs()) return -1;
+    Copy c;
+    c.id = t.id;
+    c.number = t.number;
+    for (int i = 0; i < ROUTINES; ++i) c.routines[i] = t.routines[i];
+    c.scan = scan;
+    c.shiftmask = (uint8_t)(shiftmask & 0x0F);
+    c.options = options;
+    c.paras = paras;
+    c.data = t.data;
+    c.size = t.size;
+    c.exitchain = nullptr;
+    c.hot = (options & OPT_POPUP) != 0;
+    c.releasing = false;
+    c.busy = false;
+    c.waited = -1;
+    k.copies.push_back(c);
+
+    t.installing = true;
+    installexit_saved = plat::exit_proc_get();
+    plat::exit_proc_set(installexit);
+    try {
+        t.routines[CODE_INSTALL](0);
+    } catch (...) {
+        if (t.installing) {           // abandoned in the middle (no keys left)
+            drop_installing();
+            plat::exit_proc_set(installexit_saved);
+        }
+        throw;
+    }
+
+    // Resident from here: the chain the copy will run at its removal is the
+    // one in force before the kit's own routine; nothing of it runs now.
+    t.installing = false;
+    Copy& mine = k.copies.back();
+    plat::exit_proc_set(installexit_saved);
+    mine.exitchain = plat::exit_proc_get();
+    if (mine.data) mine.image.assign((uint8_t*)mine.data, (uint8_t*)mine.data + mine.size);
+    vm::set_free_paragraphs((uint16_t)(vm::free_paragraphs() - paras));
+    plat::exit_proc_set(nullptr);
+    plat::halt(0);
+}
+
+void error_beep()
+{
+    for (uint16_t hz = 1056; hz >= 768; hz = (uint16_t)(hz - 48)) {
+        plat::sound(hz);
+        plat::wait_tick();
+    }
+    plat::nosound();
+}
+
+uint16_t resident_paragraphs() { return plat::program_paragraphs(); }
+
+} // namespace tsr
+
+// =============================================================================
+namespace tsrvm {
+
+void reset()
+{
+    Kit& k = kit();
+    k.copies.clear();
+    k.foreign.clear();
+    k.indos = 0;
+    k.criterr = false;
+    k.popups = 0;
+    clear_transient();
+}
+
+int copies() { return (int)kit().copies.size(); }
+
+bool resident(const std::string& id8) { return find_id(id8) != nullptr; }
+
+bool release_pending(const std::string& id8)
+{
+    Copy* c = find_id(id8);
+    return c && c->releasing;
+}
+
+uint16_t kept_paragraphs(const std::string& id8)
+{
+    Copy* c = find_id(id8);
+    return c ? c->paras : 0;
+}
+
+const void* copy_data(const std::string& id8)
+{
+    Copy* c = find_id(id8);
+    return c && !c->image.empty() ? c->image.data() : nullptr;
+}
+
+int popups() { return kit().popups; }
+
+void set_indos(int count) { kit().indos = count; }
+void set_critical_error(bool on) { kit().criterr = on; }
+
+Stroke press(uint8_t scan, uint8_t shift, int code)
+{
+    for (auto& c : kit().copies) {
+        if (!c.hot || scan != c.scan || (shift & 0x0F) != c.shiftmask) continue;
+        if (c.busy || c.waited >= 0) return IGNORED;
+        if (dos_free(false)) {
+            popup(c);
+            return POPPED_UP;
+        }
+        c.waited = 0;
+        return WAITING;
+    }
+    vm::key(code);
+    return PASSED;
+}
+
+Stroke hotkey() { return press(0x14, 0x03, 'T'); }
+
+void tick()
+{
+    plat::wait_tick();
+    serve(false);
+}
+
+void dos_idle() { serve(true); }
+
+void foreign_hook(uint8_t vector)
+{
+    for (uint8_t v : VECTORS)
+        if (v == vector) kit().foreign.insert(vector);
+}
+
+void foreign_unhook(uint8_t vector) { kit().foreign.erase(vector); }
+
+} // namespace tsrvm

@@ -1,0 +1,60 @@
+// The resident kit on the virtual Tandy 1000: what tests use to press the hot
+// key, let the clock tick, make DOS busy and see the resident copies.
+//
+// Both copies of a program live in one process here. A copy that installs
+// keeps a snapshot of the block given to tsr::set_copy_data; whenever the kit
+// runs one of the copy's routines (pop-up, user routine, removal) it swaps
+// that snapshot in and the running program's block out again afterwards.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace tsrvm {
+
+// No resident copies, DOS free, no foreign hooks, nothing pending. Call it
+// with vm::reset().
+void reset();
+
+// ---- the copies ----------------------------------------------------------------
+int copies();                          // copies in memory (removal pending included)
+bool resident(const std::string& id8);  // a copy with this identifier is in memory
+bool release_pending(const std::string& id8);
+uint16_t kept_paragraphs(const std::string& id8);   // what its install kept
+// The copy's data block (see tsr::set_copy_data) as the copy holds it while
+// it is not running; null when there is no such copy.
+const void* copy_data(const std::string& id8);
+// The number of the copy's pop-ups that have run (code-2 routine called).
+int popups();
+
+// ---- DOS state -------------------------------------------------------------------
+// The InDOS count and the critical-error flag. A tick finds DOS free when
+// both are 0; DOS idle (int 28h) when the flag is 0 and InDOS is at most 1.
+void set_indos(int count);
+void set_critical_error(bool on);
+
+// ---- keys and time ----------------------------------------------------------------
+enum Stroke {
+    PASSED,        // not the hot key (or no copy wants it): the key went to the program
+    POPPED_UP,     // the code-2 routine ran (and has returned)
+    WAITING,       // DOS busy: retried at each tick, dropped with the beep after 8
+    IGNORED,       // a pop-up of the copy is under way: swallowed, nothing happens
+};
+// A key stroke with this scan code while the BIOS shift byte holds shift.
+// A stroke that is not swallowed puts code into the keyboard queue.
+Stroke press(uint8_t scan, uint8_t shift, int code);
+// Left Shift + Right Shift + T.
+Stroke hotkey();
+// A clock tick: a waiting pop-up when DOS is free (else the beep after the
+// eighth busy tick), then a pending removal when DOS is free, no pop-up is
+// under way and no foreign program holds one of the copy's vectors.
+void tick();
+// DOS idle (int 28h): a waiting pop-up, or a pending removal, may run while
+// InDOS is 1.
+void dos_idle();
+
+// Another program takes over a vector after the copies (08h, 09h, 28h, 2Fh),
+// or gives it back.
+void foreign_hook(uint8_t vector);
+void foreign_unhook(uint8_t vector);
+
+} // namespace tsrvm

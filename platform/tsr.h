@@ -1,0 +1,93 @@
+// The resident kit: keeps a program in memory, watches its hot key, calls the
+// program's routines back at moments when DOS is not busy, lets a later start
+// of the same program talk to the resident copy, and removes the copy again.
+//
+// Two copies meet through the multiplex interrupt 2Fh, AX = 5453h,
+// BX = function, CX = the copy's number:
+//   BX = 0000h  check: the copy with number CX answers AX = FFFFh,
+//               ES:DI = its 8 identifier characters, DX = 1 while its removal
+//               is pending (0 otherwise)
+//   BX = 0012h  release: the copy with number CX answers AX = 0 and removes
+//               itself at a later clock tick
+//   BX = 0020h  call user routine: the copy with number CX runs its code-4
+//               routine with ES:DI (a parameter block) and answers AX = 0,
+//               BX = 5453h; any other answer is a failure
+// A copy whose removal is pending answers only the check.
+//
+// Two implementations: platform/dos (real mode, interrupts 08h, 09h, 28h and
+// 2Fh) and platform/host (a simulation driven by tests, see tsrvm.h).
+#pragma once
+#include <stdint.h>
+#include <stddef.h>
+
+namespace tsr {
+
+// Routine codes. 0, 1 and 3 exist and do nothing unless set.
+enum {
+    CODE_POPUP = 2,      // the hot key, called when DOS is not busy
+    CODE_USERCALL = 4,   // another program asked for it (call_user_routine)
+    CODE_INSTALL = 5,    // 0 just before the program stays resident, 1 at removal
+    ROUTINES = 6
+};
+
+// Options of install.
+enum : uint16_t {
+    OPT_POPUP = 0x10,       // the hot key calls the code-2 routine
+    OPT_USERCALL = 0x100,   // other programs may call the code-4 routine
+};
+
+// A user routine. ARG is 0 for code 2; for code 4 the parameter block's
+// far address (segment in the high word); for code 5 1 when the copy is
+// being removed and 0 at installation.
+typedef void (*routine)(uint32_t ARG);
+
+// The kit's start-up: every routine slot does nothing, nothing is checked or
+// installed. Runs first in the program.
+void startup();
+
+// Sets the routine of a code (0..5); other codes are ignored.
+void set_routine(uint8_t code, routine r);
+
+// The tops of the two stack areas: popup_top for the code-2 routine and the
+// removal, user_top for the code-4 routine.
+void set_stacks(void* popup_top, void* user_top);
+
+// The program's data that belongs to one copy. On DOS every copy has its
+// own segment and this does nothing; on the host both copies share one
+// process and the kit swaps this block when it runs the resident copy.
+void set_copy_data(void* data, size_t size);
+
+// Looks for a resident copy with these 8 identifier characters. -1: found,
+// *number is its number (high byte FFh while its removal is pending). 0: none,
+// *number is the next free number, and the kit keeps identifier and number
+// for install.
+int16_t check_resident(const char* id8, uint16_t* number);
+
+// Asks the resident copy with this number to run its code-4 routine with
+// the parameter block (far address, may be 0). 0: it ran to the end;
+// anything else: no copy answered, it did not install with OPT_USERCALL, or
+// it was busy.
+int16_t call_user_routine(uint16_t number, uint32_t params);
+
+// Asks the copy with this number to remove itself: its hot key is off at
+// once; it goes at the next clock tick at which DOS is free, none of its
+// routines runs and every vector it took over still points at it.
+void release(uint16_t number);
+
+// Takes over the interrupts, switches the hot key on (scan code, and the low
+// four bits of the BIOS shift byte must equal shiftmask), calls the code-5
+// routine with 0 and ends the program with exit code 0, keeping paras
+// paragraphs from the program segment prefix on. Returns only when the kit
+// cannot set itself up, with -1.
+int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t paras);
+
+// Seven falling tones, 1056 Hz down to 768 Hz in steps of 48 Hz, each until
+// the next clock tick, then silence.
+void error_beep();
+
+// Paragraphs from the program segment prefix to the end of what a resident
+// copy needs (code, data, the two stack areas). Code and stack used only
+// before installation may lie beyond it.
+uint16_t resident_paragraphs();
+
+} // namespace tsr

@@ -1,0 +1,367 @@
+// The installation dialog, run as part of a real installation: answers,
+// re-asks, the existing-list question, the first clip number and the disk
+// error loop.
+#include "pixor_fixture.h"
+
+namespace pixortest {
+namespace {
+
+class Dialog : public PixorTest {};
+
+TEST_F(Dialog, FirstInstallationAsksNameAndDirectoryAndCreatesAnEmptyList)
+{
+    install();
+    EXPECT_EQ(std::string(PIX.CLIPNAME.S, PIX.CLIPNAME.LEN), "ABCD");
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S, PIX.DIRPREFIX.LEN), "C:\\CLIPS\\");
+    EXPECT_EQ(std::string(PIX.LISTFILE.S), "C:\\CLIPS\\ABCD.LST");
+    EXPECT_EQ(PIX.CLIPNUMBER, 1);
+    EXPECT_EQ(PIX.X1, 0);
+    EXPECT_EQ(PIX.Y1, 0);
+    EXPECT_EQ(PIX.X2, 319);
+    EXPECT_EQ(PIX.Y2, 199);
+    ASSERT_TRUE(vm::file_exists("C:\\CLIPS\\ABCD.LST"));
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), "");
+    EXPECT_EQ(vm::open_files(), 0);
+}
+
+TEST_F(Dialog, QuestionsStandInTheirRowsAndTheAnswerCoversTheDots)
+{
+    // Keep the dialog's screen: stop at the first key the installed report
+    // does not need (there is none), by looking while the directory is read.
+    std::string row2, row4, row5, row6;
+    vm::type("abcd\r");
+    vm::on_key_wait([&] {
+        row2 = vm::row_trimmed(2);
+        row4 = vm::row_trimmed(4);
+        row5 = vm::row_trimmed(5);
+        row6 = vm::row_trimmed(6);
+        vm::on_key_wait(nullptr);
+        vm::type("c:\\clips\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_EQ(row2, "\xB3 Installing PIXOR [1.01] \xB3");
+    EXPECT_EQ(row4, "");
+    EXPECT_EQ(row5, "Four letter name for the clip files? abcd");
+    EXPECT_EQ(row6, "Full pathname for .GRA and ABCD.LST?");
+}
+
+TEST_F(Dialog, NameAnswersAreCutToFourAndShortOnesAskedAgain)
+{
+    std::vector<std::string> rows;
+    vm::type("ab\r\rabcdef\r");
+    vm::on_key_wait([&] {
+        for (int r = 5; r <= 8; ++r) rows.push_back(vm::row_trimmed(r));
+        vm::on_key_wait(nullptr);
+        vm::type("c:\\clips\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_EQ(rows[0], "Four letter name for the clip files? ab..");
+    EXPECT_EQ(rows[1], "Four letter name for the clip files? ....");
+    EXPECT_EQ(rows[2], "Four letter name for the clip files? abcdef");
+    EXPECT_EQ(rows[3], "Full pathname for .GRA and ABCD.LST?");
+    EXPECT_EQ(std::string(PIX.CLIPNAME.S), "ABCD");
+}
+
+TEST_F(Dialog, NameKeepsOtherCharactersAndUpcasesLetters)
+{
+    vm::make_dir("C:\\X1");
+    install("a1b_\rc:\\x1\r");
+    EXPECT_EQ(std::string(PIX.CLIPNAME.S), "A1B_");
+    EXPECT_TRUE(vm::file_exists("C:\\X1\\A1B_.LST"));
+}
+
+struct DirCase {
+    const char* typed;      // after the name
+    const char* prefix;     // the directory prefix kept
+    const char* list;       // the list file's path
+};
+
+class DirectoryAnswers : public PixorTest, public ::testing::WithParamInterface<DirCase> {};
+
+TEST_P(DirectoryAnswers, BecomeThePrefix)
+{
+    const DirCase& c = GetParam();
+    vm::make_dir("A:\\");
+    install(std::string("abcd\r") + c.typed);
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), c.prefix);
+    EXPECT_EQ(std::string(PIX.LISTFILE.S), c.list);
+    EXPECT_TRUE(vm::file_exists(c.list));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, DirectoryAnswers,
+    ::testing::Values(
+        DirCase{"a:\r", "A:\\", "A:\\ABCD.LST"},
+        DirCase{"a\r\ra:\r", "A:\\", "A:\\ABCD.LST"},          // one character is refused
+        DirCase{"c:\\clips\\\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"},  // no second backslash
+        DirCase{"C:\\Clips\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"}));
+
+TEST_F(Dialog, ShortDirectoryAnswerAsksAgainOnTheNextRow)
+{
+    std::vector<std::string> rows;
+    vm::type("abcd\ra\r");
+    vm::on_key_wait([&] {
+        rows = {vm::row_trimmed(6), vm::row_trimmed(7)};
+        vm::on_key_wait(nullptr);
+        vm::type("c:\\clips\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_EQ(rows[0], "Full pathname for .GRA and ABCD.LST? a");
+    EXPECT_EQ(rows[1], "Full pathname for .GRA and ABCD.LST?");
+}
+
+TEST_F(Dialog, FiftyCharacterDirectoryGetsNoBackslash)
+{
+    // C:\ and 47 more characters: a folder path of exactly 50.
+    const std::string dir = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FF";
+    ASSERT_EQ(dir.size(), 50u);
+    vm::make_dir("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE");
+    install("abcd\r" + dir + "\r");
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), dir);
+    EXPECT_EQ(std::string(PIX.LISTFILE.S), dir + "ABCD.LST");
+    // The name runs into the last folder part: EEEEEEEE\FFABCD.LST
+    EXPECT_TRUE(vm::file_exists("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFABCD.LST"));
+    EXPECT_EQ(std::string(PIX.CLIPBASENAME.S), (dir + "ABCD").substr(0, 54));
+}
+
+TEST_F(Dialog, DirectoryAnswerIsCutToFifty)
+{
+    const std::string typed = "c:\\clips\\" + std::string(60, 'x');
+    // Cut to 50, no room for the backslash: C:\CLIPS\ and 41 X, and the
+    // list's name runs into them (DOS cuts that part to XXXXXXXX.LST).
+    install("abcd\r" + typed + "\r");
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), "C:\\CLIPS\\" + std::string(41, 'X'));
+    EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\XXXXXXXX.LST"));
+}
+
+TEST_F(Dialog, ExistingListDeleteEmptiesItAndStartsAtOne)
+{
+    vm::write_file("C:\\CLIPS\\ABCD.LST", "old line\r\n");
+    vm::write_file("C:\\CLIPS\\ABCD1.GRA", "old");
+    std::vector<std::string> rows;
+    vm::type(ANSWERS);
+    vm::on_key_wait([&] {
+        for (int r = 7; r <= 11; ++r) rows.push_back(vm::row_trimmed(r));
+        vm::on_key_wait(nullptr);
+        vm::type("d");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], "");
+    EXPECT_EQ(rows[1], "C:\\CLIPS\\ABCD.LST already exists.");
+    EXPECT_EQ(rows[2], "Do you want to Delete it?");
+    EXPECT_EQ(rows[3], "            or Append to it?");
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), "");
+    EXPECT_EQ(PIX.CLIPNUMBER, 1);
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD1.GRA"), "old") << "image files are not looked at";
+}
+
+TEST_F(Dialog, ExistingListQuestionPicksOutTheLettersAndRepeatsOnOtherKeys)
+{
+    vm::write_file("C:\\CLIPS\\ABCD.LST", "");
+    std::vector<std::string> rows;
+    uint8_t dcolour = 0, acolour = 0, textcolour = 0;
+    vm::type(ANSWERS + "x\r");
+    vm::on_key_wait([&] {
+        for (int r = 8; r <= 16; ++r) rows.push_back(vm::row_trimmed(r));
+        dcolour = vm::cell(16, 9).fg;
+        acolour = vm::cell(16, 10).fg;
+        textcolour = vm::cell(17, 9).fg;
+        vm::on_key_wait(nullptr);
+        vm::type("D");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_EQ(dcolour, 15);
+    EXPECT_EQ(acolour, 15);
+    EXPECT_EQ(textcolour, 7);
+    // x and Enter each drew the question again below.
+    EXPECT_EQ(rows[0], "C:\\CLIPS\\ABCD.LST already exists.");
+    EXPECT_EQ(rows[4], "C:\\CLIPS\\ABCD.LST already exists.");
+    EXPECT_EQ(rows[8], "C:\\CLIPS\\ABCD.LST already exists.");
+}
+
+TEST_F(Dialog, AppendKeepsTheListAndTakesTheFirstNumber)
+{
+    const std::string old = "ABCD1.GRA      9   9    54 ........................................\r\n";
+    vm::write_file("C:\\CLIPS\\ABCD.LST", old);
+    install(ANSWERS + "a0007\r");
+    EXPECT_EQ(PIX.CLIPNUMBER, 7);
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), old);
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for C:\\CLIPS\\ABCD. \xB3");
+}
+
+struct NumberCase {
+    const char* typed;
+    int16_t number;
+    int asked;           // how often the question was written
+};
+
+class FirstNumbers : public PixorTest, public ::testing::WithParamInterface<NumberCase> {};
+
+TEST_P(FirstNumbers, AreTakenOrAskedAgain)
+{
+    const NumberCase& c = GetParam();
+    vm::write_file("C:\\CLIPS\\ABCD.LST", "");
+    int asked = 0;
+    bool done = false;
+    vm::type(ANSWERS + "a" + c.typed);
+    vm::on_key_wait([&] {
+        // Out of keys: count the questions on the screen, then give a number
+        // that surely works.
+        if (done) return;
+        done = true;
+        for (int r = 1; r <= 25; ++r)
+            if (vm::row_trimmed(r).rfind("What is the first Clip Number to use?", 0) == 0) ++asked;
+        vm::type("5\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    if (c.asked == 1) {
+        EXPECT_FALSE(done) << "the first answer should have been taken";
+        EXPECT_EQ(PIX.CLIPNUMBER, c.number);
+    } else {
+        EXPECT_TRUE(done);
+        EXPECT_EQ(asked, c.asked) << vm::screen_dump();
+        EXPECT_EQ(PIX.CLIPNUMBER, 5);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, FirstNumbers,
+    ::testing::Values(
+        NumberCase{"7\r", 7, 1},
+        NumberCase{"0007\r", 7, 1},
+        NumberCase{"0\r", 0, 1},
+        NumberCase{"9999\r", 9999, 1},
+        NumberCase{"  42  rest of the line\r", 42, 1},
+        NumberCase{"\r  \r12\r", 12, 1},          // empty lines are skipped
+        NumberCase{"+8\r", 8, 1},
+        NumberCase{"10000\r", 0, 2},
+        NumberCase{"99999999999999999999\r", 0, 2},
+        NumberCase{"-1\r", 0, 2},
+        NumberCase{"abc\r", 0, 2},               // not a number: asked again
+        NumberCase{"12x\r", 0, 2},
+        NumberCase{"-\r", 0, 2},
+        NumberCase{"abc\r-3\r", 0, 3}));
+
+TEST_F(Dialog, FirstNumberWithExistingImageBoopsAndAsksAgain)
+{
+    vm::write_file("C:\\CLIPS\\ABCD.LST", "");
+    vm::write_file("C:\\CLIPS\\ABCD7.GRA", "x");
+    std::vector<std::string> rows;
+    size_t tonesbefore = 0;
+    vm::type(ANSWERS + "a");
+    vm::on_key_wait([&] {
+        tonesbefore = vm::speaker_log().size();
+        vm::on_key_wait([&] {
+            for (int r = 12; r <= 15; ++r) rows.push_back(vm::row_trimmed(r));
+            vm::on_key_wait(nullptr);
+            vm::type("8\r");
+        });
+        vm::type("7\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_EQ(rows[0], "What is the first Clip Number to use? 7");
+    EXPECT_EQ(rows[1], "C:\\CLIPS\\ABCD7.GRA already exists.");
+    EXPECT_EQ(rows[2], "");
+    EXPECT_EQ(rows[3], "What is the first Clip Number to use?");
+    EXPECT_EQ(tones(tonesbefore), join({BOOPTONES}));
+    EXPECT_EQ(PIX.CLIPNUMBER, 8);
+    EXPECT_EQ(vm::open_files(), 0);
+}
+
+TEST_F(Dialog, ReadOnlyImageDoesNotCountAsExisting)
+{
+    vm::write_file("C:\\CLIPS\\ABCD.LST", "");
+    vm::write_file("C:\\CLIPS\\ABCD7.GRA", "x");
+    vm::set_readonly("C:\\CLIPS\\ABCD7.GRA", true);
+    install(ANSWERS + "a7\r");
+    EXPECT_EQ(PIX.CLIPNUMBER, 7);
+}
+
+TEST_F(Dialog, BadDirectoryShowsTheDiskErrorAndAsksNameAndDirectoryAgain)
+{
+    std::vector<std::string> rows;
+    vm::type("abcd\rc:\\nodir\r");
+    vm::on_key_wait([&] {
+        for (int r = 7; r <= 11; ++r) rows.push_back(vm::row_trimmed(r));
+        vm::on_key_wait(nullptr);
+        vm::type("wxyz\rc:\\clips\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0], "");
+    EXPECT_EQ(rows[1], "Disk error: C:\\NODIR\\ABCD.LST invalid?");
+    EXPECT_EQ(rows[2], "Bad pathname?  Please try again.");
+    EXPECT_EQ(rows[3], "");
+    EXPECT_EQ(rows[4], "Four letter name for the clip files? ....");
+    EXPECT_EQ(std::string(PIX.LISTFILE.S), "C:\\CLIPS\\WXYZ.LST");
+    EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\WXYZ.LST"));
+}
+
+TEST_F(Dialog, NameDosRefusesLeadsToTheDiskError)
+{
+    bool diskerror = false;
+    vm::type("a*c?\rc:\\clips\r");
+    vm::on_key_wait([&] {
+        for (int r = 1; r <= 25; ++r)
+            if (vm::row_trimmed(r) == "Disk error: C:\\CLIPS\\A*C?.LST invalid?") diskerror = true;
+        vm::on_key_wait(nullptr);
+        vm::type(ANSWERS);
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_TRUE(diskerror) << vm::screen_dump();
+    EXPECT_EQ(std::string(PIX.CLIPNAME.S), "ABCD");
+}
+
+TEST_F(Dialog, ListThatCannotBeEmptiedIsADiskError)
+{
+    vm::write_file("C:\\CLIPS\\ABCD.LST", "keep\r\n");
+    vm::set_readonly("C:\\CLIPS\\ABCD.LST", true);
+    // A read-only list does not open for appending and cannot be created.
+    bool diskerror = false;
+    vm::type(ANSWERS);
+    vm::on_key_wait([&] {
+        for (int r = 1; r <= 25; ++r)
+            if (vm::row_trimmed(r) == "Disk error: C:\\CLIPS\\ABCD.LST invalid?") diskerror = true;
+        vm::on_key_wait(nullptr);
+        vm::type("wxyz\rc:\\clips\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_TRUE(diskerror) << vm::screen_dump();
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), "keep\r\n");
+}
+
+TEST_F(Dialog, WriteProtectedDiskAfterDeleteIsADiskError)
+{
+    vm::write_file("C:\\CLIPS\\ABCD.LST", "keep\r\n");
+    bool diskerror = false;
+    vm::type(ANSWERS);
+    vm::on_key_wait([&] {
+        vm::write_protect(true);
+        vm::on_key_wait([&] {
+            for (int r = 1; r <= 25; ++r)
+                if (vm::row_trimmed(r) == "Disk error: C:\\CLIPS\\ABCD.LST invalid?") diskerror = true;
+            vm::write_protect(false);
+            vm::on_key_wait(nullptr);
+            vm::type("wxyz\rc:\\clips\r");
+        });
+        vm::type("d");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_TRUE(diskerror) << vm::screen_dump();
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), "keep\r\n");
+}
+
+} // namespace
+} // namespace pixortest

@@ -1,0 +1,402 @@
+// PIXOR's life around the pop-up: the machine check, installation and its
+// report, the second start with R, the removal and what delays it, the hot
+// key's rules and the waiting for DOS.
+#include "pixor_fixture.h"
+
+#include "common/console.h"
+#include "platform/tsr.h"
+
+namespace pixortest {
+namespace {
+
+class Residency : public PixorTest {
+protected:
+    bool onscreen(const std::string& text) const
+    {
+        for (int r = 1; r <= 25; ++r)
+            if (vm::row_trimmed(r).find(text) != std::string::npos) return true;
+        return false;
+    }
+    void nottandy() { vm::poke(0x413, 0x80); }   // 640 KB: not what a Tandy 1000 reports
+};
+
+struct TailCase {
+    const char* tail;
+    bool asks;
+};
+
+class MachineCheck : public Residency, public ::testing::WithParamInterface<TailCase> {};
+
+TEST_P(MachineCheck, SwitchSkipsTheQuestion)
+{
+    nottandy();
+    bool asked = false;
+    vm::on_key_wait([&] {
+        asked = vm::row_trimmed(6) == "Is it a Tandy 1000?   Yes or No";
+        vm::on_key_wait(nullptr);
+        vm::type(asked ? "y" + ANSWERS : ANSWERS);
+    });
+    ASSERT_EQ(start("", GetParam().tail), 0);
+    EXPECT_EQ(asked, GetParam().asks) << vm::screen_dump();
+    EXPECT_TRUE(tsrvm::resident(ID));
+}
+
+INSTANTIATE_TEST_SUITE_P(Residency, MachineCheck,
+                         ::testing::Values(TailCase{" /T", false}, TailCase{" /t", false},
+                                           TailCase{"   /t  more", false}, TailCase{"", true},
+                                           TailCase{" /X", true}, TailCase{" /TT", true},
+                                           TailCase{" x /T", true}, TailCase{" T", true}));
+
+TEST_F(Residency, NotATandyAnsweredNoEndsWithNothingInstalled)
+{
+    nottandy();
+    std::vector<std::string> rows;
+    vm::type("x\r");
+    vm::on_key_wait([&] {
+        for (int r = 1; r <= 6; ++r) rows.push_back(vm::row_trimmed(r));
+        EXPECT_FALSE(vm::cursor_visible());
+        vm::on_key_wait(nullptr);
+        vm::type("n");
+    });
+    vm::set_command_tail("");
+    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[1], "\xB3 PIXOR will work only on a Tandy 1000 \xB3");
+    EXPECT_EQ(rows[3], "");
+    EXPECT_EQ(rows[4], "I can't identify this computer.");
+    EXPECT_EQ(rows[5], "Is it a Tandy 1000?   Yes or No") << "wrong keys only wait";
+    EXPECT_TRUE(vm::cursor_visible());
+    EXPECT_EQ(vm::cursor_row(), 7);
+    EXPECT_EQ(tsrvm::copies(), 0);
+    EXPECT_EQ(vm::free_paragraphs(), 40000);
+}
+
+TEST_F(Residency, TandyIsNotAsked)
+{
+    ASSERT_EQ(start(ANSWERS, ""), 0);
+    EXPECT_TRUE(tsrvm::resident(ID));
+    EXPECT_FALSE(onscreen("Tandy 1000?"));
+}
+
+TEST_F(Residency, InstalledReportAndWhatStaysResident)
+{
+    install();
+    EXPECT_EQ(vm::row_trimmed(1), "\xDA\xC4" + std::string(34, '\xC4') + "\xC4\xBF");
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for C:\\CLIPS\\ABCD. \xB3");
+    EXPECT_EQ(vm::row_trimmed(4), "  HotKey to clip a Mode 9 screen:");
+    EXPECT_EQ(vm::row_trimmed(5), "  [LeftShift] + [RightShift] + T");
+    EXPECT_EQ(vm::row_trimmed(6), "");
+    EXPECT_EQ(vm::cursor_row(), 7);
+    EXPECT_EQ(vm::cell(1, 1).fg, 9);
+    EXPECT_EQ(vm::cell(3, 2).fg, 15);
+    EXPECT_EQ(vm::cell(3, 4).fg, 7);
+    EXPECT_EQ(tsrvm::kept_paragraphs(ID), RESIDENTSIZE());
+    EXPECT_EQ(vm::free_paragraphs(), 40000 - RESIDENTSIZE());
+    EXPECT_EQ(vm::last_exit_code(), 0);
+}
+
+TEST_F(Residency, SecondStartShowsTheListAndAnyOtherKeyKeepsTheCopy)
+{
+    install();
+    ASSERT_EQ(start("x"), 0);
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR active for C:\\CLIPS\\ABCD. \xB3");
+    EXPECT_EQ(vm::cell(1, 2).fg, 9);
+    EXPECT_EQ(vm::cell(3, 2).fg, 15);
+    EXPECT_EQ(vm::row_trimmed(4), "");
+    EXPECT_EQ(vm::row_trimmed(5), "You may press R now to remove it.");
+    EXPECT_EQ(vm::cell(1, 5).fg, 7);
+    EXPECT_EQ(vm::cursor_row(), 6);
+    tsrvm::tick();
+    EXPECT_TRUE(tsrvm::resident(ID));
+    EXPECT_FALSE(tsrvm::release_pending(ID));
+    EXPECT_EQ(tsrvm::copies(), 1) << "a second start never installs";
+}
+
+TEST_F(Residency, CursorWaitsBehindTheReportForTheKey)
+{
+    install();
+    int col = 0, row = 0;
+    vm::on_key_wait([&] {
+        col = vm::cursor_col();
+        row = vm::cursor_row();
+        vm::on_key_wait(nullptr);
+        vm::type("n");
+    });
+    ASSERT_EQ(start(""), 0);
+    EXPECT_EQ(row, 5);
+    EXPECT_EQ(col, 34);
+}
+
+TEST_F(Residency, RAtTheSecondStartRemovesTheCopyAtTheNextTick)
+{
+    for (const char* r : {"R", "r"}) {
+        SetUp();
+        install();
+        ASSERT_EQ(start(r), 0);
+        EXPECT_TRUE(tsrvm::release_pending(ID));
+        EXPECT_EQ(tsrvm::hotkey(), tsrvm::PASSED) << "the hot key is off at once";
+        plat::key_read();
+        tsrvm::tick();
+        EXPECT_FALSE(tsrvm::resident(ID));
+        EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR has been removed from memory. \xB3");
+        EXPECT_EQ(vm::free_paragraphs(), 40000) << "memory back as before the installation";
+
+        // A third start installs afresh, with the dialog.
+        ASSERT_EQ(start("wxyz\rc:\\clips\r"), 0);
+        EXPECT_TRUE(tsrvm::resident(ID));
+        EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for C:\\CLIPS\\WXYZ. \xB3");
+    }
+}
+
+TEST_F(Residency, SecondStartWhileTheRemovalIsPendingFails)
+{
+    install();
+    ASSERT_EQ(start("R"), 0);
+    tsrvm::foreign_hook(0x09);
+    tsrvm::tick();
+    ASSERT_TRUE(tsrvm::release_pending(ID));
+    vm::type("R");
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_TRUE(onscreen("PIXOR CallUserProc failed.")) << vm::screen_dump();
+    EXPECT_EQ(vm::keys_pending(), 1u) << "no key is read after the failure";
+    EXPECT_EQ(tsrvm::copies(), 1);
+}
+
+TEST_F(Residency, RemovalWaitsForEveryVectorAndForDos)
+{
+    install();
+    ASSERT_EQ(start("r"), 0);
+    tsrvm::foreign_hook(0x08);
+    tsrvm::foreign_hook(0x2F);
+    tsrvm::tick();
+    tsrvm::foreign_unhook(0x08);
+    tsrvm::tick();
+    EXPECT_TRUE(tsrvm::resident(ID)) << "int 2Fh is still someone else's";
+    tsrvm::foreign_unhook(0x2F);
+    tsrvm::set_indos(1);
+    tsrvm::tick();
+    EXPECT_TRUE(tsrvm::resident(ID)) << "DOS busy";
+    tsrvm::set_indos(0);
+    tsrvm::set_critical_error(true);
+    tsrvm::tick();
+    EXPECT_TRUE(tsrvm::resident(ID)) << "critical error under way";
+    tsrvm::set_critical_error(false);
+    tsrvm::tick();
+    EXPECT_FALSE(tsrvm::resident(ID));
+}
+
+TEST_F(Residency, RemovalWaitsWhileAPopupIsUnderWay)
+{
+    install();
+    mode9();
+    bool kept = false;
+    vm::on_key_wait([&] {
+        // Another start asks for the release while the pop-up waits for a key.
+        tsr::release(resident().TSRNUMBER);
+        tsrvm::tick();
+        kept = tsrvm::resident(ID);
+        vm::on_key_wait(nullptr);
+        vm::key(KEYENTER);
+        vm::key(KEYENTER);
+    });
+    ASSERT_EQ(tsrvm::hotkey(), tsrvm::POPPED_UP);
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\ABCD1.GRA")) << "the pop-up under way finishes";
+    tsrvm::tick();
+    EXPECT_FALSE(tsrvm::resident(ID));
+}
+
+TEST_F(Residency, RemovalRunsTheEndOfProgramChainButInstallationDoesNot)
+{
+    static int ran;
+    ran = 0;
+    const auto before = [] { ++ran; };
+    plat::exit_proc_set(before);
+    install();
+    EXPECT_EQ(ran, 0) << "going resident runs no end-of-program routine";
+    EXPECT_EQ(plat::exit_proc_get(), nullptr);
+
+    plat::exit_proc_set(before);
+    ASSERT_EQ(start("x"), 0);
+    EXPECT_EQ(ran, 1) << "a second start ends normally, through its chain";
+
+    plat::exit_proc_set(before);
+    ASSERT_EQ(start("r"), 0);
+    EXPECT_EQ(ran, 2);
+    tsrvm::tick();
+    EXPECT_EQ(ran, 3) << "the copy's own chain runs at its removal";
+    EXPECT_EQ(vm::runtime_report(), "");
+}
+
+TEST_F(Residency, SecondStartDoesNotDisturbTheResidentCopy)
+{
+    install();
+    mode9();
+    ASSERT_EQ(popup({'D'}), tsrvm::POPPED_UP);
+    EXPECT_EQ(PIX.CLIPNUMBER, 1) << "the pop-up ran on the copy's data, not on the running program's";
+    EXPECT_EQ(resident().CLIPNUMBER, 2);
+    plat::video_set_mode(3);
+    ASSERT_EQ(start("n"), 0);
+    EXPECT_EQ(PIX.CLIPBASENAME.LEN, 0) << "the second start's own state is fresh";
+    EXPECT_EQ(resident().CLIPNUMBER, 2);
+    EXPECT_EQ(std::string(resident().CLIPBASENAME.S), "C:\\CLIPS\\ABCD.");
+    mode9();
+    ASSERT_EQ(popup({'D'}), tsrvm::POPPED_UP);
+    EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\ABCD2.GRA"));
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"),
+              listline("ABCD1.GRA", 319, 199, 32004) + listline("ABCD2.GRA", 319, 199, 32004));
+}
+
+TEST_F(Residency, HotKeyDuringTheSecondStartPopsUpTheResidentCopy)
+{
+    install();
+    mode9();
+    tsrvm::Stroke s = tsrvm::PASSED;
+    vm::on_key_wait([&] {
+        vm::on_key_wait(nullptr);
+        vm::key('D');
+        s = tsrvm::hotkey();
+        vm::type("x");
+    });
+    ASSERT_EQ(start(""), 0);
+    EXPECT_EQ(s, tsrvm::POPPED_UP);
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD1.GRA").size(), 32004u);
+    EXPECT_TRUE(tsrvm::resident(ID));
+}
+
+TEST_F(Residency, LongBaseNameIsCutInTheActiveBox)
+{
+    // A directory of 48 characters gets its backslash: prefix 49, base name
+    // 54 with the period, active text 71 cut to 70.
+    const std::string dir = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEE";
+    ASSERT_EQ(dir.size(), 46u);
+    const std::string typed = dir + "\\F";
+    ASSERT_EQ(typed.size(), 48u);
+    vm::make_dir(typed);
+    install("abcd\r" + typed + "\r");
+    ASSERT_EQ(PIX.DIRPREFIX.LEN, 49);
+    ASSERT_EQ(PIX.CLIPBASENAME.LEN, 54);
+    EXPECT_EQ(PIX.CLIPBASENAME[53], '.');
+    const std::string text = ("PIXOR active for " + std::string(PIX.CLIPBASENAME.S)).substr(0, 70);
+    ASSERT_EQ(start("x"), 0);
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 " + text + " \xB3");
+    EXPECT_EQ(text.back(), 'D') << "the final period is lost";
+}
+
+TEST_F(Residency, FailedInstallationSaysSoAndLeavesNothing)
+{
+    vm::set_free_paragraphs(100);
+    ASSERT_EQ(start(""), 0);
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installation failed. \xB3");
+    EXPECT_EQ(tsrvm::copies(), 0);
+    EXPECT_EQ(vm::free_paragraphs(), 100);
+}
+
+TEST_F(Residency, CtrlBreakDuringTheDialogLeavesNothingResident)
+{
+    vm::type("ab");
+    vm::ctrl_break();
+    vm::set_command_tail(" /T");
+    vm::run(program_main);
+    EXPECT_EQ(tsrvm::copies(), 0);
+    EXPECT_EQ(vm::free_paragraphs(), 40000);
+    install();
+}
+
+TEST_F(Residency, HotKeyNeedsBothShiftsAndNeitherCtrlNorAlt)
+{
+    install();
+    mode9();
+    struct { uint8_t scan, shift; tsrvm::Stroke want; } cases[] = {
+        {0x14, 0x03, tsrvm::POPPED_UP}, {0x14, 0x43, tsrvm::POPPED_UP},   // Caps Lock on
+        {0x14, 0x93, tsrvm::POPPED_UP},                                    // Insert, Scroll Lock
+        {0x14, 0x01, tsrvm::PASSED}, {0x14, 0x02, tsrvm::PASSED},
+        {0x14, 0x07, tsrvm::PASSED}, {0x14, 0x0B, tsrvm::PASSED},
+        {0x14, 0x00, tsrvm::PASSED}, {0x15, 0x03, tsrvm::PASSED},
+    };
+    for (const auto& c : cases) {
+        if (c.want == tsrvm::POPPED_UP) {
+            vm::key(KEYENTER);
+            vm::key(KEYENTER);
+        }
+        EXPECT_EQ(tsrvm::press(c.scan, c.shift, 'T'), c.want) << int(c.shift);
+        if (c.want == tsrvm::PASSED) {
+            ASSERT_EQ(vm::keys_pending(), 1u);
+            EXPECT_EQ(plat::key_read(), 'T') << "the stroke reaches the program";
+        }
+        EXPECT_EQ(vm::keys_pending(), 0u);
+    }
+    EXPECT_EQ(tsrvm::popups(), 3);
+}
+
+TEST_F(Residency, HotKeyWhileDosIsBusyWaitsForAFreeTick)
+{
+    install();
+    mode9();
+    tsrvm::set_indos(1);
+    vm::key('D');
+    EXPECT_EQ(tsrvm::hotkey(), tsrvm::WAITING);
+    EXPECT_EQ(tsrvm::hotkey(), tsrvm::IGNORED) << "one waiting pop-up at a time";
+    for (int i = 0; i < 5; ++i) tsrvm::tick();
+    EXPECT_EQ(tsrvm::popups(), 0);
+    tsrvm::set_indos(0);
+    tsrvm::tick();
+    EXPECT_EQ(tsrvm::popups(), 1);
+    EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\ABCD1.GRA"));
+}
+
+TEST_F(Residency, HotKeyDroppedWithTheBeepAfterEightBusyTicks)
+{
+    install();
+    mode9();
+    tsrvm::set_critical_error(true);
+    EXPECT_EQ(tsrvm::hotkey(), tsrvm::WAITING);
+    vm::clear_speaker_log();
+    for (int i = 0; i < 7; ++i) tsrvm::tick();
+    EXPECT_TRUE(tones().empty());
+    tsrvm::tick();
+    EXPECT_EQ(tones(), ERRORBEEP);
+    tsrvm::set_critical_error(false);
+    tsrvm::tick();
+    EXPECT_EQ(tsrvm::popups(), 0) << "dropped for good";
+    EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
+}
+
+TEST_F(Residency, DosIdlePopsUpAtThePrompt)
+{
+    install();
+    mode9();
+    tsrvm::set_indos(1);
+    vm::key('D');
+    EXPECT_EQ(tsrvm::hotkey(), tsrvm::WAITING);
+    tsrvm::dos_idle();
+    EXPECT_EQ(tsrvm::popups(), 1);
+    EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\ABCD1.GRA"));
+}
+
+TEST_F(Residency, HotKeyDuringThePopupIsIgnored)
+{
+    install();
+    mode9();
+    tsrvm::Stroke inner = tsrvm::PASSED;
+    vm::key(KEYENTER);
+    vm::on_key_wait([&] {
+        inner = tsrvm::hotkey();
+        vm::on_key_wait(nullptr);
+        vm::key(KEYENTER);
+    });
+    EXPECT_EQ(tsrvm::hotkey(), tsrvm::POPPED_UP);
+    EXPECT_EQ(inner, tsrvm::IGNORED);
+    EXPECT_EQ(vm::keys_pending(), 0u) << "the ignored stroke is swallowed";
+    EXPECT_EQ(tsrvm::popups(), 1);
+}
+
+TEST_F(Residency, HotKeyWithoutACopyReachesTheProgram)
+{
+    EXPECT_EQ(tsrvm::hotkey(), tsrvm::PASSED);
+    EXPECT_EQ(plat::key_read(), 'T');
+}
+
+} // namespace
+} // namespace pixortest
