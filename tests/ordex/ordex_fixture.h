@@ -105,6 +105,20 @@ inline std::string entry_text(const Clip& c)
     return b;
 }
 
+// Text with its control codes shown, for test names.
+inline std::string shown(const std::string& t)
+{
+    std::string o;
+    for (unsigned char c : t) {
+        if (c == '\r') o += "<Enter>";
+        else if (c == 27) o += "<Esc>";
+        else if (c == 8) o += "<BS>";
+        else if (c < 32 || c > 126) { char b[8]; std::snprintf(b, sizeof b, "<%02X>", c); o += b; }
+        else o += (char)c;
+    }
+    return o;
+}
+
 inline std::string cols(int row, int from, int to)
 {
     return vm::row_text(row).substr(from - 1, to - from + 1);

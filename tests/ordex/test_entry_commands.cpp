@@ -13,6 +13,8 @@ struct RemoveCase {
     int listmax, pagemax;
 };
 
+void PrintTo(const RemoveCase& p, std::ostream* os) { *os << p.target << " of " << p.entries; }
+
 class Removal : public OrdexTest, public ::testing::WithParamInterface<RemoveCase> {};
 
 TEST_P(Removal, EraseKeepsThePagingConsistent)
@@ -123,6 +125,8 @@ struct EraseFailCase {
     bool drop;       // the answer to the missing-file prompt
 };
 
+void PrintTo(const EraseFailCase& p, std::ostream* os) { *os << (p.readonly ? "read-only" : "missing") << (p.drop ? ", drop" : ", keep"); }
+
 class EraseFails : public OrdexTest, public ::testing::WithParamInterface<EraseFailCase> {};
 
 TEST_P(EraseFails, AsksWhetherToDropTheEntry)
@@ -196,6 +200,8 @@ struct DescribeCase {
     const char* stored;   // nullptr: unchanged
 };
 
+void PrintTo(const DescribeCase& p, std::ostream* os) { *os << "typed " << shown(p.typed); }
+
 class Describe : public OrdexTest, public ::testing::WithParamInterface<DescribeCase> {};
 
 TEST_P(Describe, TakesAtMostFortyCharacters)
@@ -256,6 +262,8 @@ struct RenameCase {
     const char* stored;     // nullptr: refused (BOOP) or nothing typed
     bool boop;
 };
+
+void PrintTo(const RenameCase& p, std::ostream* os) { *os << "typed " << shown(p.typed); }
 
 class Rename : public OrdexTest, public ::testing::WithParamInterface<RenameCase> {};
 
@@ -331,6 +339,8 @@ struct ViewCase {
     int w, h;
 };
 
+void PrintTo(const ViewCase& p, std::ostream* os) { *os << p.w << " x " << p.h; }
+
 class ViewShows : public OrdexTest, public ::testing::WithParamInterface<ViewCase> {};
 
 TEST_P(ViewShows, TheClipAtTheTopLeftOfAClearedScreen)
@@ -397,6 +407,8 @@ struct BadFile {
     const char* what;
     std::string bytes;
 };
+
+void PrintTo(const BadFile& p, std::ostream* os) { *os << p.what; }
 
 class ViewRefuses : public OrdexTest, public ::testing::WithParamInterface<BadFile> {};
 
@@ -476,6 +488,8 @@ struct OutsideName {
     const char* field;     // the name in the list line
     const char* victim;    // the file it would reach
 };
+
+void PrintTo(const OutsideName& p, std::ostream* os) { *os << shown(p.field); }
 
 class OutsideNames : public OrdexTest, public ::testing::WithParamInterface<OutsideName> {};
 

@@ -108,6 +108,8 @@ struct Meanwhile {
 
 std::string added_lines() { return clip_line(clip(7)) + clip_line(clip(8)); }
 
+void PrintTo(const Meanwhile& p, std::ostream* os) { *os << p.what; }
+
 class AppendedMeanwhile : public OrdexTest, public ::testing::WithParamInterface<Meanwhile> {};
 
 TEST_P(AppendedMeanwhile, LinesAreKeptAfterTheList)

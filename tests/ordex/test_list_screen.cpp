@@ -11,6 +11,8 @@ struct PageCase {
     bool more, pgup, pgdn;
 };
 
+void PrintTo(const PageCase& p, std::ostream* os) { *os << "page " << p.page; }
+
 class ListScreenPages : public OrdexTest, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(ListScreenPages, TwentyThreeEntries)
@@ -94,6 +96,8 @@ struct MoveCase {
     int line;          // highlighted line
     int clicks;
 };
+
+void PrintTo(const MoveCase& p, std::ostream* os) { *os << p.what; }
 
 class HighlightMoves : public OrdexTest, public ::testing::WithParamInterface<MoveCase> {};
 

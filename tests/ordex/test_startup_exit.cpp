@@ -15,6 +15,8 @@ struct TailCase {
     bool asked;     // the machine-check dialog appears
 };
 
+void PrintTo(const TailCase& p, std::ostream* os) { *os << "tail " << shown(p.tail) << (p.tandy ? "" : ", not recognised"); }
+
 class MachineCheck : public OrdexTest, public ::testing::WithParamInterface<TailCase> {};
 
 TEST_P(MachineCheck, AskedOnlyWhenNeeded)
@@ -80,6 +82,8 @@ struct MemoryCase {
     uint16_t paras;
     const char* missing;   // nullptr: enough
 };
+
+void PrintTo(const MemoryCase& p, std::ostream* os) { *os << p.paras << " paragraphs"; }
 
 class Memory : public OrdexTest, public ::testing::WithParamInterface<MemoryCase> {};
 
@@ -155,6 +159,8 @@ struct DirCase {
     std::string list;      // where the list lies
     std::string filepath;
 };
+
+void PrintTo(const DirCase& p, std::ostream* os) { *os << "typed " << shown(p.typed); }
 
 class SetupDirectory : public OrdexTest, public ::testing::WithParamInterface<DirCase> {};
 
@@ -244,6 +250,8 @@ struct PagesCase {
     int listmax, pagemax;
 };
 
+void PrintTo(const PagesCase& p, std::ostream* os) { *os << p.listmax << " entries"; }
+
 class PageCount : public OrdexTest, public ::testing::WithParamInterface<PagesCase> {};
 
 TEST_P(PageCount, EmptyLinesDoNotCount)
@@ -277,6 +285,8 @@ struct EndCase {
     int code;
     bool saved;        // the list file holds the changed description
 };
+
+void PrintTo(const EndCase& p, std::ostream* os) { *os << p.what; }
 
 class Ends : public OrdexTest, public ::testing::WithParamInterface<EndCase> {};
 
