@@ -95,6 +95,9 @@ void GETPIC(uint8_t* BUFFER, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2)
     }
 }
 
+// Bytes of a row written whole: from 0 (s = 0) or 1 (s = 4) up to WHOLEEND;
+// the last byte is among them when its mask is FFh, otherwise it is written
+// under the mask.
 void PUTPICXOR(const uint8_t* BUFFER, int16_t X, int16_t Y)
 {
     const uint16_t B = getword(BUFFER);
@@ -102,6 +105,8 @@ void PUTPICXOR(const uint8_t* BUFFER, int16_t X, int16_t Y)
     const int s = (X & 1) ? 4 : 0;
     const PUTGEOMETRY g = putgeometry(B, s);
     const uint16_t last = (uint16_t)(g.N - 1);
+    const bool maskedlast = g.LASTMASK != 0xFF;
+    const uint16_t wholeend = maskedlast ? last : g.N;
     plat::fbbyte* fb = plat::fb_map();
     uint16_t o = fboffset(X, Y);
     const uint8_t* src = BUFFER + 4;
@@ -109,8 +114,8 @@ void PUTPICXOR(const uint8_t* BUFFER, int16_t X, int16_t Y)
     if (s == 0) {
         for (uint16_t row = 0; row < H; ++row) {
             plat::fbbyte* dst = fb + o;
-            for (uint16_t j = 0; j < last; ++j) dst[j] ^= src[j];
-            dst[last] ^= (uint8_t)(src[last] & g.LASTMASK);
+            for (uint16_t j = 0; j < wholeend; ++j) dst[j] ^= src[j];
+            if (maskedlast) dst[last] ^= (uint8_t)(src[last] & g.LASTMASK);
             src += g.SRCROW;
             o = bankstep(o);
         }
@@ -118,15 +123,10 @@ void PUTPICXOR(const uint8_t* BUFFER, int16_t X, int16_t Y)
         for (uint16_t row = 0; row < H; ++row) {
             plat::fbbyte* dst = fb + o;
             dst[0] ^= (uint8_t)((src[0] >> 4) & g.FIRSTMASK);
-            if (last > 0) {
-                for (uint16_t j = 1; j < last; ++j)
-                    dst[j] ^= (uint8_t)((src[j - 1] << 4) | (src[j] >> 4));
-                // Under a mask of F0h only the carried nibble is used: the
-                // source row has no byte there.
-                uint8_t v = (uint8_t)(src[last - 1] << 4);
-                if (g.LASTMASK == 0xFF) v = (uint8_t)(v | (src[last] >> 4));
-                dst[last] ^= (uint8_t)(v & g.LASTMASK);
-            }
+            for (uint16_t j = 1; j < wholeend; ++j) dst[j] ^= (uint8_t)((src[j - 1] << 4) | (src[j] >> 4));
+            // Under a mask of F0h only the nibble from the byte before is
+            // used: the source row has no byte there.
+            if (maskedlast) dst[last] ^= (uint8_t)((src[last - 1] << 4) & g.LASTMASK);
             src += g.SRCROW;
             o = bankstep(o);
         }
@@ -140,20 +140,20 @@ void PUTPICREPLACE(const uint8_t* BUFFER, int16_t X, int16_t Y)
     const int s = (X & 1) ? 4 : 0;
     const PUTGEOMETRY g = putgeometry(B, s);
     const uint16_t last = (uint16_t)(g.N - 1);
+    const bool maskedlast = g.LASTMASK != 0xFF;
+    const uint16_t wholeend = maskedlast ? last : g.N;
     const uint8_t keepfirst = (uint8_t)~g.FIRSTMASK;
     const uint8_t keeplast = (uint8_t)~g.LASTMASK;
     plat::fbbyte* fb = plat::fb_map();
     uint16_t o = fboffset(X, Y);
     const uint8_t* src = BUFFER + 4;
 
+    // Only the edge bytes under a mask are read.
     if (s == 0) {
         for (uint16_t row = 0; row < H; ++row) {
             plat::fbbyte* dst = fb + o;
-            for (uint16_t j = 0; j < last; ++j) dst[j] = src[j];
-            if (keeplast == 0)
-                dst[last] = src[last];
-            else
-                dst[last] = (uint8_t)((dst[last] & keeplast) | (src[last] & g.LASTMASK));
+            for (uint16_t j = 0; j < wholeend; ++j) dst[j] = src[j];
+            if (maskedlast) dst[last] = (uint8_t)((dst[last] & keeplast) | (src[last] & g.LASTMASK));
             src += g.SRCROW;
             o = bankstep(o);
         }
@@ -161,14 +161,9 @@ void PUTPICREPLACE(const uint8_t* BUFFER, int16_t X, int16_t Y)
         for (uint16_t row = 0; row < H; ++row) {
             plat::fbbyte* dst = fb + o;
             dst[0] = (uint8_t)((dst[0] & keepfirst) | ((src[0] >> 4) & g.FIRSTMASK));
-            if (last > 0) {
-                for (uint16_t j = 1; j < last; ++j) dst[j] = (uint8_t)((src[j - 1] << 4) | (src[j] >> 4));
-                uint8_t v = (uint8_t)(src[last - 1] << 4);
-                if (keeplast == 0)
-                    dst[last] = (uint8_t)(v | (src[last] >> 4));
-                else
-                    dst[last] = (uint8_t)((dst[last] & keeplast) | (v & g.LASTMASK));
-            }
+            for (uint16_t j = 1; j < wholeend; ++j) dst[j] = (uint8_t)((src[j - 1] << 4) | (src[j] >> 4));
+            if (maskedlast)
+                dst[last] = (uint8_t)((dst[last] & keeplast) | ((src[last - 1] << 4) & g.LASTMASK));
             src += g.SRCROW;
             o = bankstep(o);
         }
