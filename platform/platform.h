@@ -21,7 +21,24 @@ void cursor_shape(uint8_t start, int end);
 // fb_map() makes the frame buffer reachable and returns its base; bytes are
 // then read and written as fb[offset], offset 0..7FFFh.
 #if defined(PLAT_DOS)
-typedef volatile uint8_t __seg_fs fbbyte;
+// g++ has no named address spaces (__seg_fs) in C++: a frame buffer byte is
+// an object whose address is its offset in the segment fb_map() put in FS,
+// read and written through FS by these members (volatile accesses).
+struct fbbyte {
+    operator uint8_t() const {
+        uint8_t v;
+        asm volatile("movb %%fs:(%1), %0" : "=q"(v) : "r"(this));
+        return v;
+    }
+    fbbyte& operator=(uint8_t v) { asm volatile("movb %1, %%fs:(%0)" :: "r"(this), "qi"(v)); return *this; }
+    fbbyte& operator=(const fbbyte& o) { return *this = (uint8_t)o; }
+    fbbyte& operator^=(uint8_t v) { asm volatile("xorb %1, %%fs:(%0)" :: "r"(this), "qi"(v)); return *this; }
+    fbbyte& operator|=(uint8_t v) { asm volatile("orb %1, %%fs:(%0)" :: "r"(this), "qi"(v)); return *this; }
+    fbbyte& operator&=(uint8_t v) { asm volatile("andb %1, %%fs:(%0)" :: "r"(this), "qi"(v)); return *this; }
+    fbbyte(const fbbyte&) = delete;     // a copy would read through DS
+private:
+    uint8_t at_;
+};
 #else
 typedef uint8_t fbbyte;
 #endif

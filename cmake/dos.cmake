@@ -1,0 +1,81 @@
+# DOS programs: tiny-model .COM files built with this machine's g++ in 16-bit
+# form and linked by ld with platform/dos/dos.ld.
+#
+#   add_dos_program(NAME <NAME> STACK <bytes> SOURCES <files...>)
+#
+# builds ${DOS_OUTPUT_DIR}/<NAME>.COM and <NAME>.map from the sources (C++ and
+# .S assembly) plus ${PLATFORM_DOS_SOURCES}; target <NAME>_com. Every program
+# compiles its own objects with the DOS flags only (no host flags leak in).
+# The link fails when image + .bss + stack do not end below FFFFh.
+
+get_filename_component(DOS_REPO_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+find_program(DOS_CXX NAMES g++ DOC "g++ used for the DOS programs")
+find_program(DOS_LD NAMES ld DOC "GNU ld used for the DOS programs")
+find_program(DOS_OBJCOPY NAMES objcopy DOC "objcopy used for the DOS programs")
+
+set(DOS_CXX_FLAGS
+  -m16 -march=i386 -ffreestanding -fno-exceptions -fno-rtti -fno-pic
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -nostdlib
+  -Os -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections
+  -mpreferred-stack-boundary=2 -fno-threadsafe-statics -fno-ident
+  -std=gnu++17 -DPLAT_DOS "-I${DOS_REPO_ROOT}"
+  CACHE STRING "compiler flags of the DOS programs")
+set(DOS_ASM_FLAGS -m16 -march=i386 -DPLAT_DOS "-I${DOS_REPO_ROOT}"
+  CACHE STRING "assembler flags of the DOS programs (.S, preprocessed)")
+set(DOS_LINKER_SCRIPT "${DOS_REPO_ROOT}/platform/dos/dos.ld")
+set(DOS_CHECK_SCRIPT "${DOS_REPO_ROOT}/platform/dos/check_map.cmake")
+
+function(add_dos_program)
+  cmake_parse_arguments(P "" "NAME;STACK" "SOURCES" ${ARGN})
+  if(NOT P_NAME OR NOT P_STACK OR NOT P_SOURCES)
+    message(FATAL_ERROR "add_dos_program: NAME, STACK and SOURCES are required")
+  endif()
+  set(objdir "${CMAKE_CURRENT_BINARY_DIR}/${P_NAME}.dos")
+  set(objs "")
+  foreach(src IN LISTS P_SOURCES PLATFORM_DOS_SOURCES)
+    get_filename_component(abs "${src}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(RELATIVE_PATH rel "${DOS_REPO_ROOT}" "${abs}")
+    if(rel MATCHES "^\\.\\.")
+      get_filename_component(rel "${abs}" NAME)
+      set(rel "ext/${rel}")
+    endif()
+    set(obj "${objdir}/${rel}.o")
+    if(obj IN_LIST objs)
+      continue()
+    endif()
+    get_filename_component(odir "${obj}" DIRECTORY)
+    file(MAKE_DIRECTORY "${odir}")
+    get_filename_component(ext "${abs}" LAST_EXT)
+    if(ext STREQUAL ".S" OR ext STREQUAL ".s")
+      set(flags ${DOS_ASM_FLAGS})
+    else()
+      set(flags ${DOS_CXX_FLAGS})
+    endif()
+    file(RELATIVE_PATH shown "${CMAKE_BINARY_DIR}" "${obj}")
+    add_custom_command(
+      OUTPUT "${obj}"
+      COMMAND "${DOS_CXX}" ${flags} -MD -MT "${obj}" -MF "${obj}.d" -c "${abs}" -o "${obj}"
+      DEPENDS "${abs}"
+      DEPFILE "${obj}.d"
+      COMMENT "DOS: ${shown}"
+      VERBATIM)
+    list(APPEND objs "${obj}")
+  endforeach()
+
+  set(elf "${objdir}/${P_NAME}.elf")
+  set(com "${DOS_OUTPUT_DIR}/${P_NAME}.COM")
+  set(map "${DOS_OUTPUT_DIR}/${P_NAME}.map")
+  add_custom_command(
+    OUTPUT "${com}" "${map}"
+    BYPRODUCTS "${elf}"
+    COMMAND "${DOS_LD}" -m elf_i386 -T "${DOS_LINKER_SCRIPT}" --gc-sections
+            --no-warn-rwx-segments --no-warn-execstack
+            "--defsym=__stack_size=${P_STACK}" "-Map=${map}" -o "${elf}" ${objs}
+    COMMAND "${DOS_OBJCOPY}" -O binary "${elf}" "${com}"
+    COMMAND "${CMAKE_COMMAND}" "-DMAP=${map}" "-DCOM=${com}" -P "${DOS_CHECK_SCRIPT}"
+    DEPENDS ${objs} "${DOS_LINKER_SCRIPT}" "${DOS_CHECK_SCRIPT}"
+    COMMENT "DOS: linking ${P_NAME}.COM"
+    VERBATIM)
+  add_custom_target(${P_NAME}_com ALL DEPENDS "${com}")
+endfunction()

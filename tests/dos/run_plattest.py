@@ -1,0 +1,163 @@
+#!/usr/bin/env python3
+"""Runs PLATTEST.COM in DOSBox (machine=tandy) under its own Xvfb, types the
+keys it asks for, and checks the result files it writes.
+
+usage: run_plattest.py PLATTEST.COM [--keep]
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 180          # whole DOSBox session, seconds
+
+# marker file written by PLATTEST -> keys to type (xdotool key arguments)
+KEYS = [
+    ("KEYS1.RDY", ["a", "F11", "Left", "ctrl+Right"]),
+    ("KEYS2.RDY", ["b"]),
+    ("KEYS3.RDY", ["a", "b", "c", "BackSpace", "d", "Escape", "x", "y", "F1", "z", "Return"]),
+    ("KEYS4.RDY", ["q"] * 130 + ["BackSpace", "Return"]),
+    ("BRK1.RDY", ["ctrl+Pause", "x"]),
+    ("BRK2.RDY", ["ctrl+Pause"]),
+]
+
+AUTOEXEC = r"""
+mount c "{drive}"
+c:
+PLATTEST MAIN x/y > OUTMAIN.TXT
+IF ERRORLEVEL 200 IF NOT ERRORLEVEL 201 ECHO 200 > ELMAIN.TXT
+PLATTEST BRK > OUTBRK.TXT
+IF ERRORLEVEL 255 ECHO 255 > ELBRK.TXT
+PLATTEST HLT > OUTHLT.TXT
+IF ERRORLEVEL 6 IF NOT ERRORLEVEL 7 ECHO 6 > ELHLT.TXT
+PLATTEST OUT > OUTOUT.TXT
+IF ERRORLEVEL 255 ECHO 255 > ELOUT.TXT
+PLATTEST KW > OUTKW.TXT
+IF ERRORLEVEL 255 ECHO 255 > ELKW.TXT
+exit
+"""
+
+CONF = """[sdl]
+output=surface
+[dosbox]
+machine=tandy
+[cpu]
+cycles=max
+[mixer]
+nosound=true
+[autoexec]
+"""
+
+
+def start_xvfb():
+    """Starts Xvfb on a display it picks itself; returns (process, ':N')."""
+    r, w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"], pass_fds=(w,),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(w)
+    num = b""
+    while not num.endswith(b"\n"):
+        c = os.read(r, 1)
+        if not c:
+            break
+        num += c
+    os.close(r)
+    if not num.strip():
+        xvfb.kill()
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, ":" + num.decode().strip()
+
+
+def stop(p):
+    if p and p.poll() is None:
+        p.terminate()
+        try:
+            p.wait(5)
+        except subprocess.TimeoutExpired:
+            p.kill()
+            p.wait()
+
+
+def read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read().decode("latin-1")
+    except FileNotFoundError:
+        return None
+
+
+def main():
+    com = os.path.abspath(sys.argv[1])
+    keep = "--keep" in sys.argv
+    tmp = tempfile.mkdtemp(prefix="plattest-")
+    drive = os.path.join(tmp, "c")
+    os.mkdir(drive)
+    shutil.copy(com, os.path.join(drive, "PLATTEST.COM"))
+    conf = os.path.join(tmp, "dosbox.conf")
+    with open(conf, "w") as f:
+        f.write(CONF + AUTOEXEC.format(drive=drive).lstrip())
+
+    xvfb = dosbox = None
+    problems = []
+    try:
+        xvfb, display = start_xvfb()
+        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", HOME=tmp)
+        log = open(os.path.join(tmp, "dosbox.log"), "w")
+        dosbox = subprocess.Popen(["dosbox", "-conf", conf], env=env, cwd=tmp,
+                                  stdout=log, stderr=subprocess.STDOUT)
+        start = time.time()
+        step = 0
+        while dosbox.poll() is None and time.time() - start < TIMEOUT:
+            if step < len(KEYS) and os.path.exists(os.path.join(drive, KEYS[step][0])):
+                time.sleep(0.3)
+                subprocess.run(["xdotool", "key", "--delay", "40"] + KEYS[step][1], env=env,
+                               check=False)
+                step += 1
+            time.sleep(0.1)
+        if dosbox.poll() is None:
+            problems.append("DOSBox did not finish within %d s (keys step %d)" % (TIMEOUT, step))
+    finally:
+        stop(dosbox)
+        stop(xvfb)
+
+    def need(cond, what):
+        if not cond:
+            problems.append(what)
+
+    for run, lines_needed in (("MAIN", 60), ("BRK", 6), ("HLT", 3), ("OUT", 4), ("KW", 4)):
+        text = read(os.path.join(drive, "R%s.TXT" % run))
+        if text is None:
+            problems.append("R%s.TXT missing" % run)
+            continue
+        print(text.rstrip())
+        lines = text.splitlines()
+        need(lines and lines[-1] == "END", "R%s.TXT does not end with END" % run)
+        need(not [l for l in lines if l.startswith("FAIL")], "R%s.TXT has failures" % run)
+        need(len([l for l in lines if l.startswith("ok ")]) >= lines_needed,
+             "R%s.TXT has too few results" % run)
+    need(read(os.path.join(drive, "ELMAIN.TXT")) is not None, "MAIN run: exit code not 200")
+    need(read(os.path.join(drive, "ELBRK.TXT")) is not None, "BRK run: exit code not 255")
+    need(read(os.path.join(drive, "ELHLT.TXT")) is not None, "HLT run: exit code not 6")
+    need(read(os.path.join(drive, "ELOUT.TXT")) is not None, "OUT run: exit code not 255")
+    need(read(os.path.join(drive, "ELKW.TXT")) is not None, "KW run: exit code not 255")
+    out = read(os.path.join(drive, "OUTMAIN.TXT")) or ""
+    need(out == "Runtime error 200\r\n", "MAIN run: stdout %r, not 'Runtime error 200'" % out)
+    for run in ("BRK", "HLT", "OUT", "KW"):
+        out = read(os.path.join(drive, "OUT%s.TXT" % run))
+        need(out == "", "%s run: stdout %r, want nothing" % (run, out))
+
+    for p in problems:
+        print("PROBLEM:", p)
+    if keep or problems:
+        print("files kept in", tmp)
+    else:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("PLATTEST", "FAILED" if problems else "PASSED")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
