@@ -10,19 +10,19 @@ uint8_t pending_scan;       // second code of an extended key, 0 when none
 
 // int 10h with AX, BX, CX, DX; returns DX (cursor position for fn 03h).
 // BP is saved: some BIOSes lose it in the scroll functions.
-uint16_t int10(uint16_t ax, uint16_t bx, uint16_t cx = 0, uint16_t dx = 0) {
+DOSRT_INTERNAL uint16_t int10(uint16_t ax, uint16_t bx, uint16_t cx = 0, uint16_t dx = 0) {
     asm volatile("push %%ebp; int $0x10; pop %%ebp"
                  : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) :: "cc", "memory");
     return dx;
 }
 
-uint16_t get_cursor() { return int10(0x0300, 0); }   // DH row, DL column (0-based)
-void set_cursor(uint8_t col, uint8_t row) { int10(0x0200, 0, 0, (uint16_t)(row << 8 | col)); }
-void put_cells(uint8_t ch, uint16_t count) { int10((uint16_t)(0x0900 | ch), attr, count); }
+DOSRT_INTERNAL uint16_t get_cursor() { return int10(0x0300, 0); }   // DH row, DL column (0-based)
+DOSRT_INTERNAL void set_cursor(uint8_t col, uint8_t row) { int10(0x0200, 0, 0, (uint16_t)(row << 8 | col)); }
+DOSRT_INTERNAL void put_cells(uint8_t ch, uint16_t count) { int10((uint16_t)(0x0900 | ch), attr, count); }
 void scroll_up() { int10(0x0601, (uint16_t)(attr << 8), 0, 0x184F); }
 
 // to column col, row row (0-based), scrolling when row passes the bottom
-void move_to(uint8_t col, uint8_t row) {
+DOSRT_INTERNAL void move_to(uint8_t col, uint8_t row) {
     if (col >= 80) { col = 0; ++row; }
     if (row >= 25) { scroll_up(); row = 24; }
     set_cursor(col, row);

@@ -2,6 +2,9 @@
 #pragma once
 #include <stdint.h>
 
+// Internal helpers take their arguments in registers (smaller calls).
+#define DOSRT_INTERNAL __attribute__((noinline, regparm(3)))
+
 // Acts on a pending Ctrl-Break (halt(255) while checking is on).
 void dosrt_poll_break();
 
@@ -9,7 +12,7 @@ namespace dos {
 
 // int 21h with AX, BX, CX and DS:DX; the result is AX, or minus AX when
 // DOS sets the carry flag.
-int32_t call(uint16_t ax, uint16_t bx, uint16_t cx, const void* dx);
+DOSRT_INTERNAL int32_t call(uint16_t ax, uint16_t bx, uint16_t cx, const void* dx);
 
 inline int32_t write(uint16_t h, const void* p, uint16_t n) { return call(0x4000, h, n, p); }
 

@@ -2,7 +2,7 @@
 #include "platform/platform.h"
 #include "platform/dos/dosio.h"
 
-int32_t dos::call(uint16_t ax, uint16_t bx, uint16_t cx, const void* dx) {
+DOSRT_INTERNAL int32_t dos::call(uint16_t ax, uint16_t bx, uint16_t cx, const void* dx) {
     bool cf;
     asm volatile("int $0x21"
                  : "+a"(ax), "=@ccc"(cf)
