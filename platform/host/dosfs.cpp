@@ -1,0 +1,364 @@
+// DOS file rules over host folders and the file calls of platform.h on them.
+// Where the drives are is up to the backend (dosfs::prepare, State::root or
+// State::mounts).
+#include "platform/host/dosfs.h"
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace dosfs {
+
+State& state() {
+    static State s;
+    if (!s.ready) {
+        s.ready = true;
+        prepare();
+    }
+    return s;
+}
+
+void close_all() {
+    for (auto& x : state().h) {
+        if (x.fd >= 0) ::close(x.fd);
+        x = Handle{-1, 0};
+    }
+}
+
+fs::path drive_folder(char drive) {
+    State& f = state();
+    if (!f.root.empty()) return fs::path(f.root) / std::string(1, drive);
+    auto it = f.mounts.find(drive);
+    return it == f.mounts.end() ? fs::path() : fs::path(it->second);
+}
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
+
+std::string upper(std::string s) {
+    for (char& c : s) c = upper(c);
+    return s;
+}
+
+namespace {
+
+bool bad_char(unsigned char c) {
+    return c < 32 || std::strchr("\"*+,:;<=>?[]|", c) != nullptr;
+}
+
+std::string trim_right(const std::string& s) {
+    size_t e = s.find_last_not_of(' ');
+    return e == std::string::npos ? std::string() : s.substr(0, e + 1);
+}
+
+// One name of a path as DOS stores it: upper case, 8.3, trailing blanks of
+// either part gone. Empty when the name is not valid.
+std::string dos_name(const std::string& part) {
+    size_t dot = part.find('.');
+    std::string base = part.substr(0, dot);
+    std::string ext = dot == std::string::npos ? std::string() : part.substr(dot + 1);
+    if (ext.find('.') != std::string::npos) return {};
+    for (unsigned char c : part)
+        if (c != '.' && bad_char(c)) return {};
+    base = trim_right(base);
+    ext = trim_right(ext);
+    if (base.empty()) return {};
+    if (base.size() > 8) base.resize(8);
+    if (ext.size() > 3) ext.resize(3);
+    std::string n = upper(base);
+    if (!ext.empty()) n += "." + upper(ext);
+    return n;
+}
+
+// The entry of a host folder that a DOS name denotes, or "".
+std::string find_entry(const fs::path& dir, const std::string& name) {
+    std::error_code ec;
+    std::string found;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string n = it->path().filename().string();
+        if (n == name) return n;
+        if (found.empty() && upper(n) == name) found = n;
+    }
+    return found;
+}
+
+} // namespace
+
+Resolved resolve(const char* path, Walk walk) {
+    State& f = state();
+    Resolved r;
+    std::string s = path;
+    r.drive = f.drive;
+    if (s.size() >= 2 && s[1] == ':' && std::isalpha((unsigned char)s[0])) {
+        r.drive = upper(s[0]);
+        s.erase(0, 2);
+    }
+    fs::path drv = drive_folder(r.drive);
+    if (drv.empty()) { r.err = E_NOPATH; return r; }   // no such drive
+    if (!fs::is_directory(drv)) {
+        if (walk == CREATE) fs::create_directory(drv);
+        else if (walk == STRICT) { r.err = E_NOPATH; return r; }
+    }
+    size_t i = 0;
+    if (!s.empty() && (s[0] == '\\' || s[0] == '/')) i = 1;
+    else r.dir = f.cwd[r.drive];
+
+    std::vector<std::string> parts;
+    for (;;) {
+        size_t j = s.find_first_of("\\/", i);
+        parts.push_back(s.substr(i, j == std::string::npos ? std::string::npos : j - i));
+        if (j == std::string::npos) break;
+        i = j + 1;
+    }
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const std::string& p = parts[k];
+        bool last = k + 1 == parts.size();
+        if (p.empty()) {
+            if (last) break;          // "C:\", "CLIPS\": no final name
+            r.err = E_NOPATH;
+            return r;
+        }
+        if (p == "." || p == "..") {
+            if (p == "..") {
+                if (r.dir.empty()) { r.err = E_NOPATH; return r; }
+                r.dir.pop_back();
+            }
+            continue;
+        }
+        std::string n = dos_name(p);
+        if (n.empty()) { r.err = E_NOPATH; return r; }
+        std::string e = find_entry(r.dir_path(), n);
+        if (last) {
+            r.name = n;
+            r.entry = e;
+            r.isdir = !e.empty() && fs::is_directory(r.dir_path() / e);
+            break;
+        }
+        if (e.empty()) {
+            if (walk == STRICT) { r.err = E_NOPATH; return r; }
+            if (walk == CREATE) fs::create_directory(r.dir_path() / n);
+            r.dir.push_back(n);
+        } else {
+            if (!fs::is_directory(r.dir_path() / e)) {
+                if (walk != VIRTUAL) { r.err = E_NOPATH; return r; }
+            }
+            r.dir.push_back(e);
+        }
+    }
+    return r;
+}
+
+Resolved resolve_dir(const std::string& path, Walk walk) {
+    Resolved r = resolve(path.c_str(), walk);
+    if (r.err || r.name.empty()) return r;
+    if (r.entry.empty()) {
+        if (walk == STRICT) { r.err = E_NOPATH; return r; }
+        if (walk == CREATE) fs::create_directory(r.dir_path() / r.name);
+        r.dir.push_back(r.name);
+    } else {
+        if (!r.isdir && walk != VIRTUAL) { r.err = E_NOPATH; return r; }
+        r.dir.push_back(r.entry);
+    }
+    r.name.clear();
+    r.entry.clear();
+    r.isdir = true;
+    return r;
+}
+
+} // namespace dosfs
+
+// =============================================================================
+namespace {
+
+using namespace dosfs;
+
+Handle* handle(int16_t h) {
+    State& f = state();
+    if (h < FIRSTHANDLE || h >= NHANDLES || f.h[h].fd < 0) return nullptr;
+    return &f.h[h];
+}
+
+int free_slot() {
+    State& f = state();
+    for (int i = FIRSTHANDLE; i < NHANDLES; ++i)
+        if (f.h[i].fd < 0) return i;
+    return -1;
+}
+
+bool is_readonly(const fs::path& p) { return state().readonly.count(p.string()) != 0; }
+
+int16_t take(int fd, uint8_t mode) {
+    int slot = free_slot();
+    state().h[slot] = Handle{fd, mode};
+    return (int16_t)slot;
+}
+
+} // namespace
+
+namespace plat {
+
+template <class T> static T noted(T v) {
+    if (v < 0) state().lasterr = (int)-v;
+    return v;
+}
+static bool failed(int e) {
+    state().lasterr = e;
+    return false;
+}
+
+static int16_t open_impl(const char* path, uint8_t mode) {
+    State& f = state();
+    if (mode > OPEN_READWRITE) return -E_BADACCESS;
+    if (free_slot() < 0) return -E_NOHANDLES;
+    Resolved r = resolve(path, STRICT);
+    if (r.err) return (int16_t)-r.err;
+    if (r.name.empty()) return -E_NOPATH;
+    if (r.entry.empty()) return -E_NOFILE;
+    if (r.isdir) return -E_DENIED;
+    if (mode != OPEN_READ) {
+        if (f.wprot) return -E_WRITEPROT;
+        if (is_readonly(r.full())) return -E_DENIED;
+    }
+    int flags = mode == OPEN_READ ? O_RDONLY : mode == OPEN_WRITE ? O_WRONLY : O_RDWR;
+    int fd = ::open(r.full().c_str(), flags);
+    if (fd < 0) return -E_DENIED;
+    return take(fd, mode);
+}
+
+static int16_t create_impl(const char* path) {
+    State& f = state();
+    if (free_slot() < 0) return -E_NOHANDLES;
+    Resolved r = resolve(path, STRICT);
+    if (r.err) return (int16_t)-r.err;
+    if (r.name.empty()) return -E_NOPATH;
+    if (r.isdir) return -E_DENIED;
+    if (!r.entry.empty() && is_readonly(r.full())) return -E_DENIED;
+    if (f.wprot) return -E_WRITEPROT;
+    int fd = ::open(r.full().c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return -E_DENIED;
+    return take(fd, OPEN_READWRITE);
+}
+
+static int32_t read_impl(int16_t h, void* buf, uint16_t n) {
+    Handle* x = handle(h);
+    if (!x) return -E_BADHANDLE;
+    if (x->mode == OPEN_WRITE) return -E_DENIED;
+    size_t got = 0;
+    while (got < n) {
+        ssize_t k = ::read(x->fd, (char*)buf + got, n - got);
+        if (k < 0 && errno == EINTR) continue;
+        if (k < 0) return got ? (int32_t)got : -E_DENIED;
+        if (k == 0) break;
+        got += (size_t)k;
+    }
+    return (int32_t)got;
+}
+
+static int32_t write_impl(int16_t h, const void* buf, uint16_t n) {
+    State& f = state();
+    Handle* x = handle(h);
+    if (!x) return -E_BADHANDLE;
+    if (x->mode == OPEN_READ) return -E_DENIED;
+    if (f.wprot) return -E_WRITEPROT;
+    if (n == 0) {
+        off_t pos = ::lseek(x->fd, 0, SEEK_CUR);
+        if (pos < 0 || ::ftruncate(x->fd, pos) != 0) return -E_DENIED;
+        return 0;
+    }
+    size_t want = n;
+    if (f.diskleft >= 0 && (long)want > f.diskleft) want = (size_t)f.diskleft;
+    size_t put = 0;
+    while (put < want) {
+        ssize_t k = ::write(x->fd, (const char*)buf + put, want - put);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) break;
+        put += (size_t)k;
+    }
+    if (f.diskleft >= 0) f.diskleft -= (long)put;
+    return (int32_t)put;
+}
+
+static int32_t seek_impl(int16_t h, int32_t off, uint8_t whence) {
+    Handle* x = handle(h);
+    if (!x) return -E_BADHANDLE;
+    off_t base;
+    switch (whence) {
+    case SEEK_FROM_START: base = 0; break;
+    case SEEK_FROM_CURRENT: base = ::lseek(x->fd, 0, SEEK_CUR); break;
+    case SEEK_FROM_END: {
+        struct stat st;
+        base = ::fstat(x->fd, &st) == 0 ? st.st_size : -1;
+        break;
+    }
+    default: return -E_BADFUNC;
+    }
+    if (base < 0) return -E_SEEK;
+    long long pos = (long long)base + off;
+    // Before the start of the file: refused, the position stays.
+    if (pos < 0 || pos > INT32_MAX) {
+        return -E_SEEK;
+    }
+    if (::lseek(x->fd, (off_t)pos, SEEK_SET) < 0) return -E_SEEK;
+    return (int32_t)pos;
+}
+
+bool f_close(int16_t h) {
+    Handle* x = handle(h);
+    if (!x) return failed(E_BADHANDLE);
+    ::close(x->fd);
+    *x = Handle{-1, 0};
+    return true;
+}
+
+int16_t f_open(const char* path, uint8_t mode) { return noted(open_impl(path, mode)); }
+int16_t f_create(const char* path) { return noted(create_impl(path)); }
+int32_t f_read(int16_t h, void* buf, uint16_t n) { return noted(read_impl(h, buf, n)); }
+int32_t f_write(int16_t h, const void* buf, uint16_t n) { return noted(write_impl(h, buf, n)); }
+int32_t f_seek(int16_t h, int32_t off, uint8_t whence) { return noted(seek_impl(h, off, whence)); }
+
+static int rename_err(const char* from, const char* to) {
+    State& f = state();
+    Resolved a = resolve(from, STRICT);
+    if (a.err) return a.err;
+    if (a.name.empty()) return E_NOPATH;
+    if (a.entry.empty()) return E_NOFILE;
+    if (a.isdir) return E_DENIED;
+    Resolved b = resolve(to, STRICT);
+    if (b.err) return b.err;
+    if (b.name.empty()) return E_NOPATH;
+    if (a.drive != b.drive) return E_NOTSAME;
+    if (!b.entry.empty()) return E_DENIED;
+    if (f.wprot) return E_WRITEPROT;
+    fs::path src = a.full(), dst = b.full();
+    std::error_code ec;
+    fs::rename(src, dst, ec);
+    if (ec) return E_DENIED;
+    if (f.readonly.erase(src.string())) f.readonly.insert(dst.string());
+    return 0;
+}
+
+bool f_rename(const char* from, const char* to) {
+    int e = rename_err(from, to);
+    return e ? failed(e) : true;
+}
+
+bool f_delete(const char* path) {
+    State& f = state();
+    Resolved r = resolve(path, STRICT);
+    if (r.err) return failed(r.err);
+    if (r.name.empty()) return failed(E_NOPATH);
+    if (r.entry.empty()) return failed(E_NOFILE);
+    if (r.isdir || is_readonly(r.full())) return failed(E_DENIED);
+    if (f.wprot) return failed(E_WRITEPROT);
+    std::error_code ec;
+    if (!fs::remove(r.full(), ec)) return failed(E_DENIED);
+    f.readonly.erase(r.full().string());
+    return true;
+}
+
+} // namespace plat

@@ -1,0 +1,81 @@
+// DOS file rules over host folders: drive letters, '\' or '/' between names,
+// names matched without regard to case and cut to 8.3, a small handle table
+// and the faults a test can inject. dosfs.cpp implements plat::f_* on top of
+// it; the virtual machine (dosfiles.cpp) and the terminal backend each decide
+// where the drives live.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace dosfs {
+
+namespace fs = std::filesystem;
+
+enum {
+    E_BADFUNC = 1, E_NOFILE = 2, E_NOPATH = 3, E_NOHANDLES = 4, E_DENIED = 5,
+    E_BADHANDLE = 6, E_BADACCESS = 12, E_NOTSAME = 17, E_WRITEPROT = 19, E_SEEK = 25,
+};
+
+constexpr int NHANDLES = 20;
+constexpr int FIRSTHANDLE = 5;       // 0..4 belong to the standard devices
+
+struct Handle { int fd; uint8_t mode; };
+
+struct State {
+    // Drive X is the folder root/X when root is set (made on demand by the
+    // helpers that create); otherwise the folder mounted for X, if any.
+    std::string root;
+    std::map<char, std::string> mounts;
+    char drive = 'C';
+    std::map<char, std::vector<std::string>> cwd;   // host names below the drive folder
+    Handle h[NHANDLES];
+    long diskleft = -1;
+    bool wprot = false;
+    std::set<std::string> readonly;  // host paths
+    bool ready = false;
+    int lasterr = 0;
+
+    State() { for (auto& x : h) x = Handle{-1, 0}; }
+};
+
+// The state; on first use the backend's prepare() runs.
+State& state();
+// Defined by each backend: sets up the drives when the state is first used.
+void prepare();
+
+void close_all();
+// The folder of a drive letter (upper case), or empty when there is none.
+fs::path drive_folder(char drive);
+
+char upper(char c);
+std::string upper(std::string s);
+
+enum Walk { STRICT, CREATE, VIRTUAL };
+
+struct Resolved {
+    int err = 0;
+    char drive = 'C';
+    std::vector<std::string> dir;    // host names from the drive folder down
+    std::string name;                // final name in DOS form ("" if none)
+    std::string entry;               // host name of the existing final entry, or ""
+    bool isdir = false;              // entry is a folder
+
+    fs::path dir_path() const {
+        fs::path p = drive_folder(drive);
+        for (auto& d : dir) p /= d;
+        return p;
+    }
+    fs::path full() const { return entry.empty() ? dir_path() / name : dir_path() / entry; }
+};
+
+// A DOS path. STRICT: every folder must exist; CREATE: missing folders are
+// made; VIRTUAL: missing folders are walked through by name.
+Resolved resolve(const char* path, Walk walk);
+// The whole path as a folder: its final name, if any, becomes part of dir.
+Resolved resolve_dir(const std::string& path, Walk walk);
+
+} // namespace dosfs
