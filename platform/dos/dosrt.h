@@ -1,6 +1,10 @@
 // The DOS run time's own services, for the resident kit and the platform
 // files. C linkage so that assembly can use them too (cdecl, 32-bit calls:
 // the code is built with -m16; assembly files start with .code16gcc).
+//
+// What the compiled code expects whenever it runs: CS = DS = ES = SS = the
+// program's segment, the high word of ESP zero, the direction flag clear.
+// FS is the frame buffer's (fb_map loads it), GS is scratch (peek_phys).
 #pragma once
 #include <stdint.h>
 
@@ -17,6 +21,8 @@ enum { DOSRT_NVEC = 5 };
 extern uint32_t dosrt_saved_vectors[DOSRT_NVEC];
 
 // Puts those vectors back. Does nothing when they are already back.
+// A program that stays resident calls it before it goes: the handlers act
+// for the program that is running, which is then another one.
 void dosrt_restore_vectors();
 
 // Set to 1 by the run time's int 1Bh / 23h handlers; the console functions
