@@ -1,0 +1,11 @@
+# ORDEX.COM end to end in DOSBox (machine=tandy): e2e/test_ordex.py, with
+# the host helper that cuts the clips and gives the expected screens.
+if(TARGET ORDEX_com AND TARGET ordex_e2e_tool)
+  find_program(ORDEX_E2E_PYTHON NAMES python3)
+  if(ORDEX_E2E_PYTHON)
+    add_test(NAME e2e.ordex
+             COMMAND ${ORDEX_E2E_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/../e2e/test_ordex.py
+                     --com ${DOS_OUTPUT_DIR}/ORDEX.COM --tool $<TARGET_FILE:ordex_e2e_tool>)
+    set_tests_properties(e2e.ordex PROPERTIES LABELS e2e TIMEOUT 300)
+  endif()
+endif()
