@@ -15,6 +15,8 @@ view two (one of them the whole screen), quit.
 Run 2: describe an entry, Ctrl-Break: the save prompt, Y writes the list and
 ORDEX ends with exit code 255.
 
+DOSBox runs through the project harness e2e/dosbox.py.
+
 usage: test_ordex.py --com ORDEX.COM --tool ordex_e2e_tool [--keep]
 """
 import argparse
@@ -25,6 +27,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dosbox import DOSBox, DOSBoxError, FRAME_W, FRAME_H  # noqa: E402
+
 PALETTE = [
     (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
     (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
@@ -32,26 +37,14 @@ PALETTE = [
     (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
 ]
 
-AUTOEXEC = r"""mount c "{drive}"
-c:
-ORDEX /T
-IF ERRORLEVEL 255 ECHO 255> RC255.TXT
-IF NOT ERRORLEVEL 1 ECHO 0> RC0.TXT
-exit
-"""
 # DOSBox opens a redirection even when the IF is false: the exit code is
 # the content of whichever file is not empty.
-
-CONF = """[sdl]
-output=surface
-[dosbox]
-machine=tandy
-[cpu]
-cycles=max
-[mixer]
-nosound=true
-[autoexec]
-"""
+COMMANDS = [
+    "ORDEX /T",
+    "IF ERRORLEVEL 255 ECHO 255> RC255.TXT",
+    "IF NOT ERRORLEVEL 1 ECHO 0> RC0.TXT",
+    "exit",
+]
 
 HARNESS_FILES = {"ORDEX.COM", "RC255.TXT", "RC0.TXT"}
 
@@ -83,14 +76,11 @@ def read_ppm(data):
     return int(parts[1]), int(parts[2]), data[pos + 1:]
 
 
-class Shot:
-    def __init__(self, png):
-        ppm = subprocess.run(["convert", png, "ppm:-"], check=True, capture_output=True).stdout
-        self.w, self.h, self.px = read_ppm(ppm)
+class Frame:
+    """The 640 x 400 frame as raw RGB bytes."""
 
-    def rgb(self, x, y):
-        i = 3 * (y * self.w + x)
-        return tuple(self.px[i:i + 3])
+    def __init__(self, data):
+        self.w, self.h, self.px = FRAME_W, FRAME_H, data
 
     def region(self, x0, y0, w, h):
         rows = []
@@ -141,82 +131,11 @@ def mode9_mismatches(shot, ppm):
     return ["%d of %d pixels differ from the PUTPIC rendering" % (diff, w * h)]
 
 
-# ---- DOSBox ----------------------------------------------------------------------------
-
-def start_xvfb():
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"], pass_fds=(w,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    num = b""
-    while not num.endswith(b"\n"):
-        c = os.read(r, 1)
-        if not c:
-            break
-        num += c
-    os.close(r)
-    if not num.strip():
-        xvfb.kill()
-        raise RuntimeError("Xvfb did not start")
-    return xvfb, ":" + num.decode().strip()
-
-
-def stop(p):
-    if p and p.poll() is None:
-        p.terminate()
-        try:
-            p.wait(5)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait()
-
-
-class Session:
-    """One DOSBox run of the autoexec above on the folder DRIVE."""
-
-    def __init__(self, work, drive):
-        self.work = work
-        conf = os.path.join(work, "dosbox.conf")
-        with open(conf, "w") as f:
-            f.write(CONF + AUTOEXEC.format(drive=drive))
-        self.xvfb, display = start_xvfb()
-        self.env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", HOME=work)
-        self.log = open(os.path.join(work, "dosbox.log"), "w")
-        self.dosbox = subprocess.Popen(["dosbox", "-conf", conf], env=self.env, cwd=work,
-                                       stdout=self.log, stderr=subprocess.STDOUT)
-        self.shots = 0
-
-    def screenshot(self):
-        self.shots += 1
-        png = os.path.join(self.work, "shot%03d.png" % self.shots)
-        subprocess.run(["import", "-window", "root", png], env=self.env, check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return png
-
-    def key(self, names):
-        subprocess.run(["xdotool", "key", "--delay", "50"] + names.split(), env=self.env, check=True)
-
-    def running(self):
-        return self.dosbox.poll() is None
-
-    def wait_end(self, timeout):
-        try:
-            self.dosbox.wait(timeout)
-            return True
-        except subprocess.TimeoutExpired:
-            return False
-
-    def close(self):
-        stop(self.dosbox)
-        stop(self.xvfb)
-        self.log.close()
-
-
 # ---- one scenario ------------------------------------------------------------------------
 
 def run_scenario(name, args, tmp, steps, problems):
-    """Runs STEPS on the virtual machine and in DOSBox; returns (drive, expected)."""
+    """Runs STEPS on the virtual machine and in DOSBox; returns the folders
+    (made clips, DOSBox drive, virtual machine results)."""
     base = os.path.join(tmp, name)
     made = os.path.join(base, "made")
     drive = os.path.join(base, "c")
@@ -233,38 +152,43 @@ def run_scenario(name, args, tmp, steps, problems):
         problems.append("%s: the run on the virtual machine failed" % name)
         return made, drive, expect
     # the virtual machine worked on its own copy: the made folder is untouched
-    session = Session(base, drive)
     try:
+        drive_in_dosbox(name, drive, expect, steps, os.path.join(base, "artifacts"), problems)
+    except DOSBoxError as e:
+        problems.append("%s: %s (artifacts in %s)" % (name, e, os.path.join(base, "artifacts")))
+    return made, drive, expect
+
+
+def drive_in_dosbox(name, drive, expect, steps, artifacts, problems):
+    """Types the steps in DOSBox, each once the screen is the one expected."""
+    with DOSBox(drive, COMMANDS, artifacts=artifacts, start_timeout=40) as box:
         for i, step in enumerate(steps + [None]):
             txt = os.path.join(expect, "screen%d.txt" % i)
             ppm = os.path.join(expect, "screen%d.ppm" % i)
             if not os.path.exists(txt) and not os.path.exists(ppm):
                 break
-            deadline = time.time() + (40 if i == 0 else 15)
+            if os.path.exists(ppm):
+                with open(ppm, "rb") as f:
+                    want, check = f.read(), mode9_mismatches
+            else:
+                with open(txt) as f:
+                    want, check = f.read(), text_mismatches
+            deadline = time.monotonic() + (40 if i == 0 else 15)
             while True:
-                png = session.screenshot()
-                shot = Shot(png)
-                if os.path.exists(ppm):
-                    with open(ppm, "rb") as f:
-                        bad = mode9_mismatches(shot, f.read())
-                else:
-                    with open(txt) as f:
-                        bad = text_mismatches(shot, f.read())
+                bad = check(Frame(box.frame()), want)
                 if not bad:
                     break
-                if time.time() > deadline or not session.running():
+                if time.monotonic() > deadline:
+                    shot = box.screenshot("step%02d.png" % i)
+                    box.mark_failed()
                     problems.append("%s: screen before step %d (%s) is not as expected (%s): %s"
-                                    % (name, i, step, png, "; ".join(bad[:5])))
-                    return made, drive, expect
-                time.sleep(0.3)
+                                    % (name, i, step, os.path.basename(shot), "; ".join(bad[:5])))
+                    return
+                time.sleep(0.2)
             if step is not None:
                 time.sleep(0.2)
-                session.key(step)
-        if not session.wait_end(30):
-            problems.append("%s: DOSBox did not end after the last step" % name)
-    finally:
-        session.close()
-    return made, drive, expect
+                box.key(*step.split(), delay=50)
+        box.wait_exit(30)
 
 
 def read(path):
@@ -306,7 +230,7 @@ def main():
     args = ap.parse_args()
     args.com = os.path.abspath(args.com)
     args.tool = os.path.abspath(args.tool)
-    for prog in ("dosbox", "Xvfb", "xdotool", "import", "convert"):
+    for prog in ("dosbox", "Xvfb", "xdotool", "import"):
         if not shutil.which(prog):
             print("missing program:", prog)
             return 1

@@ -1,6 +1,6 @@
 # ORDEX.COM end to end in DOSBox (machine=tandy): e2e/test_ordex.py, with
 # the host helper that cuts the clips and gives the expected screens.
-if(TARGET ORDEX_com AND TARGET ordex_e2e_tool)
+if(TARGET ORDEX_com AND TARGET ordex_e2e_tool AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/../e2e/dosbox.py)
   find_program(ORDEX_E2E_PYTHON NAMES python3)
   if(ORDEX_E2E_PYTHON)
     add_test(NAME e2e.ordex
