@@ -47,6 +47,18 @@ std::string upper(std::string s) {
 
 namespace {
 
+// Host errors (a folder that cannot be read...) count as "not there": the
+// file calls report DOS errors, they never throw.
+bool is_dir(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(p, ec);
+}
+
+void make_dir(const fs::path& p) {
+    std::error_code ec;
+    fs::create_directory(p, ec);
+}
+
 bool bad_char(unsigned char c) {
     return c < 32 || std::strchr("\"*+,:;<=>?[]|", c) != nullptr;
 }
@@ -100,8 +112,8 @@ Resolved resolve(const char* path, Walk walk) {
     }
     fs::path drv = drive_folder(r.drive);
     if (drv.empty()) { r.err = E_NOPATH; return r; }   // no such drive
-    if (!fs::is_directory(drv)) {
-        if (walk == CREATE) fs::create_directory(drv);
+    if (!is_dir(drv)) {
+        if (walk == CREATE) make_dir(drv);
         else if (walk == STRICT) { r.err = E_NOPATH; return r; }
     }
     size_t i = 0;
@@ -136,15 +148,15 @@ Resolved resolve(const char* path, Walk walk) {
         if (last) {
             r.name = n;
             r.entry = e;
-            r.isdir = !e.empty() && fs::is_directory(r.dir_path() / e);
+            r.isdir = !e.empty() && is_dir(r.dir_path() / e);
             break;
         }
         if (e.empty()) {
             if (walk == STRICT) { r.err = E_NOPATH; return r; }
-            if (walk == CREATE) fs::create_directory(r.dir_path() / n);
+            if (walk == CREATE) make_dir(r.dir_path() / n);
             r.dir.push_back(n);
         } else {
-            if (!fs::is_directory(r.dir_path() / e)) {
+            if (!is_dir(r.dir_path() / e)) {
                 if (walk != VIRTUAL) { r.err = E_NOPATH; return r; }
             }
             r.dir.push_back(e);
@@ -158,7 +170,7 @@ Resolved resolve_dir(const std::string& path, Walk walk) {
     if (r.err || r.name.empty()) return r;
     if (r.entry.empty()) {
         if (walk == STRICT) { r.err = E_NOPATH; return r; }
-        if (walk == CREATE) fs::create_directory(r.dir_path() / r.name);
+        if (walk == CREATE) make_dir(r.dir_path() / r.name);
         r.dir.push_back(r.name);
     } else {
         if (!r.isdir && walk != VIRTUAL) { r.err = E_NOPATH; return r; }

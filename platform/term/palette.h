@@ -1,0 +1,28 @@
+// The 16 standard colours as the Tandy 1000 shows them (components 00, 55,
+// AA, FF; brown AA5500), and the pixels of a Mode 9 frame buffer.
+#pragma once
+#include <stdint.h>
+
+namespace mode9 {
+
+struct RGB { uint8_t r, g, b; };
+
+inline constexpr RGB COLOURS[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+enum { WIDTH = 320, HEIGHT = 200, FBSIZE = 0x8000 };
+
+// Offset of the byte holding pixel (x, y): four banks of 2000h, 160 bytes a line.
+inline int offset(int x, int y) { return 0x2000 * (y % 4) + 160 * (y / 4) + x / 2; }
+
+inline uint8_t pixel(const uint8_t* fb, int x, int y)
+{
+    uint8_t b = fb[offset(x, y)];
+    return (x & 1) ? (uint8_t)(b & 0x0F) : (uint8_t)(b >> 4);
+}
+
+} // namespace mode9

@@ -1,0 +1,712 @@
+// plat:: on a real Linux terminal. The text screen is kept as 80 x 25 cells,
+// as the BIOS keeps it, and the terminal is brought up to date with it
+// whenever the program waits (for a key, a delay or a clock tick).
+#include "platform/term/term.h"
+#include "platform/term/cp437.h"
+#include "platform/term/keys.h"
+#include "platform/term/palette.h"
+#include "platform/term/render.h"
+#include "platform/host/dosfs.h"
+#include "platform/platform.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+constexpr int ESCWAIT_MS = 40;       // a lone Esc: nothing more within this time
+constexpr int POLL_MS = 20;          // output looks at the keyboard at most this often
+constexpr uint16_t DOS_FREE_PARAS = 0x9000;   // 576 KB free, as on a 640 KB machine
+
+const char ENTER_SEQ[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J\x1b[H";
+const char LEAVE_SEQ[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+// ---- what signal handlers touch ---------------------------------------------
+volatile sig_atomic_t g_active = 0;   // the terminal is ours (raw, alternate screen)
+volatile sig_atomic_t g_winch = 0;
+volatile sig_atomic_t g_sigint = 0;
+volatile sig_atomic_t g_resumed = 0;
+struct termios g_saved;
+
+void write_all(const char* p, size_t n)
+{
+    while (n > 0) {
+        ssize_t k = ::write(STDOUT_FILENO, p, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return;
+        p += k;
+        n -= (size_t)k;
+    }
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void leave_terminal()
+{
+    if (!g_active) return;
+    g_active = 0;
+    write_all(LEAVE_SEQ, sizeof LEAVE_SEQ - 1);
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &g_saved);
+}
+
+void raw_mode()
+{
+    struct termios t = g_saved;
+    t.c_iflag &= ~(tcflag_t)(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+    t.c_oflag &= ~(tcflag_t)OPOST;
+    t.c_lflag &= ~(tcflag_t)(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+    t.c_cflag &= ~(tcflag_t)(CSIZE | PARENB);
+    t.c_cflag |= CS8;
+    t.c_cc[VMIN] = 1;
+    t.c_cc[VTIME] = 0;
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &t);
+}
+
+void enter_terminal()
+{
+    raw_mode();
+    write_all(ENTER_SEQ, sizeof ENTER_SEQ - 1);
+    g_active = 1;
+}
+
+extern "C" void on_fatal(int sig)
+{
+    leave_terminal();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+extern "C" void on_sigint(int) { g_sigint = 1; }
+extern "C" void on_winch(int) { g_winch = 1; }
+
+extern "C" void on_tstp(int)
+{
+    bool was = g_active;
+    leave_terminal();
+    ::signal(SIGTSTP, SIG_DFL);
+    ::raise(SIGTSTP);
+    // going on here after SIGCONT
+    ::signal(SIGTSTP, on_tstp);
+    if (was) {
+        raw_mode();
+        write_all(ENTER_SEQ, sizeof ENTER_SEQ - 1);
+        g_active = 1;
+        g_resumed = 1;
+    }
+}
+
+void handle(int sig, void (*fn)(int))
+{
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = fn;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;                 // no SA_RESTART: a wait ends on a signal
+    ::sigaction(sig, &sa, nullptr);
+}
+
+// ---- the machine -----------------------------------------------------------------
+
+struct Machine {
+    term::TextScreen cells;
+    int col = 1, row = 1;
+    uint8_t fg = 7, bg = 0;
+    uint8_t curstart = 6, curend = 7;
+    unsigned long scrolls = 0;
+    uint8_t mode = 3;
+    uint8_t fb[mode9::FBSIZE];
+
+    // what the terminal shows
+    term::TextScreen shown;
+    bool shownvalid = false;
+    bool picture = false;
+    uint8_t shownfb[mode9::FBSIZE];
+    int tcols = 80, trows = 25;
+    int cursorshown = -1;            // -1 not known
+    std::string out;
+
+    term::KeyDecoder dec;
+    std::deque<uint8_t> keys;
+    bool brk = false;                // a Ctrl-Break not yet acted on
+    bool breakcheck = true;
+    long lastbyte_ms = 0;
+    long lastpoll_ms = 0;
+    bool sounding = false;
+
+    uint16_t freeparas = DOS_FREE_PARAS;
+    char tail[128] = {'\r', 0};
+    int taillen = 0;
+    plat::exitproc exitproc = nullptr;
+    bool errpending = false;
+    uint8_t exitcode = 0;
+};
+
+Machine& M()
+{
+    static Machine m = [] {
+        Machine x;
+        for (auto& r : x.cells)
+            for (auto& c : r) c = term::TextCell{' ', 7, 0};
+        std::memset(x.fb, 0, sizeof x.fb);
+        return x;
+    }();
+    return m;
+}
+
+long now_ms()
+{
+    struct timespec ts;
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return (long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
+}
+
+bool text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
+
+void blank_text(uint8_t fg, uint8_t bg)
+{
+    for (auto& r : M().cells)
+        for (auto& c : r) c = term::TextCell{' ', fg, bg};
+}
+
+void terminal_size()
+{
+    struct winsize ws;
+    Machine& m = M();
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        m.tcols = ws.ws_col;
+        m.trows = ws.ws_row;
+    }
+}
+
+void send()
+{
+    Machine& m = M();
+    if (!m.out.empty()) {
+        if (g_active) write_all(m.out.data(), m.out.size());
+        m.out.clear();
+    }
+}
+
+// Brings the terminal up to date: the text screen, or the picture while a
+// graphics mode is set.
+void flush()
+{
+    Machine& m = M();
+    if (!g_active) {
+        m.out.clear();
+        return;
+    }
+    bool full = !m.shownvalid;
+    if (g_winch || g_resumed) {
+        g_winch = 0;
+        g_resumed = 0;
+        terminal_size();
+        full = true;
+        m.cursorshown = -1;
+    }
+    if (!text_mode(m.mode)) {
+        if (full || !m.picture || std::memcmp(m.fb, m.shownfb, sizeof m.fb) != 0) {
+            if (m.cursorshown != 0) m.out += "\x1b[?25l";
+            m.cursorshown = 0;
+            m.out += term::draw_picture(m.fb, m.tcols, m.trows);
+            std::memcpy(m.shownfb, m.fb, sizeof m.fb);
+            m.picture = true;
+            m.shownvalid = false;    // the text screen must be drawn whole again
+        }
+        send();
+        return;
+    }
+    if (m.picture) full = true;
+    if (full) m.out += "\x1b[0m\x1b[2J";
+    m.out += term::draw_text(m.cells, m.shown, full, m.tcols, m.trows);
+    m.shownvalid = true;
+    m.picture = false;
+    int visible = (m.curstart & 0x20) == 0 && m.col <= m.tcols && m.row <= m.trows;
+    char b[24];
+    std::snprintf(b, sizeof b, "\x1b[%d;%dH", m.row, m.col);
+    m.out += b;
+    if (visible != m.cursorshown) m.out += visible ? "\x1b[?25h" : "\x1b[?25l";
+    m.cursorshown = visible;
+    send();
+}
+
+// The terminal is gone (end of input): nothing more can be asked or shown.
+[[noreturn]] void hang_up()
+{
+    leave_terminal();
+    std::_Exit(255);
+}
+
+void take_codes()
+{
+    Machine& m = M();
+    auto& q = m.dec.codes();
+    while (!q.empty()) {
+        int c = q.front();
+        q.pop_front();
+        if (c == term::KEYBREAK) {
+            // Ctrl-Break empties the keyboard buffer.
+            m.brk = true;
+            m.keys.clear();
+        } else {
+            m.keys.push_back((uint8_t)c);
+        }
+    }
+}
+
+// Reads what the terminal has sent, waiting up to TIMEOUT ms (-1: for ever)
+// for the first byte. False when the wait ended on a signal or timed out.
+bool read_input(int timeout)
+{
+    Machine& m = M();
+    struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+    int r = ::poll(&p, 1, timeout);
+    m.lastpoll_ms = now_ms();
+    if (r <= 0) return false;
+    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+        if (!(p.revents & POLLIN)) hang_up();
+    }
+    uint8_t buf[256];
+    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0) {
+        if (errno == EINTR || errno == EAGAIN) return false;
+        hang_up();
+    }
+    if (n == 0) hang_up();
+    m.lastbyte_ms = m.lastpoll_ms;
+    m.dec.feed(buf, (size_t)n);
+    take_codes();
+    return true;
+}
+
+// A held-back Esc that nothing followed in time is the Esc key.
+void settle_escape()
+{
+    Machine& m = M();
+    if (m.dec.holding() && now_ms() - m.lastbyte_ms >= ESCWAIT_MS) {
+        m.dec.expire();
+        take_codes();
+    }
+}
+
+// Ctrl-Break (Ctrl-C, or SIGINT) is acted on while checking is on and
+// dropped otherwise. EVERYTIME: look at the keyboard now, not only every
+// POLL_MS.
+void check_break(bool everytime)
+{
+    Machine& m = M();
+    if (g_active && (everytime || now_ms() - m.lastpoll_ms >= POLL_MS)) {
+        while (read_input(0)) {}
+        settle_escape();
+    }
+    if (g_sigint) {
+        g_sigint = 0;
+        m.brk = true;
+    }
+    if (m.brk) {
+        m.brk = false;
+        if (m.breakcheck) plat::halt(255);
+    }
+}
+
+int pop_key()
+{
+    Machine& m = M();
+    for (;;) {
+        check_break(true);
+        if (!m.keys.empty()) {
+            int k = m.keys.front();
+            m.keys.pop_front();
+            return k;
+        }
+        flush();
+        if (!g_active) hang_up();
+        int timeout = -1;
+        if (m.dec.holding()) {
+            long left = ESCWAIT_MS - (now_ms() - m.lastbyte_ms);
+            timeout = left > 0 ? (int)left : 0;
+        }
+        read_input(timeout);
+    }
+}
+
+void scroll_up()
+{
+    Machine& m = M();
+    std::memmove(&m.cells[0][0], &m.cells[1][0], sizeof(term::TextCell) * term::COLS * (term::ROWS - 1));
+    for (auto& c : m.cells[term::ROWS - 1]) c = term::TextCell{' ', m.fg, m.bg};
+    ++m.scrolls;
+}
+
+void line_feed()
+{
+    Machine& m = M();
+    if (m.row == term::ROWS) scroll_up();
+    else ++m.row;
+}
+
+// One character at the cursor, as the BIOS teletype does it.
+void put_char(uint8_t c)
+{
+    Machine& m = M();
+    switch (c) {
+    case 13: m.col = 1; return;
+    case 10: line_feed(); return;
+    case 8: if (m.col > 1) --m.col; return;
+    case 7: plat::sound(800); plat::nosound(); return;   // the bell
+    default: break;
+    }
+    m.cells[m.row - 1][m.col - 1] = term::TextCell{c, m.fg, m.bg};
+    if (++m.col > term::COLS) {
+        m.col = 1;
+        line_feed();
+    }
+}
+
+// The rows left on the screen at the end, as DOS leaves them after a program.
+void print_screen()
+{
+    Machine& m = M();
+    if (!text_mode(m.mode)) return;
+    auto used = [&](const term::TextCell& c) { return c.ch != ' ' || c.bg != 0; };
+    int last = 0;
+    for (int r = 0; r < term::ROWS; ++r)
+        for (auto& c : m.cells[r])
+            if (used(c)) last = r + 1;
+    std::string s;
+    for (int r = 0; r < last; ++r) {
+        int end = 0;
+        for (int c = 0; c < term::COLS; ++c)
+            if (used(m.cells[r][c])) end = c + 1;
+        int fg = -1, bg = -1;
+        for (int c = 0; c < end; ++c) {
+            const term::TextCell& x = m.cells[r][c];
+            if (x.fg != fg || x.bg != bg) {
+                s += term::sgr(x.fg, x.bg);
+                fg = x.fg;
+                bg = x.bg;
+            }
+            s += term::cp437_utf8(x.ch);
+        }
+        s += "\x1b[0m\n";
+    }
+    write_all(s.data(), s.size());
+}
+
+[[noreturn]] void finish(uint8_t code)
+{
+    Machine& m = M();
+    bool was = g_active;
+    if (was) {
+        flush();
+        leave_terminal();
+        print_screen();
+    }
+    if (m.errpending) {
+        std::string r = "Runtime error " + std::to_string(code) + "\n";
+        write_all(r.data(), r.size());
+    }
+    std::exit(code);
+}
+
+} // namespace
+
+// =============================================================================
+void dosfs::prepare() {}             // the drives are mounted by term::start
+
+namespace term {
+
+bool start(const std::string& dir, const std::string& tail, std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = fs::absolute(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+    if (ec || !fs::is_directory(p, ec)) {
+        error = "no such folder: " + dir;
+        return false;
+    }
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+        error = "needs a terminal (stdin and stdout)";
+        return false;
+    }
+    if (::tcgetattr(STDIN_FILENO, &g_saved) != 0) {
+        error = "cannot read the terminal settings";
+        return false;
+    }
+    dosfs::State& f = dosfs::state();
+    f.root.clear();
+    f.mounts.clear();
+    f.mounts['C'] = fs::weakly_canonical(p, ec).string();
+    if (ec) f.mounts['C'] = p.lexically_normal().string();
+    f.drive = 'C';
+    f.cwd.clear();
+
+    Machine& m = M();
+    size_t n = tail.size() < 126 ? tail.size() : 126;
+    std::memcpy(m.tail, tail.data(), n);
+    m.tail[n] = '\r';
+    m.tail[n + 1] = 0;
+    m.taillen = (int)n;
+
+    std::atexit(leave_terminal);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE})
+        handle(sig, on_fatal);
+    handle(SIGINT, on_sigint);
+    handle(SIGWINCH, on_winch);
+    handle(SIGTSTP, on_tstp);
+    terminal_size();
+    enter_terminal();
+    return true;
+}
+
+} // namespace term
+
+// =============================================================================
+namespace plat {
+
+uint8_t peek_phys(uint32_t addr)
+{
+    // The memory a Tandy 1000 shows the machine test: the maker's name in
+    // the system ROM, ID byte FFh, 624 KB in the BIOS data area.
+    static const char NOTE[] = "Tandy 1000 BIOS ROM (C) 1984 Tandy Corp.";
+    addr &= 0xFFFFF;
+    if (addr >= 0xFC000 && addr < 0xFC000 + sizeof NOTE - 1) return (uint8_t)NOTE[addr - 0xFC000];
+    if (addr == 0xFFFFE) return 0xFF;
+    if (addr == 0x413) return 0x70;
+    if (addr == 0x414) return 0x02;
+    return 0;
+}
+
+void video_set_mode(uint8_t al)
+{
+    Machine& m = M();
+    uint8_t mode = al & 0x7F;
+    bool keep = (al & 0x80) != 0;
+    m.mode = mode;
+    if (text_mode(mode)) {
+        if (!keep) blank_text(7, 0);
+        m.col = 1;
+        m.row = 1;
+    } else if (!keep) {
+        std::memset(m.fb, 0, sizeof m.fb);
+    }
+    m.curstart = 6;
+    m.curend = 7;
+}
+
+uint8_t video_get_mode() { return M().mode; }
+
+void cursor_shape(uint8_t start, int end)
+{
+    Machine& m = M();
+    m.curstart = start;
+    if (end >= 0) m.curend = (uint8_t)end;
+}
+
+fbbyte* fb_map() { return M().fb; }
+
+void con_clear()
+{
+    Machine& m = M();
+    check_break(false);
+    blank_text(m.fg, m.bg);
+    m.col = 1;
+    m.row = 1;
+}
+
+void con_goto(int col, int row)
+{
+    Machine& m = M();
+    if (col < 1 || col > term::COLS || row < 1 || row > term::ROWS) return;
+    m.col = col;
+    m.row = row;
+}
+
+int con_col() { return M().col; }
+int con_row() { return M().row; }
+void con_color(uint8_t fg) { M().fg = fg & 15; }
+void con_background(uint8_t bg) { M().bg = bg & 7; }
+
+void con_put(char c)
+{
+    check_break(false);
+    put_char((uint8_t)c);
+}
+
+void con_write(const char* s)
+{
+    check_break(false);
+    while (*s) put_char((uint8_t)*s++);
+}
+
+void con_write(const char* s, int n)
+{
+    check_break(false);
+    for (int i = 0; i < n; ++i) put_char((uint8_t)s[i]);
+}
+
+void con_newline()
+{
+    Machine& m = M();
+    check_break(false);
+    m.col = 1;
+    line_feed();
+}
+
+void con_clr_eol()
+{
+    Machine& m = M();
+    for (int c = m.col; c <= term::COLS; ++c) m.cells[m.row - 1][c - 1] = term::TextCell{' ', m.fg, m.bg};
+}
+
+bool key_waiting()
+{
+    check_break(true);
+    flush();
+    return !M().keys.empty();
+}
+
+uint8_t key_read() { return (uint8_t)pop_key(); }
+
+int con_read_line(char* buf)
+{
+    Machine& m = M();
+    check_break(false);
+    struct Pos { int col, row; unsigned long scrolls; };
+    Pos at[126];
+    int n = 0;
+    auto rub_out = [&] {
+        --n;
+        Pos p = at[n];
+        int row = p.row - (int)(m.scrolls - p.scrolls);
+        if (row < 1) { m.col = 1; m.row = 1; return; }
+        m.cells[row - 1][p.col - 1] = term::TextCell{' ', m.fg, m.bg};
+        m.col = p.col;
+        m.row = row;
+    };
+    for (;;) {
+        int k = pop_key();
+        if (k == 13) break;
+        if (k == 0) {                // an extended key is not text: drop both codes
+            pop_key();
+            continue;
+        }
+        if (k == 8) {
+            if (n > 0) rub_out();
+        } else if (k == 27) {
+            while (n > 0) rub_out();
+        } else if ((k >= 32 && k <= 126) || k >= 128) {
+            if (n < 126) {
+                at[n] = Pos{m.col, m.row, m.scrolls};
+                buf[n++] = (char)k;
+                put_char((uint8_t)k);
+            }
+        }
+    }
+    m.col = 1;
+    line_feed();
+    return n;
+}
+
+// The speaker: the terminal's bell, once for each sound that starts.
+void sound(uint16_t hz)
+{
+    Machine& m = M();
+    if (hz != 0 && !m.sounding) m.out += "\a";
+    m.sounding = hz != 0;
+}
+
+void nosound() { M().sounding = false; }
+
+static void sleep_until(const struct timespec& t)
+{
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+        if (g_winch) flush();
+    }
+}
+
+void delay_ms(uint16_t ms)
+{
+    flush();
+    struct timespec t;
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    t.tv_sec += ms / 1000;
+    t.tv_nsec += (long)(ms % 1000) * 1000000L;
+    if (t.tv_nsec >= 1000000000L) {
+        t.tv_sec += 1;
+        t.tv_nsec -= 1000000000L;
+    }
+    sleep_until(t);
+}
+
+void wait_tick()
+{
+    flush();
+    long now = now_ms();
+    long next = (now / 55 + 1) * 55;
+    struct timespec t;
+    t.tv_sec = next / 1000;
+    t.tv_nsec = (next % 1000) * 1000000L;
+    sleep_until(t);
+}
+
+bool mem_alloc(uint16_t paras, uint16_t* largest)
+{
+    Machine& m = M();
+    if (paras <= m.freeparas) {
+        m.freeparas = (uint16_t)(m.freeparas - paras);
+        if (largest) *largest = paras;
+        return true;
+    }
+    if (largest) *largest = m.freeparas;
+    return false;
+}
+
+uint16_t program_paragraphs() { return 0x1000; }
+
+const char* command_tail(int* len)
+{
+    Machine& m = M();
+    if (len) *len = m.taillen;
+    return m.tail;
+}
+
+exitproc exit_proc_get() { return M().exitproc; }
+void exit_proc_set(exitproc p) { M().exitproc = p; }
+
+void halt(uint8_t code)
+{
+    Machine& m = M();
+    m.exitcode = code;
+    while (m.exitproc) {
+        exitproc p = m.exitproc;
+        m.exitproc = nullptr;
+        p();
+    }
+    finish(m.exitcode);
+}
+
+void run_error(uint8_t code)
+{
+    M().errpending = true;
+    halt(code);
+}
+
+bool error_pending() { return M().errpending; }
+void error_clear() { M().errpending = false; }
+uint8_t exit_code() { return M().exitcode; }
+void break_check(bool on) { M().breakcheck = on; }
+
+} // namespace plat
