@@ -1,0 +1,100 @@
+// SHOW9: shows a test picture on the Mode 9 screen and waits for a key.
+//
+//   SHOW9            the built-in test scene
+//   SHOW9 NAME.GRA   a clip image file, drawn at 0, 0 by replacement
+//
+// A file whose header does not describe a picture of 1..320 x 1..200 pixels,
+// or that is shorter than that picture, is refused with a message (exit code
+// 1); so is a file that cannot be opened. Nothing is drawn then.
+#include "show9/show9.h"
+#include "show9/scene.h"
+#include "common/tgraph50.h"
+#include "platform/platform.h"
+
+namespace {
+
+uint8_t PICTURE[PICTUREBYTES];
+char NAME[128];
+
+void say(const char* a, const char* b, const char* c)
+{
+    plat::con_write("SHOW9: ");
+    plat::con_write(a);
+    plat::con_write(b);
+    plat::con_write(c);
+    plat::con_newline();
+}
+
+// The first word of the command line into NAME; false if there is none.
+bool takename()
+{
+    int len = 0;
+    const char* t = plat::command_tail(&len);
+    int i = 0, n = 0;
+    while (i < len && (uint8_t)t[i] <= ' ') ++i;
+    while (i < len && (uint8_t)t[i] > ' ' && n < (int)sizeof NAME - 1) NAME[n++] = t[i++];
+    NAME[n] = 0;
+    return n > 0;
+}
+
+// Reads up to n bytes; the count read (less at the end of the file), or -1.
+int32_t readall(int16_t h, uint8_t* to, uint16_t n)
+{
+    uint16_t got = 0;
+    while (got < n) {
+        int32_t r = plat::f_read(h, to + got, (uint16_t)(n - got));
+        if (r < 0) return -1;
+        if (r == 0) break;
+        got = (uint16_t)(got + r);
+    }
+    return got;
+}
+
+} // namespace
+
+int LOADPICTURE(const char* PATH, uint8_t* BUFFER)
+{
+    int16_t h = plat::f_open(PATH, plat::OPEN_READ);
+    if (h < 0) return LOADNOFILE;
+    int result = LOADOK;
+    int32_t n = readall(h, BUFFER, 4);
+    if (n < 0) {
+        result = LOADREADERROR;
+    } else if (n < 4) {
+        result = LOADSHORT;
+    } else {
+        uint16_t bits = (uint16_t)(BUFFER[0] | (BUFFER[1] << 8));
+        uint16_t rows = (uint16_t)(BUFFER[2] | (BUFFER[3] << 8));
+        if (bits < 4 || bits > 1280 || (bits & 3) != 0 || rows < 1 || rows > 200) {
+            result = LOADNOTPICTURE;
+        } else {
+            uint16_t size = SIZEOFIMAGE((uint16_t)(bits / 4), rows);   // at most 32004
+            n = readall(h, BUFFER + 4, (uint16_t)(size - 4));
+            if (n < 0) result = LOADREADERROR;
+            else if (n < size - 4) result = LOADSHORT;
+        }
+    }
+    plat::f_close(h);
+    return result;
+}
+
+void program_main()
+{
+    bool file = takename();
+    if (file) {
+        switch (LOADPICTURE(NAME, PICTURE)) {
+        case LOADOK: break;
+        case LOADNOFILE: say("cannot open ", NAME, ""); plat::halt(1);
+        case LOADREADERROR: say("cannot read ", NAME, ""); plat::halt(1);
+        case LOADSHORT: say(NAME, " is shorter than its picture", ""); plat::halt(1);
+        default: say(NAME, " is not a picture", ""); plat::halt(1);
+        }
+    }
+
+    SETCRTMODE(9, true);
+    if (file) PUTPIC(PICTURE, 0, 0);
+    else DRAWSCENE();
+
+    if (plat::key_read() == 0) plat::key_read();
+    SETCRTMODE(3, true);
+}
