@@ -137,13 +137,6 @@ bool createlist()
 
 } // namespace
 
-void CLIPPATH(PSTR<62>& PATH, const char* TAIL, int TAILLEN)
-{
-    PATH.assign(PIX.DIRPREFIX);
-    PATH.append(PIX.CLIPNAME);
-    PATH.append(TAIL, TAILLEN);
-}
-
 void CLIPSETUP()
 {
     BOX("Installing PIXOR [1.01]");

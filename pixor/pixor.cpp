@@ -9,47 +9,19 @@ PIXORSTATE PIX;
 
 const char RESIDENTID[9] = "PIXORZUL";
 
-namespace {
-
-// The pop-up and the removal run on the first stack, the report for a
-// second start on the other. Sizes from the deepest chain measured in DOSBox,
-// with margin (see bench/extra/pixor_resident.sh).
-enum { POPUPSTACKBYTES = 2048, USERSTACKBYTES = 1024 };
+// The pop-up and the removal run on their own stack. The report for a
+// second start runs on a stack at the end of the picture buffer, which no
+// pop-up is using then and whose contents nothing reads again. Size from the
+// deepest chain measured in DOSBox, with margin (bench/extra/pixor_resident.sh).
 alignas(4) uint8_t POPUPSTACK[POPUPSTACKBYTES];
-alignas(4) uint8_t USERSTACK[USERSTACKBYTES];
+
+#if !defined(PLAT_DOS)
+uint8_t PICTURE[PICTUREBYTES];
+#endif
 
 void POPUPROUTINE(uint32_t) { POPUP(); }
 void USERROUTINE(uint32_t PARAMS) { ACTIVEMESSAGE(PARAMS); }
 void INSTALLROUTINE(uint32_t REMOVING) { INSTALLMESSAGE(REMOVING != 0); }
-
-// Every run starts from clean state.
-void freshstate()
-{
-    uint8_t* p = reinterpret_cast<uint8_t*>(&PIX);
-    for (size_t i = 0; i < sizeof PIX; ++i) p[i] = 0;
-    PIX.CLIPNUMBER = 1;
-    PIX.X2 = 319;
-    PIX.Y2 = 199;
-}
-
-// False when the user says this is not a Tandy 1000.
-bool machineaccepted()
-{
-    if (SKIPMACHINECHECK() || TANDY1000()) return true;
-    CURSOR(false);
-    BOX("PIXOR will work only on a Tandy 1000");
-    WRITELN();
-    TEXTCOLOR(7);
-    WRITE("I can't identify this computer.");
-    WRITELN();
-    const YNPROMPT question{"Is it a Tandy 1000?   ", YNPLAIN, false, false, 0, 0};
-    const char answer = YESNO(question);
-    WRITELN();
-    CURSOR(true);
-    return answer == 'Y';
-}
-
-} // namespace
 
 void NUMBERTEXT(PSTR<4>& T, int16_t N)
 {
@@ -72,19 +44,7 @@ void INSTALLMESSAGE(bool REMOVING)
         plat::error_clear();
         return;
     }
-    CLIPSETUP();
-    PIX.CLIPBASENAME.assign(PIX.DIRPREFIX);
-    PIX.CLIPBASENAME.append(PIX.CLIPNAME);
-    PIX.CLIPBASENAME.append('.');
-    PSTR<255> title;
-    title.assign("PIXOR installed for ");
-    title.append(PIX.CLIPBASENAME);
-    BOX(title);
-    WRITE("  HotKey to clip a Mode 9 screen:");
-    WRITELN();
-    WRITE("  [LeftShift] + [RightShift] + T");
-    WRITELN();
-    WRITELN();
+    INSTALLREPORT();
 }
 
 void ACTIVEMESSAGE(uint32_t)
@@ -105,36 +65,3 @@ void EXITRELEASE()
     plat::exit_proc_set(PIX.SAVEDEXIT);
 }
 
-void program_main()
-{
-    freshstate();
-    tsr::startup();
-    if (!machineaccepted()) plat::halt(0);
-
-    PIX.SAVEDEXIT = plat::exit_proc_get();
-    plat::exit_proc_set(EXITRELEASE);
-    PIX.NORMALEND = false;
-
-    tsr::set_copy_data(&PIX, sizeof PIX);
-    tsr::set_routine(tsr::CODE_POPUP, POPUPROUTINE);
-    tsr::set_routine(tsr::CODE_USERCALL, USERROUTINE);
-    tsr::set_routine(tsr::CODE_INSTALL, INSTALLROUTINE);
-    tsr::set_stacks(POPUPSTACK + POPUPSTACKBYTES, USERSTACK + USERSTACKBYTES);
-
-    if (tsr::check_resident(RESIDENTID, &PIX.TSRNUMBER) == -1) {
-        if (tsr::call_user_routine(PIX.TSRNUMBER, 0) != 0) {
-            WRITE("PIXOR CallUserProc failed.");
-            WRITELN();
-        } else {
-            const uint8_t k = plat::key_read();
-            if (k == 'R' || k == 'r') tsr::release(PIX.TSRNUMBER);
-            WRITELN();
-        }
-        PIX.NORMALEND = true;
-        plat::halt(0);
-    }
-
-    tsr::install(HOTSCAN, HOTSHIFT, PIXOROPTIONS, RESIDENTSIZE());
-    BOX("PIXOR installation failed.");
-    plat::halt(0);
-}

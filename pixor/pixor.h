@@ -19,6 +19,7 @@ struct PIXORSTATE {
     PSTR<54> CLIPBASENAME;       // directory prefix + clip name + "."
     plat::exitproc SAVEDEXIT;    // the exit routine before EXITRELEASE
     bool NORMALEND;              // set just before the second start ends normally
+    bool READY;                  // the installation dialog has filled in the rest
 
     PSTR<4> CLIPNAME;            // four characters, upper case
     PSTR<50> DIRPREFIX;          // the directory, upper case, normally ending in '\'
@@ -29,10 +30,25 @@ struct PIXORSTATE {
     CORNER CROSSHAIR;            // the cross-hair position during a pop-up
     CORNER FIRST;                // the first corner of the selection under way
     int16_t X1, Y1, X2, Y2;      // the last completed selection, corners included
-
-    uint8_t PICTURE[PICTUREBYTES];   // the last capture
 };
 extern PIXORSTATE PIX;
+
+// The last capture. Not part of PIXORSTATE: nothing reads it again, and on
+// DOS it lies over the code that only the installation runs (pixor.ld).
+#if defined(PLAT_DOS)
+extern uint8_t PICTURE[];
+#else
+extern uint8_t PICTURE[PICTUREBYTES];
+#endif
+
+// The stack of the pop-up and the removal.
+enum { POPUPSTACKBYTES = 1024 };
+extern uint8_t POPUPSTACK[POPUPSTACKBYTES];
+
+// The routines handed to the kit.
+void POPUPROUTINE(uint32_t);
+void USERROUTINE(uint32_t PARAMS);
+void INSTALLROUTINE(uint32_t REMOVING);
 
 // Resident identifier, hot key and options handed to the kit.
 extern const char RESIDENTID[9];
@@ -40,6 +56,8 @@ enum { HOTSCAN = 0x14, HOTSHIFT = 3, PIXOROPTIONS = 0x110 };
 
 // ---- start-up and residency ----------------------------------------------------
 void INSTALLMESSAGE(bool REMOVING);
+// INSTALLMESSAGE(false): the dialog and the installed report.
+void INSTALLREPORT();
 void ACTIVEMESSAGE(uint32_t PARAMS);
 void EXITRELEASE();
 uint16_t RESIDENTSIZE();

@@ -19,7 +19,7 @@ bool saveimage(const PSTR<62>& PATH, uint16_t SIZE)
 {
     const int16_t h = plat::f_create(PATH.c_str());
     if (h < 0) return false;
-    const int32_t written = plat::f_write(h, PIX.PICTURE, SIZE);
+    const int32_t written = plat::f_write(h, PICTURE, SIZE);
     const bool closed = plat::f_close(h);
     if (written == (int32_t)SIZE && closed) return true;
     plat::f_delete(PATH.c_str());
@@ -39,6 +39,13 @@ bool appendline(int16_t LIST, const char* LINE69)
 }
 
 } // namespace
+
+void CLIPPATH(PSTR<62>& PATH, const char* TAIL, int TAILLEN)
+{
+    PATH.assign(PIX.DIRPREFIX);
+    PATH.append(PIX.CLIPNAME);
+    PATH.append(TAIL, TAILLEN);
+}
 
 char CLIPSCREEN()
 {
@@ -62,7 +69,7 @@ char CLIPSCREEN()
         PIX.Y2 = PIX.CROSSHAIR.Y;
     }
 
-    GETPIC(PIX.PICTURE, PIX.X1, PIX.Y1, PIX.X2, PIX.Y2);
+    GETPIC(PICTURE, PIX.X1, PIX.Y1, PIX.X2, PIX.Y2);
     NUMBERTEXT(PIX.CLIPNUMBERTEXT, PIX.CLIPNUMBER);
     PIX.CLIPNUMBER = (int16_t)(PIX.CLIPNUMBER + 1);
 
@@ -97,7 +104,7 @@ char CLIPSCREEN()
 
 void POPUP()
 {
-    if (GETCRTMODE() != 9 || PIX.CLIPNUMBER >= LASTNUMBER) {
+    if (!PIX.READY || GETCRTMODE() != 9 || PIX.CLIPNUMBER >= LASTNUMBER) {
         tsr::error_beep();
         return;
     }

@@ -1,0 +1,128 @@
+// PIXPROBE.COM, a helper of PIXOR's DOSBox test and resident-size figure.
+//
+//   PIXPROBE FREE NAME           the largest free memory block, in paragraphs,
+//                                as decimal text into the file NAME
+//   PIXPROBE DUMP NAME OFF LEN   LEN bytes from offset OFF (decimal) of the
+//                                resident PIXOR copy's segment into NAME
+//                                (nothing written when no copy answers)
+//
+// The start-up has already shrunk this program's block to its size, so the
+// free-memory answer is DOS's largest block with only PIXPROBE loaded.
+#include "platform/platform.h"
+
+namespace {
+
+const char* tail;
+int taillen, at;
+char word[80];
+
+bool nextword()
+{
+    int n = 0;
+    while (at < taillen && (uint8_t)tail[at] <= ' ') ++at;
+    while (at < taillen && (uint8_t)tail[at] > ' ' && n < 79) word[n++] = tail[at++];
+    word[n] = 0;
+    return n > 0;
+}
+
+bool same(const char* a, const char* b)
+{
+    for (; *a || *b; ++a, ++b) {
+        char c = *a;
+        if (c >= 'a' && c <= 'z') c = (char)(c - 32);
+        if (c != *b) return false;
+    }
+    return true;
+}
+
+uint16_t number(const char* s)
+{
+    uint16_t v = 0;
+    while (*s >= '0' && *s <= '9') v = (uint16_t)(v * 10 + (*s++ - '0'));
+    return v;
+}
+
+void writenumber(int16_t h, uint16_t v)
+{
+    char d[8];
+    int n = 0;
+    do {
+        d[n++] = (char)('0' + v % 10);
+        v = (uint16_t)(v / 10);
+    } while (v);
+    char out[10];
+    int k = 0;
+    while (n) out[k++] = d[--n];
+    out[k++] = '\r';
+    out[k++] = '\n';
+    plat::f_write(h, out, (uint16_t)k);
+}
+
+uint16_t muxseg, muxdi;
+
+// The segment of the resident copy named PIXORZUL, 0 if none answers.
+uint16_t residentsegment()
+{
+    for (uint16_t n = 0; n < 0xFF; ++n) {
+        uint16_t ax = 0x5453, bx = 0, cx = n, dx = 0, di = 0;
+        asm volatile("pushw %%es; push %%ebp; int $0x2f; mov %%es, %%cs:%5; pop %%ebp; popw %%es"
+                     : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+D"(di), "=m"(muxseg)
+                     :: "si", "cc", "memory");
+        if (ax != 0xFFFF) return 0;
+        muxdi = di;
+        const char* id = "PIXORZUL";
+        bool match = true;
+        for (uint16_t i = 0; i < 8; ++i) {
+            uint8_t b;
+            asm volatile("pushw %%es; mov %%cs:%2, %%es; movb %%es:(%1), %0; popw %%es"
+                         : "=q"(b) : "r"((uint32_t)(uint16_t)(muxdi + i)), "m"(muxseg));
+            if (b != (uint8_t)id[i]) match = false;
+        }
+        if (match) return muxseg;
+    }
+    return 0;
+}
+
+uint8_t chunk[512];
+
+} // namespace
+
+void program_main()
+{
+    tail = plat::command_tail(&taillen);
+    at = 0;
+    if (!nextword()) plat::halt(1);
+    char cmd[8];
+    int i = 0;
+    for (; word[i] && i < 7; ++i) cmd[i] = word[i];
+    cmd[i] = 0;
+    if (!nextword()) plat::halt(1);
+    const int16_t h = plat::f_create(word);
+    if (h < 0) plat::halt(2);
+
+    if (same(cmd, "FREE")) {
+        uint16_t largest = 0;
+        plat::mem_alloc(0xFFFF, &largest);
+        writenumber(h, largest);
+    } else if (same(cmd, "DUMP")) {
+        nextword();
+        uint16_t off = number(word);
+        nextword();
+        uint16_t len = number(word);
+        const uint16_t seg = residentsegment();
+        muxseg = seg;
+        while (seg && len) {
+            const uint16_t n = len < sizeof chunk ? len : (uint16_t)sizeof chunk;
+            for (uint16_t k = 0; k < n; ++k) {
+                uint8_t b;
+                asm volatile("pushw %%es; mov %%cs:%2, %%es; movb %%es:(%1), %0; popw %%es"
+                             : "=q"(b) : "r"((uint32_t)(uint16_t)(off + k)), "m"(muxseg));
+                chunk[k] = b;
+            }
+            plat::f_write(h, chunk, n);
+            off = (uint16_t)(off + n);
+            len = (uint16_t)(len - n);
+        }
+    }
+    plat::f_close(h);
+}

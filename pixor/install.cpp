@@ -1,0 +1,90 @@
+// What only the start of PIXOR runs: the machine check, the registration
+// with the resident kit, the check for a resident copy with the second
+// start, and the installation report. On DOS this code lies where the
+// resident copy later keeps its picture buffer (pixor.ld).
+#include "pixor/pixor.h"
+#include "common/console.h"
+#include "platform/tsr.h"
+
+namespace {
+
+// Every run starts from clean state.
+void freshstate()
+{
+    uint8_t* p = reinterpret_cast<uint8_t*>(&PIX);
+    for (size_t i = 0; i < sizeof PIX; ++i) p[i] = 0;
+    PIX.CLIPNUMBER = 1;
+    PIX.X2 = 319;
+    PIX.Y2 = 199;
+}
+
+// False when the user says this is not a Tandy 1000.
+bool machineaccepted()
+{
+    if (SKIPMACHINECHECK() || TANDY1000()) return true;
+    CURSOR(false);
+    BOX("PIXOR will work only on a Tandy 1000");
+    WRITELN();
+    TEXTCOLOR(7);
+    WRITE("I can't identify this computer.");
+    WRITELN();
+    const YNPROMPT question{"Is it a Tandy 1000?   ", YNPLAIN, false, false, 0, 0};
+    const char answer = YESNO(question);
+    WRITELN();
+    CURSOR(true);
+    return answer == 'Y';
+}
+
+} // namespace
+
+void INSTALLREPORT()
+{
+    CLIPSETUP();
+    PIX.CLIPBASENAME.assign(PIX.DIRPREFIX);
+    PIX.CLIPBASENAME.append(PIX.CLIPNAME);
+    PIX.CLIPBASENAME.append('.');
+    PSTR<255> title;
+    title.assign("PIXOR installed for ");
+    title.append(PIX.CLIPBASENAME);
+    BOX(title);
+    WRITE("  HotKey to clip a Mode 9 screen:");
+    WRITELN();
+    WRITE("  [LeftShift] + [RightShift] + T");
+    WRITELN();
+    WRITELN();
+    PIX.READY = true;
+}
+
+void program_main()
+{
+    freshstate();
+    tsr::startup();
+    if (!machineaccepted()) plat::halt(0);
+
+    PIX.SAVEDEXIT = plat::exit_proc_get();
+    plat::exit_proc_set(EXITRELEASE);
+    PIX.NORMALEND = false;
+
+    tsr::set_copy_data(&PIX, sizeof PIX);
+    tsr::set_routine(tsr::CODE_POPUP, POPUPROUTINE);
+    tsr::set_routine(tsr::CODE_USERCALL, USERROUTINE);
+    tsr::set_routine(tsr::CODE_INSTALL, INSTALLROUTINE);
+    tsr::set_stacks(POPUPSTACK + POPUPSTACKBYTES, PICTURE + PICTUREBYTES);
+
+    if (tsr::check_resident(RESIDENTID, &PIX.TSRNUMBER) == -1) {
+        if (tsr::call_user_routine(PIX.TSRNUMBER, 0) != 0) {
+            WRITE("PIXOR CallUserProc failed.");
+            WRITELN();
+        } else {
+            const uint8_t k = plat::key_read();
+            if (k == 'R' || k == 'r') tsr::release(PIX.TSRNUMBER);
+            WRITELN();
+        }
+        PIX.NORMALEND = true;
+        plat::halt(0);
+    }
+
+    tsr::install(HOTSCAN, HOTSHIFT, PIXOROPTIONS, RESIDENTSIZE());
+    BOX("PIXOR installation failed.");
+    plat::halt(0);
+}

@@ -1,0 +1,173 @@
+// The resident kit in real mode, the part that only the starting program
+// runs: registration, the check for a resident copy, the call of its user
+// routine and the installation. None of it is needed once the program is
+// resident, so a program may keep it outside its resident part.
+#include "platform/dos/tsr_dos.h"
+#include "platform/platform.h"
+
+using namespace tsrdos;
+
+namespace {
+
+bool checked;                    // check_resident found no copy
+bool installing;                 // inside the code-5 routine of install
+plat::exitproc exit_before_install;
+
+inline uint32_t linear(uint32_t p) { return ((p >> 16) << 4) + (p & 0xFFFF); }
+
+uint16_t segout;                 // segment results (see tsr_dos.cpp's segword)
+
+uint8_t farpeek(uint32_t p)
+{
+    uint8_t v;
+    asm volatile("pushw %%es; mov %w1, %%es; movb %%es:(%2), %0; popw %%es"
+                 : "=q"(v) : "r"((uint16_t)(p >> 16)), "r"(p & 0xFFFF));
+    return v;
+}
+
+// int 21h AH = 35h: the vector as DOS gives it.
+uint32_t dosvector(uint8_t n)
+{
+    uint16_t bx;
+    asm volatile("pushw %%es; int $0x21; mov %%es, %%cs:%1; popw %%es"
+                 : "=b"(bx), "=m"(segout) : "a"((uint16_t)(0x3500 | n)) : "cc");
+    return farptr(segout, bx);
+}
+
+void hook(uint8_t n, uint32_t& old, void (*handler)())
+{
+    old = dosvector(n);
+    dos21((uint16_t)(0x2500 | n), 0, 0, (uint16_t)(uintptr_t)handler);
+}
+
+// End routine while the code-5 routine of install runs: a program that ends
+// there takes its vectors back before DOS frees its memory.
+void installexit()
+{
+    if (installing) {
+        installing = false;
+        tsr_hot_on = 0;
+        restorevectors();
+    }
+    plat::exit_proc_set(exit_before_install);
+}
+
+// Finds InDOS and the critical-error flag. False when DOS is older than 3.10.
+bool finddosflags()
+{
+    const uint16_t ver = (uint16_t)dos21(0x3000);
+    const uint8_t major = (uint8_t)ver, minor = (uint8_t)(ver >> 8);
+    if (major < 3 || (major == 3 && minor < 10)) return false;
+    dos31 = true;
+    {
+        uint16_t bx;
+        asm volatile("pushw %%es; int $0x21; mov %%es, %%cs:%1; popw %%es"
+                     : "=b"(bx), "=m"(segout) : "a"((uint16_t)0x3400) : "cc");
+        tsr_indos = farptr(segout, bx);
+    }
+    // The swappable data area begins with the critical-error flag, InDOS
+    // after it; where DOS does not tell, the flag is the byte before InDOS.
+    uint16_t ax = 0x5D06, si = 0;
+    bool cf;
+    asm volatile("pushw %%ds; push %%ebp; int $0x21; mov %%ds, %%cs:%1; pop %%ebp; popw %%ds"
+                 : "+a"(ax), "=m"(segout), "+S"(si), "=@ccc"(cf)
+                 :: "bx", "cx", "dx", "di", "memory");
+    const uint32_t sda = farptr(segout, si);
+    if (!cf && linear(sda) + 1 == linear(tsr_indos))
+        tsr_criterr = sda;
+    else if ((uint16_t)tsr_indos != 0)
+        tsr_criterr = tsr_indos - 1;
+    else
+        return false;
+    return true;
+}
+
+} // namespace
+
+namespace tsr {
+
+void startup()
+{
+    for (auto& r : routines) r = nothing;
+    checked = false;
+    installing = false;
+}
+
+void set_routine(uint8_t code, routine r)
+{
+    if (code < ROUTINES) routines[code] = r ? r : nothing;
+}
+
+void set_stacks(void* popup_top, void* user_top)
+{
+    tsr_popup_sp = (uint32_t)(uintptr_t)popup_top & ~3u;
+    tsr_user_sp = (uint32_t)(uintptr_t)user_top & ~3u;
+}
+
+void set_copy_data(void*, size_t) {}
+
+int16_t check_resident(const char* id8, uint16_t* number)
+{
+    for (uint16_t n = 0; n < 0xFF; ++n) {
+        const MUXANSWER a = mux(MUX_CHECK, n, 0);
+        if (a.ax != 0xFFFF) {
+            *number = n;
+            tsr_number = n;
+            for (int i = 0; i < 8; ++i) tsr_id[i] = id8[i];
+            checked = true;
+            return 0;
+        }
+        bool same = true;
+        for (int i = 0; i < 8 && same; ++i) same = farpeek(a.esdi + (uint32_t)i) == (uint8_t)id8[i];
+        if (same) {
+            *number = (uint16_t)(n | (a.dx ? 0xFF00 : 0));
+            return -1;
+        }
+    }
+    *number = 0xFF;
+    return 0;
+}
+
+int16_t call_user_routine(uint16_t number, uint32_t params)
+{
+    const MUXANSWER a = mux(MUX_USER, number, params);
+    return a.ax == 0 && a.bx == MUX ? 0 : 1;
+}
+
+int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t paras)
+{
+    if (!checked || !finddosflags()) return -1;
+
+    tsr_hotscan = scan;
+    tsr_hotmask = (uint8_t)(shiftmask & 0x0F);
+    tsr_options = options;
+    tsr_busy = tsr_pending = tsr_release = tsr_beepstep = 0;
+
+    installing = true;
+    exit_before_install = plat::exit_proc_get();
+    plat::exit_proc_set(installexit);
+    hook(0x08, tsr_old08, tsr_int08);
+    hook(0x09, tsr_old09, tsr_int09);
+    hook(0x28, tsr_old28, tsr_int28);
+    hook(0x2F, tsr_old2f, tsr_int2f);
+    tsr_hot_on = (options & OPT_POPUP) ? 1 : 0;
+
+    routines[CODE_INSTALL](0);
+
+    // Resident from here on. The end-of-program chain is kept for the
+    // removal; nothing of it runs now, and nothing of the start-up's own
+    // interrupt handling stays behind.
+    installing = false;
+    plat::exit_proc_set(exit_before_install);
+    dosrt_restore_vectors();
+    plat::break_check(false);
+    asm volatile("int $0x21" :: "a"((uint16_t)0x3100), "d"(paras));
+    __builtin_unreachable();
+}
+
+uint16_t resident_paragraphs()
+{
+    return (uint16_t)(((uintptr_t)__bss_end + 15) / 16);
+}
+
+} // namespace tsr
