@@ -356,6 +356,13 @@ INSTANTIATE_TEST_SUITE_P(
                          .then([] { save_prompt_shown(); vm::type("Y"); });
                  },
                  255, true },
+        EndCase{ "a second ctrl-break at the save prompt is ignored",
+                 [](Script& s) {
+                     describe_first(s);
+                     s.then([] { vm::ctrl_break(); })
+                         .then([] { vm::ctrl_break(); vm::type("y"); });
+                 },
+                 255, true },
         EndCase{ "ctrl-break at the erase prompt after a change",
                  [](Script& s) {
                      describe_first(s);
