@@ -81,6 +81,8 @@ def stop(p):
             p.wait()
 
 
+# DOSBox creates the target of a redirection even when the IF before it is
+# false, so an exit code is proven by what the file holds, not by the file.
 def read(path):
     try:
         with open(path, "rb") as f:
@@ -138,11 +140,11 @@ def main():
         need(not [l for l in lines if l.startswith("FAIL")], "R%s.TXT has failures" % run)
         need(len([l for l in lines if l.startswith("ok ")]) >= lines_needed,
              "R%s.TXT has too few results" % run)
-    need(read(os.path.join(drive, "ELMAIN.TXT")) is not None, "MAIN run: exit code not 200")
-    need(read(os.path.join(drive, "ELBRK.TXT")) is not None, "BRK run: exit code not 255")
-    need(read(os.path.join(drive, "ELHLT.TXT")) is not None, "HLT run: exit code not 6")
-    need(read(os.path.join(drive, "ELOUT.TXT")) is not None, "OUT run: exit code not 255")
-    need(read(os.path.join(drive, "ELKW.TXT")) is not None, "KW run: exit code not 255")
+    need(str(200) in (read(os.path.join(drive, "ELMAIN.TXT")) or ""), "MAIN run: exit code not 200")
+    need(str(255) in (read(os.path.join(drive, "ELBRK.TXT")) or ""), "BRK run: exit code not 255")
+    need(str(6) in (read(os.path.join(drive, "ELHLT.TXT")) or ""), "HLT run: exit code not 6")
+    need(str(255) in (read(os.path.join(drive, "ELOUT.TXT")) or ""), "OUT run: exit code not 255")
+    need(str(255) in (read(os.path.join(drive, "ELKW.TXT")) or ""), "KW run: exit code not 255")
     out = read(os.path.join(drive, "OUTMAIN.TXT")) or ""
     need(out == "Runtime error 200\r\n", "MAIN run: stdout %r, not 'Runtime error 200'" % out)
     for run in ("BRK", "HLT", "OUT", "KW"):
