@@ -29,9 +29,15 @@ import time
 FRAME_W, FRAME_H = 640, 400
 FRAME_GEOMETRY = "%dx%d+0+0" % (FRAME_W, FRAME_H)
 
-# cycles=max lets DOSBox take what the host gives it; the emulated speed then
-# depends on the load, but the screen contents do not.
-DEFAULT_CYCLES = "max"
+# Measured here (DOSBox 0.74-3, machine=tandy): with cycles=max the emulated
+# speed ramps up over the first 1.5 s of a run and then varies by 10-25 %
+# from run to run (loop passes per clock tick), and DOSBox keeps a host core
+# about 85 % busy even while DOS waits for a key. With a fixed value the
+# passes per tick are the same in every run, also with 8 runs side by side,
+# and an idle DOSBox takes about 20 % of a core at 20000 (5 % at 3000, 46 % at
+# 50000). SHOW9's scene takes about 0.35 s to draw at 20000 (2.2 s at 3000).
+# E2E_CYCLES in the environment overrides the default.
+DEFAULT_CYCLES = os.environ.get("E2E_CYCLES", "fixed 20000")
 
 _live = set()
 
@@ -42,6 +48,17 @@ class DOSBoxError(RuntimeError):
 
 class Timeout(DOSBoxError):
     pass
+
+
+TOOLS = ("Xvfb", "dosbox", "xdotool", "import", "compare")
+
+
+def check_tools():
+    """Raises DOSBoxError naming the programs a run needs that are missing."""
+    missing = [t for t in TOOLS if shutil.which(t) is None]
+    if missing:
+        raise DOSBoxError("missing %s (Debian: dosbox xvfb xdotool imagemagick; "
+                          "scripts/deps.sh installs them)" % ", ".join(missing))
 
 
 def _die_with_parent():
@@ -194,6 +211,7 @@ class DOSBox:
         return False
 
     def start(self):
+        check_tools()
         _install_term_handler()
         self.rundir = tempfile.mkdtemp(prefix="dosbox-run-", dir=self.run_root)
         os.makedirs(os.path.join(self.rundir, "shots"))
@@ -483,6 +501,20 @@ class DOSBox:
 
         return self.wait_until(ready, timeout, "file %s on %s" % (name, self.folder), 0.05)
 
+    def read_text(self, name):
+        """Text of name (any case) on the mounted folder, or None if missing."""
+        p = find_file(self.folder, name)
+        if p is None:
+            return None
+        with open(p, "rb") as f:
+            return f.read().decode("cp437")
+
+    def exit_code(self, tag):
+        """The exit code recorded by errorlevel_lines(tag): an int, or None
+        when none of its codes matched (or the lines have not run yet)."""
+        text = (self.read_text(tag + ".TXT") or "").split()
+        return int(text[-1]) if text else None
+
     def wait_frame_change(self, before, timeout=20.0):
         """Waits until the frame differs from before (bytes from frame())."""
         return self.wait_until(lambda: (lambda f: f if f != before else None)(self.frame()),
@@ -533,6 +565,23 @@ class DOSBox:
         except subprocess.TimeoutExpired:
             self._failed = True
             raise Timeout("DOSBox did not end within %.0f s" % timeout)
+
+
+def errorlevel_lines(tag, codes=(0, 1, 255)):
+    """Autoexec lines, to follow a program's line, that record its exit code
+    in TAG.TXT when it is one of codes (read it with DOSBox.exit_code(tag)).
+    DOSBox 0.74 opens a line's redirection target before it looks at the IF,
+    so a false IF still creates the file (empty, or truncated with >): the
+    lines append with >>, and only the content counts."""
+    lines = []
+    for c in sorted(set(codes)):
+        if c == 0:
+            lines.append("if not errorlevel 1 echo 0 >> %s.TXT" % tag)
+        elif c >= 255:
+            lines.append("if errorlevel 255 echo 255 >> %s.TXT" % tag)
+        else:
+            lines.append("if errorlevel %d if not errorlevel %d echo %d >> %s.TXT" % (c, c + 1, c, tag))
+    return lines
 
 
 def make_drive(files, into):
