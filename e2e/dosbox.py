@@ -146,6 +146,21 @@ def compare_images(a, b, diff=None):
         raise DOSBoxError("compare gave no count (%s vs %s): %r" % (a, b, out))
 
 
+def frame_diff(a, b):
+    """Number of pixels in which two frames (RGB bytes of the same size) differ."""
+    if len(a) != len(b):
+        raise ValueError("frames of different sizes")
+    if a == b:
+        return 0
+    row = FRAME_W * 3
+    n = 0
+    for y in range(0, len(a), row):
+        ra, rb = a[y:y + row], b[y:y + row]
+        if ra != rb:
+            n += sum(1 for x in range(0, row, 3) if ra[x:x + 3] != rb[x:x + 3])
+    return n
+
+
 def image_size(path):
     r = subprocess.run(["identify", "-format", "%w %h", path],
                        capture_output=True, text=True, check=True)
@@ -390,17 +405,17 @@ class DOSBox:
     # Up, Down, Left, Right, Prior (PgUp), Next (PgDn), F1..F12, shift+F12,
     # ctrl+Right, ctrl+KP_Add, ctrl+KP_Multiply, a, A, 1, space, ...
 
-    def key(self, *names, delay=40):
+    def key(self, *names, delay=20):
         """Presses and releases each named key (combinations with +)."""
         self._check_alive()
         self._x(["xdotool", "key", "--delay", str(delay)] + list(names))
 
-    def type(self, text, delay=40):
+    def type(self, text, delay=20):
         """Types text as keystrokes (use key("Return") for Enter)."""
         self._check_alive()
         self._x(["xdotool", "type", "--delay", str(delay), "--", text])
 
-    def line(self, text, delay=40):
+    def line(self, text, delay=20):
         """Types text and Enter."""
         self.type(text, delay)
         self.key("Return", delay=delay)
@@ -520,18 +535,21 @@ class DOSBox:
         return self.wait_until(lambda: (lambda f: f if f != before else None)(self.frame()),
                                timeout, "the screen to change")
 
-    def wait_frame_stable(self, period=0.5, timeout=20.0, differs_from=None):
+    def wait_frame_stable(self, period=0.5, timeout=20.0, differs_from=None, tolerance=160):
         """Waits until the frame has not changed for period seconds (and, if
-        given, differs from differs_from); returns its bytes."""
+        given, differs from differs_from); returns its bytes. Changes of at
+        most tolerance pixels count as none, so that the blinking text cursor
+        (at most one 8 x 16 cell) does not keep the screen unsteady; use
+        wait_frame_matches for an exact check."""
         state = {"frame": None, "since": 0.0}
 
         def stable():
             f = self.frame()
             now = time.monotonic()
-            if f != state["frame"]:
+            if state["frame"] is None or frame_diff(f, state["frame"]) > tolerance:
                 state["frame"], state["since"] = f, now
                 return None
-            if differs_from is not None and f == differs_from:
+            if differs_from is not None and frame_diff(f, differs_from) <= tolerance:
                 return None
             return f if now - state["since"] >= period else None
 
