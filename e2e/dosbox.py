@@ -131,6 +131,30 @@ def find_file(folder, name):
     return None
 
 
+def _remove_stale_runs(root):
+    """Removes the run folders left by killed runs (their owner has gone)."""
+    root = root or tempfile.gettempdir()
+    try:
+        names = os.listdir(root)
+    except OSError:
+        return
+    for name in names:
+        if not name.startswith("dosbox-run-"):
+            continue
+        path = os.path.join(root, name)
+        try:
+            with open(os.path.join(path, "owner.pid")) as f:
+                pid = int(f.read())
+        except (OSError, ValueError):
+            continue
+        try:
+            os.kill(pid, 0)
+        except ProcessLookupError:
+            shutil.rmtree(path, ignore_errors=True)
+        except PermissionError:
+            pass
+
+
 def compare_images(a, b, diff=None):
     """Number of differing pixels of two images (ImageMagick compare -metric AE).
     diff: where to write the difference picture. Raises on a size mismatch or
@@ -228,7 +252,10 @@ class DOSBox:
     def start(self):
         check_tools()
         _install_term_handler()
+        _remove_stale_runs(self.run_root)
         self.rundir = tempfile.mkdtemp(prefix="dosbox-run-", dir=self.run_root)
+        with open(os.path.join(self.rundir, "owner.pid"), "w") as f:
+            f.write("%d\n" % os.getpid())
         os.makedirs(os.path.join(self.rundir, "shots"))
         os.makedirs(os.path.join(self.rundir, "home"))
         if self.folder is None:
