@@ -7,7 +7,8 @@
 2. fbtool cuts a clip from the host scene with GETPIC (odd X, odd width, not
    at 0, 0); SHOW9 CLIP.GRA must show it exactly as PUTPIC at 0, 0 on a
    cleared screen of the virtual machine draws it.
-3. SHOW9 refuses a file shorter than its picture, a header that is not a
+3. Ctrl-Break while SHOW9 waits ends it with exit code 255, in text mode.
+4. SHOW9 refuses a file shorter than its picture, a header that is not a
    picture and a missing file: exit code 1, nothing drawn, text mode kept.
 
 usage: test_show9.py --com SHOW9.COM --fbtool FBTOOL [--artifacts DIR] [--keep]
@@ -172,7 +173,8 @@ def main():
 
         # ---- DOSBox ----
         commands = ["SHOW9"] + errorlevel_lines("EL_SCENE") + [r"echo 1 > STEP1.TXT",
-                    "SHOW9 CLIP.GRA"] + errorlevel_lines("EL_CLIP") + [r"echo 2 > STEP2.TXT"]
+                    "SHOW9 CLIP.GRA"] + errorlevel_lines("EL_CLIP") + [r"echo 2 > STEP2.TXT",
+                    "SHOW9"] + errorlevel_lines("EL_BREAK") + [r"echo 3 > STEP3.TXT"]
         refused = list(bads) + ["MISSING.GRA"]
         for i, name in enumerate(refused):
             commands += ["SHOW9 %s" % name] + errorlevel_lines("EL_BAD%d" % i)
@@ -191,6 +193,15 @@ def main():
             if box.exit_code("EL_CLIP") != 0:
                 raise Failure("SHOW9 CLIP.GRA ended with exit code %s, not 0" % box.exit_code("EL_CLIP"))
 
+            # Ctrl-Break while SHOW9 waits ends it with 255, back in text mode
+            # (the grey text screen is checked at the end).
+            expect_frame(box, os.path.join(work, "scene-expected.png"), "SHOW9 scene again", art)
+            box.key("ctrl+Pause")
+            box.wait_file("STEP3.TXT")
+            if box.exit_code("EL_BREAK") != 255:
+                raise Failure("SHOW9 after Ctrl-Break ended with exit code %s, not 255"
+                              % box.exit_code("EL_BREAK"))
+
             # A refused file must not switch to Mode 9 and wait there.
             box.wait_file("DONE.TXT", timeout=30)
             for i, name in enumerate(refused):
@@ -204,14 +215,14 @@ def main():
             text = {b"\x00\x00\x00", b"\xaa\xaa\xaa"}
             if not colours <= text:
                 box.mark_failed()
-                raise Failure("after the refused files the screen is not the grey text screen "
+                raise Failure("after Ctrl-Break and the refused files the screen is not the grey text screen "
                               "(colours %s); see %s" % (sorted(c.hex() for c in colours),
                                                         os.path.join(art, "dosbox", "refusals.png")))
             box.line("exit")
             box.wait_exit()
         ok = True
-        print("PASS: SHOW9 scene and CLIP.GRA %s in DOSBox equal the host rendering; "
-              "%d bad files refused (%.1f s)" % (CLIP, len(refused), time.monotonic() - t0))
+        print("PASS: SHOW9 scene and CLIP.GRA %s in DOSBox equal the host rendering; Ctrl-Break "
+              "ends it with 255; %d bad files refused (%.1f s)" % (CLIP, len(refused), time.monotonic() - t0))
         return 0
     except (Failure, DOSBoxError) as e:
         print("FAIL: %s" % e)

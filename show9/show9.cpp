@@ -50,6 +50,13 @@ int32_t readall(int16_t h, uint8_t* to, uint16_t n)
     return got;
 }
 
+// The exit routine: back to text mode however the program ends (a key, or
+// Ctrl-Break while it waits).
+void backtotext()
+{
+    SETCRTMODE(3, true);
+}
+
 } // namespace
 
 int LOADPICTURE(const char* PATH, uint8_t* BUFFER)
@@ -92,9 +99,9 @@ void program_main()
     }
 
     SETCRTMODE(9, true);
+    plat::exit_proc_set(backtotext);
     if (file) PUTPIC(PICTURE, 0, 0);
     else DRAWSCENE();
 
     if (plat::key_read() == 0) plat::key_read();
-    SETCRTMODE(3, true);
 }
