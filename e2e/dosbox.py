@@ -226,6 +226,7 @@ class DOSBox:
         self.ready_after = None
         self._shots = 0
         self._failed = False
+        self._stopped = False
 
     # ---- start and stop ---------------------------------------------------
 
@@ -363,8 +364,9 @@ class DOSBox:
     def stop(self):
         """Stops DOSBox and Xvfb (by their process ids) and removes the run
         folder, after copying it to artifacts when the run failed or keep."""
-        if self not in _live and self.proc is None and self.xvfb is None:
+        if self._stopped:
             return
+        self._stopped = True
         _kill_group(self.proc)
         _kill_group(self.xvfb)
         _live.discard(self)
