@@ -68,6 +68,8 @@ std::string trim_right(const std::string& s) {
     return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 
+} // namespace
+
 // One name of a path as DOS stores it: upper case, 8.3, trailing blanks of
 // either part gone. Empty when the name is not valid.
 std::string dos_name(const std::string& part) {
@@ -98,8 +100,6 @@ std::string find_entry(const fs::path& dir, const std::string& name) {
     }
     return found;
 }
-
-} // namespace
 
 Resolved resolve(const char* path, Walk walk) {
     State& f = state();

@@ -1,0 +1,594 @@
+// clipkit as the user runs it: exit codes, messages, the files it writes and
+// the files it must not write. Clips are cut with GETPIC from a scene on the
+// virtual Mode 9 screen and listed with PIXOR's CLIPLINE; PNGs are written
+// and read back with libpng.
+#include <gtest/gtest.h>
+
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/cliplist.h"
+#include "common/tgraph50.h"
+#include "platform/host/vm.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const uint32_t PALETTE[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void spit(const fs::path& p, const std::string& bytes)
+{
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), (std::streamsize)bytes.size());
+}
+
+struct Result {
+    int code;
+    std::string out, err;
+};
+
+std::string quote(const std::string& s)
+{
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+class Folder {
+public:
+    Folder()
+    {
+        std::string t = (fs::temp_directory_path() / "clipkit-test-XXXXXX").string();
+        std::vector<char> b(t.begin(), t.end());
+        b.push_back(0);
+        if (!::mkdtemp(b.data())) throw std::runtime_error("mkdtemp");
+        dir_ = b.data();
+    }
+    ~Folder()
+    {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    fs::path operator/(const std::string& n) const { return dir_ / n; }
+    const fs::path& path() const { return dir_; }
+    std::set<std::string> names() const
+    {
+        std::set<std::string> s;
+        for (auto& e : fs::directory_iterator(dir_)) s.insert(e.path().filename().string());
+        return s;
+    }
+
+private:
+    fs::path dir_;
+};
+
+Result clipkit(const std::vector<std::string>& args)
+{
+    static Folder io;
+    std::string cmd = quote(CLIPKIT);
+    for (auto& a : args) cmd += " " + quote(a);
+    cmd += " >" + quote((io / "out").string()) + " 2>" + quote((io / "err").string());
+    int st = std::system(cmd.c_str());
+    Result r;
+    r.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    r.out = slurp(io / "out");
+    r.err = slurp(io / "err");
+    return r;
+}
+
+// ---- clips and pictures ----------------------------------------------------------
+
+// A busy scene on the virtual Mode 9 screen: every colour, neighbours differ.
+void scene()
+{
+    vm::reset();
+    uint8_t* fb = vm::framebuffer();
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            int c = (x * 5 + y * 3 + (x / 7) * (y / 5)) & 15;
+            uint8_t& b = fb[0x2000 * (y % 4) + 160 * (y / 4) + x / 2];
+            b = x % 2 ? (uint8_t)((b & 0xF0) | c) : (uint8_t)((b & 0x0F) | (c << 4));
+        }
+}
+
+std::string cut(int x1, int y1, int x2, int y2)
+{
+    static uint8_t buf[PICTUREBYTES];
+    GETPIC(buf, (int16_t)x1, (int16_t)y1, (int16_t)x2, (int16_t)y2);
+    return std::string((const char*)buf, (size_t)(uint16_t)CLIPSIZE((int16_t)x1, (int16_t)y1, (int16_t)x2, (int16_t)y2));
+}
+
+std::string line_for(const std::string& name, int x1, int y1, int x2, int y2)
+{
+    char l[69];
+    CLIPLINE(name.c_str(), (int)name.size(), (int16_t)x1, (int16_t)y1, (int16_t)x2, (int16_t)y2,
+             (uint16_t)CLIPSIZE((int16_t)x1, (int16_t)y1, (int16_t)x2, (int16_t)y2), l);
+    return std::string(l, 69);
+}
+
+int gra_width(const std::string& g) { return ((uint8_t)g[0] | ((uint8_t)g[1] << 8)) / 4; }
+int gra_height(const std::string& g) { return (uint8_t)g[2] | ((uint8_t)g[3] << 8); }
+
+// A pixel of a clip image file: rows of (width + 1) div 2 bytes, left pixel high.
+int gra_pixel(const std::string& g, int x, int y)
+{
+    int row = (gra_width(g) + 1) / 2;
+    uint8_t b = (uint8_t)g[4 + (size_t)y * row + x / 2];
+    return x % 2 ? b & 15 : b >> 4;
+}
+
+// The bytes of a clip with every padding nibble (odd widths) set to 0.
+std::string without_padding(std::string g)
+{
+    int w = gra_width(g), h = gra_height(g), row = (w + 1) / 2;
+    if (w % 2)
+        for (int y = 0; y < h; ++y) g[4 + (size_t)y * row + row - 1] &= (char)0xF0;
+    return g;
+}
+
+struct Png {
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    uint32_t rgb(int x, int y) const
+    {
+        const uint8_t* p = &rgba[((size_t)y * w + x) * 4];
+        return (uint32_t)(p[0] << 16 | p[1] << 8 | p[2]);
+    }
+};
+
+Png read_png(const fs::path& p)
+{
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    Png out;
+    if (!png_image_begin_read_from_file(&img, p.c_str())) {
+        ADD_FAILURE() << p << ": " << img.message;
+        return out;
+    }
+    img.format = PNG_FORMAT_RGBA;
+    out.w = (int)img.width;
+    out.h = (int)img.height;
+    out.rgba.resize(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, out.rgba.data(), 0, nullptr)) ADD_FAILURE() << img.message;
+    return out;
+}
+
+// RGBA pixels from a function of (x, y).
+template <class F> void write_png(const fs::path& p, int w, int h, F rgba)
+{
+    std::vector<uint8_t> px((size_t)w * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t v = rgba(x, y);
+            uint8_t* q = &px[((size_t)y * w + x) * 4];
+            q[0] = (uint8_t)(v >> 24);
+            q[1] = (uint8_t)(v >> 16);
+            q[2] = (uint8_t)(v >> 8);
+            q[3] = (uint8_t)v;
+        }
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = (png_uint_32)w;
+    img.height = (png_uint_32)h;
+    img.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(png_image_write_to_file(&img, p.c_str(), 0, px.data(), 0, nullptr)) << img.message;
+}
+
+// ---- topng and frompng -------------------------------------------------------------
+
+struct Rect { int x1, y1, x2, y2; };
+void PrintTo(const Rect& r, std::ostream* os) { *os << r.x1 << "," << r.y1 << " to " << r.x2 << "," << r.y2; }
+
+class RoundTrip : public ::testing::TestWithParam<Rect> {};
+
+TEST_P(RoundTrip, PngShowsTheClipInTheStandardColoursAndComesBackAsTheSameClip)
+{
+    const Rect r = GetParam();
+    scene();
+    Folder f;
+    const std::string gra = cut(r.x1, r.y1, r.x2, r.y2);
+    spit(f / "CLIP.GRA", gra);
+    Result a = clipkit({"topng", (f / "CLIP.GRA").string(), (f / "CLIP.PNG").string()});
+    ASSERT_EQ(a.code, 0) << a.err;
+    Png png = read_png(f / "CLIP.PNG");
+    const int w = r.x2 - r.x1 + 1, h = r.y2 - r.y1 + 1;
+    ASSERT_EQ(png.w, w);
+    ASSERT_EQ(png.h, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            ASSERT_EQ(png.rgb(x, y), PALETTE[gra_pixel(gra, x, y)]) << "pixel " << x << "," << y;
+
+    Result b = clipkit({"frompng", (f / "CLIP.PNG").string(), (f / "BACK.GRA").string()});
+    ASSERT_EQ(b.code, 0) << b.err;
+    const std::string back = slurp(f / "BACK.GRA");
+    ASSERT_EQ(back.size(), gra.size());
+    EXPECT_EQ(without_padding(back), without_padding(gra));
+    EXPECT_EQ(f.names(), (std::set<std::string>{"CLIP.GRA", "CLIP.PNG", "BACK.GRA"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Clips, RoundTrip, ::testing::Values(
+    Rect{0, 0, 319, 199},       // the whole screen
+    Rect{7, 0, 7, 0},           // one pixel at an odd X: padding from the screen
+    Rect{1, 1, 4, 2},           // odd X, even width
+    Rect{5, 3, 17, 9},          // odd X, odd width
+    Rect{300, 190, 319, 199},   // bottom right corner
+    Rect{10, 10, 10, 150},      // one pixel wide
+    Rect{0, 199, 319, 199}));   // one row
+
+TEST(ToPng, EachColourNumberGetsItsStandardColour)
+{
+    vm::reset();
+    uint8_t* fb = vm::framebuffer();
+    for (int c = 0; c < 16; c += 2) fb[c / 2] = (uint8_t)(c << 4 | (c + 1));
+    Folder f;
+    spit(f / "ALL.GRA", cut(0, 0, 15, 0));
+    ASSERT_EQ(clipkit({"topng", (f / "ALL.GRA").string(), (f / "ALL.PNG").string()}).code, 0);
+    Png png = read_png(f / "ALL.PNG");
+    ASSERT_EQ(png.w, 16);
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(png.rgb(c, 0), PALETTE[c]) << "colour " << c;
+}
+
+TEST(ToPng, ScaleAndMode9Aspect)
+{
+    scene();
+    Folder f;
+    const std::string gra = cut(3, 4, 12, 9);   // 10 x 6
+    spit(f / "C.GRA", gra);
+    struct Case { std::vector<std::string> opts; int w, h; int sx, sy; bool aspect; } cases[] = {
+        {{"--scale", "3"}, 30, 18, 3, 3, false},
+        {{"--scale=2"}, 20, 12, 2, 2, false},
+        {{"--aspect"}, 10, 7, 1, 1, true},                    // 6 x 6/5 = 7.2 rows
+        {{"--aspect", "--scale", "5"}, 50, 36, 5, 5, true},   // 6 x 5 x 6/5
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"topng", (f / "C.GRA").string(), (f / "C.PNG").string()};
+        args.insert(args.end(), c.opts.begin(), c.opts.end());
+        Result r = clipkit(args);
+        ASSERT_EQ(r.code, 0) << r.err;
+        Png png = read_png(f / "C.PNG");
+        ASSERT_EQ(png.w, c.w) << c.opts[0];
+        ASSERT_EQ(png.h, c.h) << c.opts[0];
+        for (int y = 0; y < png.h; ++y)
+            for (int x = 0; x < png.w; ++x) {
+                // A pixel is sx wide; with the aspect, row y shows clip row y * 5 / (6 * scale).
+                int srcy = c.aspect ? y * 5 / (6 * c.sy) : y / c.sy;
+                ASSERT_EQ(png.rgb(x, y), PALETTE[gra_pixel(gra, x / c.sx, srcy)]) << x << "," << y;
+            }
+    }
+    // 320 x 200 with the aspect is 4:3.
+    spit(f / "S.GRA", cut(0, 0, 319, 199));
+    ASSERT_EQ(clipkit({"topng", (f / "S.GRA").string(), (f / "S.PNG").string(), "--aspect"}).code, 0);
+    Png s = read_png(f / "S.PNG");
+    EXPECT_EQ(s.w, 320);
+    EXPECT_EQ(s.h, 240);
+}
+
+TEST(FromPng, EachPixelBecomesTheNearestColour)
+{
+    const struct { uint32_t rgba; int colour; } table[] = {
+        {0xA05010FF, 6},             // brownish: brown AA5500
+        {0x303030FF, 8},             // dark grey is nearer than black
+        {0x808080FF, 7},             // just nearer light grey AA than 55
+        {0xFF0000FF, 4},             // AA0000 is nearer than FF5555
+        {0x60FF60FF, 10},
+        {0xF0F0F0FF, 15},
+        {0x00000000, 0},             // transparent: black
+        {0xFFFFFF00, 0},
+        {0x5555FFFF, 9},
+        {0x00AAAAFF, 3},
+    };
+    const int n = (int)(sizeof table / sizeof table[0]);
+    Folder f;
+    write_png(f / "IN.PNG", n, 1, [&](int x, int) { return table[x].rgba; });
+    Result r = clipkit({"frompng", (f / "IN.PNG").string(), (f / "OUT.GRA").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string g = slurp(f / "OUT.GRA");
+    ASSERT_EQ(gra_width(g), n);
+    ASSERT_EQ(gra_height(g), 1);
+    ASSERT_EQ(g.size(), (size_t)SIZEOFIMAGE((uint16_t)n, 1));
+    for (int i = 0; i < n; ++i) EXPECT_EQ(gra_pixel(g, i, 0), table[i].colour) << "pixel " << i;
+}
+
+TEST(FromPng, DitheringMixesColoursToTheShadeWanted)
+{
+    Folder f;
+    write_png(f / "GREY.PNG", 64, 64, [](int, int) { return 0x808080FFu; });
+    ASSERT_EQ(clipkit({"frompng", (f / "GREY.PNG").string(), (f / "PLAIN.GRA").string()}).code, 0);
+    ASSERT_EQ(clipkit({"frompng", (f / "GREY.PNG").string(), (f / "MIXED.GRA").string(), "--dither"}).code, 0);
+    std::string plain = slurp(f / "PLAIN.GRA"), mixed = slurp(f / "MIXED.GRA");
+    std::set<int> used;
+    long sum = 0;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            ASSERT_EQ(gra_pixel(plain, x, y), 7);
+            int c = gra_pixel(mixed, x, y);
+            used.insert(c);
+            sum += (long)(PALETTE[c] & 0xFF);   // blue = red = green for the greys
+        }
+    EXPECT_GE(used.size(), 2u);
+    for (int c : used) EXPECT_TRUE(c == 0 || c == 7 || c == 8 || c == 15) << "colour " << c;
+    double mean = sum / (64.0 * 64.0);
+    EXPECT_NEAR(mean, 128.0, 4.0);           // the plain mapping gives 170
+}
+
+TEST(Refusals, BadInputGivesAMessageAnExitCodeAndNoFile)
+{
+    Folder f;
+    write_png(f / "WIDE.PNG", 321, 1, [](int, int) { return 0xFFFFFFFFu; });
+    write_png(f / "TALL.PNG", 1, 201, [](int, int) { return 0xFFFFFFFFu; });
+    write_png(f / "BIG.PNG", 640, 400, [](int, int) { return 0xFFFFFFFFu; });
+    spit(f / "TEXT.PNG", "not a picture\r\n");
+    scene();
+    spit(f / "OK.GRA", cut(0, 0, 9, 9));
+    spit(f / "SHORT.GRA", "\x28\x00");
+    spit(f / "ZERO.GRA", std::string("\x00\x00\x05\x00", 4) + std::string(20, '\0'));
+    spit(f / "WIDE.GRA", std::string("\x04\x05\x01\x00", 4) + std::string(200, '\0'));   // 321 pixels
+    std::string cutshort = cut(0, 0, 9, 9);
+    spit(f / "CUT.GRA", cutshort.substr(0, cutshort.size() - 1));
+    fs::create_directory(f / "FOLDER.PNG");
+    const std::set<std::string> before = f.names();
+
+    const struct { std::vector<std::string> args; int code; const char* says; } table[] = {
+        {{"frompng", "WIDE.PNG", "OUT.GRA"}, 3, "321 x 1"},
+        {{"frompng", "TALL.PNG", "OUT.GRA"}, 3, "1 x 201"},
+        {{"frompng", "BIG.PNG", "OUT.GRA", "--dither"}, 3, "at most 320 x 200"},
+        {{"frompng", "NONE.PNG", "OUT.GRA"}, 3, "NONE.PNG"},
+        {{"frompng", "TEXT.PNG", "OUT.GRA"}, 3, "not a PNG"},
+        {{"frompng", "FOLDER.PNG", "OUT.GRA"}, 3, "folder"},
+        {{"topng", "NONE.GRA", "OUT.PNG"}, 3, "NONE.GRA"},
+        {{"topng", "SHORT.GRA", "OUT.PNG"}, 3, "shorter than the 4-byte header"},
+        {{"topng", "ZERO.GRA", "OUT.PNG"}, 3, "0 x 5"},
+        {{"topng", "WIDE.GRA", "OUT.PNG"}, 3, "321 x 1"},
+        {{"topng", "CUT.GRA", "OUT.PNG"}, 3, "need 54"},
+        {{"topng", "OK.GRA"}, 2, "2 file names"},
+        {{"topng", "OK.GRA", "OUT.PNG", "--scale", "0"}, 2, "--scale"},
+        {{"topng", "OK.GRA", "OUT.PNG", "--scale", "17"}, 2, "--scale"},
+        {{"topng", "OK.GRA", "OUT.PNG", "--scale"}, 2, "--scale"},
+        {{"topng", "OK.GRA", "OUT.PNG", "--dither"}, 2, "unknown option --dither"},
+        {{"frompng", "TALL.PNG", "OUT.GRA", "--aspect"}, 2, "unknown option --aspect"},
+        {{"sheet", "OK.LST"}, 2, "2 file names"},
+        {{"sheet", "NONE.LST", "OUT.PNG"}, 3, "NONE.LST"},
+        {{"check", "NONE.LST"}, 3, "NONE.LST"},
+        {{"check"}, 2, "list"},
+        {{"nothing"}, 2, "no command nothing"},
+        {{}, 2, "usage"},
+    };
+    for (auto& t : table) {
+        std::vector<std::string> args;
+        for (const std::string& a : t.args) args.push_back(a.find('.') != std::string::npos ? (f / a).string() : a);
+        Result r = clipkit(args);
+        std::string what = t.args.empty() ? std::string("(nothing)") : t.args[0] + " " + (t.args.size() > 1 ? t.args[1] : "");
+        EXPECT_EQ(r.code, t.code) << what << ": " << r.err;
+        EXPECT_NE(r.err.find(t.says), std::string::npos) << what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(f.names(), before) << what << " wrote something";
+    }
+}
+
+TEST(Refusals, AFailedCommandLeavesAnExistingOutputAsItWas)
+{
+    Folder f;
+    write_png(f / "WIDE.PNG", 321, 10, [](int, int) { return 0xFF0000FFu; });
+    spit(f / "OUT.GRA", "old bytes");
+    Result r = clipkit({"frompng", (f / "WIDE.PNG").string(), (f / "OUT.GRA").string()});
+    EXPECT_EQ(r.code, 3);
+    EXPECT_EQ(slurp(f / "OUT.GRA"), "old bytes");
+    // An output that cannot be made: exit code 4, nothing left behind.
+    scene();
+    spit(f / "OK.GRA", cut(0, 0, 3, 3));
+    r = clipkit({"topng", (f / "OK.GRA").string(), (f / "NODIR" / "OUT.PNG").string()});
+    EXPECT_EQ(r.code, 4) << r.err;
+    EXPECT_EQ(f.names(), (std::set<std::string>{"WIDE.PNG", "OUT.GRA", "OK.GRA"}));
+}
+
+TEST(Help, EveryCommandExplainsItself)
+{
+    for (const char* c : {"topng", "frompng", "sheet", "check"}) {
+        Result r = clipkit({c, "--help"});
+        EXPECT_EQ(r.code, 0) << c;
+        const std::string head = std::string("usage: clipkit ") + c + " ";
+        EXPECT_EQ(r.out.compare(0, head.size(), head), 0) << r.out;
+        EXPECT_EQ(clipkit({"help", c}).out, r.out);
+    }
+    Result r = clipkit({"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char* c : {"topng", "frompng", "sheet", "check"}) EXPECT_NE(r.out.find(c), std::string::npos);
+}
+
+// ---- check ---------------------------------------------------------------------------
+
+// A folder as PIXOR leaves it: ABCD1..ABCD8.GRA and their lines.
+struct Catalogue {
+    Folder f;
+    std::vector<std::string> lines;
+    Catalogue()
+    {
+        scene();
+        for (int i = 1; i <= 8; ++i) {
+            int x1 = i * 11, y1 = i * 7, x2 = x1 + i * 3, y2 = y1 + 20 - i;
+            std::string name = "ABCD" + std::to_string(i) + ".GRA";
+            spit(f / name, cut(x1, y1, x2, y2));
+            lines.push_back(line_for(name, x1, y1, x2, y2));
+        }
+    }
+    void write_list()
+    {
+        std::string s;
+        for (auto& l : lines) s += l;
+        spit(f / "ABCD.LST", s);
+    }
+    Result check() { return clipkit({"check", (f / "ABCD.LST").string()}); }
+};
+
+std::vector<std::string> report_lines(const std::string& out)
+{
+    std::vector<std::string> v;
+    std::istringstream in(out);
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+TEST(Check, AListAsPixorWroteItIsConsistent)
+{
+    Catalogue c;
+    // DOS rules: a file the host holds in lower case, a name with trailing
+    // blanks, empty lines, and another list's clip in the same folder.
+    fs::rename(c.f / "ABCD2.GRA", c.f / "abcd2.gra");
+    c.lines.insert(c.lines.begin() + 3, "\r\n");
+    c.write_list();
+    spit(c.f / "WXYZ1.GRA", cut(0, 0, 4, 4));
+    spit(c.f / "WXYZ.LST", line_for("WXYZ1.GRA", 0, 0, 4, 4));
+    spit(c.f / "NOTES.TXT", "not a clip");
+    Result r = c.check();
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out, "ABCD.LST: 8 lines, consistent with its folder\n");
+}
+
+TEST(Check, EachKindOfInconsistencyIsReported)
+{
+    Catalogue c;
+    // line 1: its file has gone
+    fs::remove(c.f / "ABCD1.GRA");
+    // line 2: a clip of another size under its name
+    spit(c.f / "ABCD2.GRA", cut(0, 0, 9, 4));
+    // line 3: its file lost its last byte
+    std::string three = slurp(c.f / "ABCD3.GRA");
+    spit(c.f / "ABCD3.GRA", three.substr(0, three.size() - 1));
+    // line 4: a one-pixel-wide clip whose width field holds "0 " (left-aligned)
+    spit(c.f / "ABCD4.GRA", cut(50, 50, 50, 59));
+    c.lines[3] = line_for("ABCD4.GRA", 50, 50, 50, 59);
+    c.lines[3].replace(13, 3, "0  ");
+    // line 5: a name that leads out of the folder
+    c.lines[4].replace(0, 12, "..\\ABCD5.GRA");
+    // a clip no line names
+    spit(c.f / "ABCD9.GRA", cut(0, 0, 3, 3));
+    c.write_list();
+    Result r = c.check();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(report_lines(r.out), (std::vector<std::string>{
+        "missing     line 1: ABCD1.GRA: no such file",
+        "differs     line 2: ABCD2.GRA: the line says width 6, height 18, size 80; the file's header "
+        "gives width 9, height 4, size 29",
+        "unreadable  line 3: ABCD3.GRA: 93 bytes, the header's 10 x 18 pixels need 94",
+        "zeros       line 4: ABCD4.GRA: width reads as 0 (no number right-aligned in its columns)",
+        "missing     line 5: ..\\ABCD5.GRA: not a file name in the list's folder",
+        "unlisted    ABCD5.GRA: no line names it",
+        "unlisted    ABCD9.GRA: no line names it",
+        "ABCD.LST: 8 lines; 2 missing, 1 differ, 1 unreadable, 2 unlisted, 1 with fields read as 0",
+    }));
+}
+
+TEST(Check, FieldsThatReadAsZeroAndFieldsThatHoldZero)
+{
+    Catalogue c;
+    // One pixel clips: width and height 0, truly.
+    spit(c.f / "ABCD1.GRA", cut(3, 3, 3, 3));
+    c.lines[0] = line_for("ABCD1.GRA", 3, 3, 3, 3);
+    c.lines[1].replace(13, 3, "  $");                 // "$" and no digits
+    c.lines[2].replace(17, 3, "1 2");                 // a blank inside
+    c.lines[3].replace(21, 5, "65536");               // low 16 bits: 0
+    c.lines[4] = c.lines[4].substr(0, 15) + "\r\n";   // cut off after the width: height, size missing
+    c.lines[5].replace(13, 13, "  0   0     0");      // real zeros, read as zeros
+    c.write_list();
+    Result r = c.check();
+    EXPECT_EQ(r.code, 1);
+    std::vector<std::string> zeros;
+    for (auto& l : report_lines(r.out))
+        if (l.compare(0, 5, "zeros") == 0) zeros.push_back(l);
+    EXPECT_EQ(zeros, (std::vector<std::string>{
+        "zeros       line 2: ABCD2.GRA: width reads as 0 (no number right-aligned in its columns)",
+        "zeros       line 3: ABCD3.GRA: height reads as 0 (no number right-aligned in its columns)",
+        "zeros       line 4: ABCD4.GRA: size reads as 0 (no number right-aligned in its columns)",
+        "zeros       line 5: ABCD5.GRA: height, size read as 0 (no number right-aligned in its columns)",
+    })) << r.out;
+    // line 6's zeros are real, so it only differs from its file
+    EXPECT_NE(r.out.find("differs     line 6:"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("line 1:"), std::string::npos) << r.out;
+}
+
+// ---- sheet ---------------------------------------------------------------------------
+
+// Where the picture P, scaled by S, lies in the sheet (-1 when nowhere).
+int find_scaled(const Png& sheet, const std::string& gra, int s)
+{
+    int w = gra_width(gra) * s, h = gra_height(gra) * s;
+    uint32_t first = PALETTE[gra_pixel(gra, 0, 0)];
+    for (int y0 = 0; y0 + h <= sheet.h; ++y0)
+        for (int x0 = 0; x0 + w <= sheet.w; ++x0) {
+            if (sheet.rgb(x0, y0) != first) continue;
+            bool same = true;
+            for (int y = 0; y < h && same; ++y)
+                for (int x = 0; x < w && same; ++x)
+                    same = sheet.rgb(x0 + x, y0 + y) == PALETTE[gra_pixel(gra, x / s, y / s)];
+            if (same) return y0 * sheet.w + x0;
+        }
+    return -1;
+}
+
+TEST(Sheet, EveryClipWithMissingAndUnreadableOnesShownAsSuch)
+{
+    Catalogue c;
+    fs::remove(c.f / "ABCD4.GRA");
+    spit(c.f / "ABCD6.GRA", "junk");
+    c.write_list();
+    Result r = clipkit({"sheet", (c.f / "ABCD.LST").string(), (c.f / "SHEET.PNG").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, (c.f / "SHEET.PNG").string() + ": 8 clips, 1 missing, 1 unreadable\n");
+    Png png = read_png(c.f / "SHEET.PNG");
+    ASSERT_GT(png.w, 0);
+    // Clip 1 (4 x 20 pixels) is shown whole, scaled up by a whole factor.
+    const std::string one = slurp(c.f / "ABCD1.GRA");
+    bool found = false;
+    for (int s = 1; s <= 8 && !found; ++s) found = find_scaled(png, one, s) >= 0;
+    EXPECT_TRUE(found) << "clip 1 is not on the sheet";
+    // The two that cannot be shown are marked in light red, which the scene's
+    // clips would also have: look for the marks' dark red crosses instead.
+    long dark = 0;
+    for (int y = 0; y < png.h; ++y)
+        for (int x = 0; x < png.w; ++x) dark += png.rgb(x, y) == 0x550000;
+    EXPECT_GT(dark, 2 * 200);
+}
+
+TEST(Sheet, EmptyListAndGarbageNeverCrash)
+{
+    Folder f;
+    spit(f / "NONE.LST", "");
+    Result r = clipkit({"sheet", (f / "NONE.LST").string(), (f / "NONE.PNG").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_GT(read_png(f / "NONE.PNG").w, 0);
+
+    std::string junk;
+    for (int i = 0; i < 5000; ++i) junk += (char)((i * 7919 + i / 13) & 0xFF);
+    junk[4000] = 0x1A;
+    spit(f / "JUNK.LST", junk);
+    r = clipkit({"sheet", (f / "JUNK.LST").string(), (f / "JUNK.PNG").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_GT(read_png(f / "JUNK.PNG").w, 0);
+    r = clipkit({"check", (f / "JUNK.LST").string()});
+    EXPECT_EQ(r.code, 1) << r.err;
+}
+
+} // namespace
