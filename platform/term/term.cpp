@@ -96,6 +96,10 @@ extern "C" void on_tstp(int)
     bool was = g_active;
     leave_terminal();
     ::signal(SIGTSTP, SIG_DFL);
+    sigset_t s;
+    sigemptyset(&s);
+    sigaddset(&s, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &s, nullptr);   // blocked while its handler runs
     ::raise(SIGTSTP);
     // going on here after SIGCONT
     ::signal(SIGTSTP, on_tstp);

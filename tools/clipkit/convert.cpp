@@ -1,6 +1,6 @@
 // clipkit topng and frompng: a clip image file to a PNG and back.
 #include "tools/clipkit/commands.h"
-#include "tools/clipkit/font5x7.h"
+#include "tools/clipkit/font.h"
 
 #include <cstdlib>
 

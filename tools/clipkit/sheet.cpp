@@ -1,7 +1,7 @@
 // clipkit sheet: every clip of a list on one PNG, each with its file name
 // and description under it.
 #include "tools/clipkit/commands.h"
-#include "tools/clipkit/font5x7.h"
+#include "tools/clipkit/font.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@ namespace {
 enum {
     MARGIN = 8,
     PICW = 240, PICH = 150,          // the picture area of a tile (320 x 200 at 3/4)
-    LINEH = GLYPHH + 3,
+    LINEH = GLYPHH + 2,
     TILEW = PICW, TILEH = PICH + 4 + 2 * LINEH,
     COLUMNS = 4,
     TITLEH = LINEH + MARGIN,
