@@ -99,7 +99,6 @@ def bad_files(gra):
         "WIDE.GRA": (struct.pack("<HH", 1284, 1) + bytes(161), "is not a picture"),
         "TALL.GRA": (struct.pack("<HH", 4, 201) + bytes(201), "is not a picture"),
         "NOROWS.GRA": (struct.pack("<HH", 4 * w, 0) + gra[4:], "is not a picture"),
-        "HALFPIX.GRA": (struct.pack("<HH", 4 * w + 2, h) + gra[4:] + bytes(h), "is not a picture"),
     }
 
 

@@ -1,5 +1,6 @@
 // The commands on the highlighted entry: View, Describe, Rename, Erase.
 #include "ordex/ordex.h"
+#include "common/clipfile.h"
 #include "common/console.h"
 #include "common/zul.h"
 
@@ -18,37 +19,6 @@ static void PUTBLANKS(int N)
     for (int i = 0; i < N; ++i) plat::con_put(' ');
 }
 
-// Reads N bytes, or fewer at the end of the file; -1 when a read failed.
-static int32_t READFULL(int16_t H, uint8_t* BUF, uint16_t N)
-{
-    uint16_t GOT = 0;
-    while (GOT < N) {
-        int32_t R = plat::f_read(H, BUF + GOT, (uint16_t)(N - GOT));
-        if (R < 0) return -1;
-        if (R == 0) break;
-        GOT = (uint16_t)(GOT + R);
-    }
-    return GOT;
-}
-
-// Reads the clip image file into PICBUFF: its header must describe a picture
-// of 1 to 320 pixels by 1 to 200 rows, and the file must hold all of it.
-static bool LOADPICTURE(int16_t H)
-{
-    uint8_t HEADER[4];
-    if (READFULL(H, HEADER, 4) != 4) return false;
-    uint16_t W = (uint16_t)(HEADER[0] | (HEADER[1] << 8)) / 4;
-    uint16_t HT = (uint16_t)(HEADER[2] | (HEADER[3] << 8));
-    if (W < 1 || W > 320 || HT < 1 || HT > 200) return false;
-    if (plat::f_seek(H, 0, plat::SEEK_FROM_START) != 0) return false;
-    uint16_t SIZE = SIZEOFIMAGE(W, HT);
-    if (READFULL(H, PICBUFF, SIZE) != SIZE) return false;
-    // Width in whole pixels, so that PUTPIC's rows are the rows just read.
-    PICBUFF[0] = (uint8_t)(4 * W);
-    PICBUFF[1] = (uint8_t)((4 * W) >> 8);
-    return true;
-}
-
 void VIEW()
 {
     LISTTYPE& E = CURRENT();
@@ -62,7 +32,7 @@ void VIEW()
         DELETELISTENTRY();
         return;
     }
-    bool OK = LOADPICTURE(H);
+    bool OK = READPICTURE(H, PICBUFF) == PICTUREOK;
     if (!plat::f_close(H)) OK = false;
     if (!OK) {
         BOOP();

@@ -7,6 +7,7 @@
 // or that is shorter than that picture, is refused with a message (exit code
 // 1); so is a file that cannot be opened. Nothing is drawn then.
 #include "show9/show9.h"
+#include "common/clipfile.h"
 #include "show9/scene.h"
 #include "common/tgraph50.h"
 #include "platform/platform.h"
@@ -37,19 +38,6 @@ bool takename()
     return n > 0;
 }
 
-// Reads up to n bytes; the count read (less at the end of the file), or -1.
-int32_t readall(int16_t h, uint8_t* to, uint16_t n)
-{
-    uint16_t got = 0;
-    while (got < n) {
-        int32_t r = plat::f_read(h, to + got, (uint16_t)(n - got));
-        if (r < 0) return -1;
-        if (r == 0) break;
-        got = (uint16_t)(got + r);
-    }
-    return got;
-}
-
 // The exit routine: back to text mode however the program ends (a key, or
 // Ctrl-Break while it waits).
 void backtotext()
@@ -64,22 +52,11 @@ int LOADPICTURE(const char* PATH, uint8_t* BUFFER)
     int16_t h = plat::f_open(PATH, plat::OPEN_READ);
     if (h < 0) return LOADNOFILE;
     int result = LOADOK;
-    int32_t n = readall(h, BUFFER, 4);
-    if (n < 0) {
-        result = LOADREADERROR;
-    } else if (n < 4) {
-        result = LOADSHORT;
-    } else {
-        uint16_t bits = (uint16_t)(BUFFER[0] | (BUFFER[1] << 8));
-        uint16_t rows = (uint16_t)(BUFFER[2] | (BUFFER[3] << 8));
-        if (bits < 4 || bits > 1280 || (bits & 3) != 0 || rows < 1 || rows > 200) {
-            result = LOADNOTPICTURE;
-        } else {
-            uint16_t size = SIZEOFIMAGE((uint16_t)(bits / 4), rows);   // at most 32004
-            n = readall(h, BUFFER + 4, (uint16_t)(size - 4));
-            if (n < 0) result = LOADREADERROR;
-            else if (n < size - 4) result = LOADSHORT;
-        }
+    switch (READPICTURE(h, BUFFER)) {
+    case PICTUREOK: break;
+    case PICTUREUNREADABLE: result = LOADREADERROR; break;
+    case PICTURESHORT: result = LOADSHORT; break;
+    case PICTUREINVALID: result = LOADNOTPICTURE; break;
     }
     plat::f_close(h);
     return result;

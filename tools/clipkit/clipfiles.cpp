@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "common/clipfile.h"
 #include "common/tgraph50.h"
 #include "ordex/ordex.h"
 #include "platform/host/dosfs.h"
@@ -76,10 +77,11 @@ ClipInfo inspect_clip(const std::string& bytes, uintmax_t length)
         c.state = ClipInfo::SHORT;
         return c;
     }
-    const uint8_t* b = (const uint8_t*)bytes.data();
-    c.width = (b[0] | (b[1] << 8)) / 4;
-    c.height = b[2] | (b[3] << 8);
-    if (c.width < 1 || c.width > 320 || c.height < 1 || c.height > 200) {
+    uint16_t w, h;
+    bool valid = PICTUREHEADER((const uint8_t*)bytes.data(), &w, &h);
+    c.width = w;
+    c.height = h;
+    if (!valid) {
         c.state = ClipInfo::BADSIZE;
         return c;
     }
