@@ -2,9 +2,13 @@
 //
 //   PIXPROBE FREE NAME           the largest free memory block, in paragraphs,
 //                                as decimal text into the file NAME
-//   PIXPROBE DUMP NAME OFF LEN   LEN bytes from offset OFF (decimal) of the
-//                                resident PIXOR copy's segment into NAME
-//                                (nothing written when no copy answers)
+//   PIXPROBE SEG NAME            the segment of the resident PIXOR copy (the
+//                                one answering to PIXORZUL on int 2Fh), 0
+//                                when none answers
+//   PIXPROBE DUMP NAME SEG OFF LEN   LEN bytes from SEG:OFF (decimal; SEG 0:
+//                                the resident copy's segment) into NAME
+//   PIXPROBE SCREEN NAME         the characters of the 80 x 25 text screen
+//                                (B800:0000), one line of text per row
 //
 // The start-up has already shrunk this program's block to its size, so the
 // free-memory answer is DOS's largest block with only PIXPROBE loaded.
@@ -104,12 +108,30 @@ void program_main()
         uint16_t largest = 0;
         plat::mem_alloc(0xFFFF, &largest);
         writenumber(h, largest);
+    } else if (same(cmd, "SEG")) {
+        writenumber(h, residentsegment());
+    } else if (same(cmd, "SCREEN")) {
+        muxseg = 0xB800;
+        for (uint16_t row = 0; row < 25; ++row) {
+            char line[82];
+            for (uint16_t col = 0; col < 80; ++col) {
+                uint8_t b;
+                asm volatile("pushw %%es; mov %%cs:%2, %%es; movb %%es:(%1), %0; popw %%es"
+                             : "=q"(b) : "r"((uint32_t)(uint16_t)(160 * row + 2 * col)), "m"(muxseg));
+                line[col] = (char)b;
+            }
+            line[80] = '\r';
+            line[81] = '\n';
+            plat::f_write(h, line, 82);
+        }
     } else if (same(cmd, "DUMP")) {
+        nextword();
+        uint16_t seg = number(word);
         nextword();
         uint16_t off = number(word);
         nextword();
         uint16_t len = number(word);
-        const uint16_t seg = residentsegment();
+        if (seg == 0) seg = residentsegment();
         muxseg = seg;
         while (seg && len) {
             const uint16_t n = len < sizeof chunk ? len : (uint16_t)sizeof chunk;

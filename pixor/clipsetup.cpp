@@ -113,12 +113,14 @@ int16_t askfirstnumber()
         if (!readnumber(&n) || n < 0 || n > LASTNUMBER) continue;
         PSTR<4> text;
         NUMBERTEXT(text, n);
-        PSTR<12> tail;
-        tail.assign(text);
-        tail.append(".GRA");
-        PSTR<62> path;
-        CLIPPATH(path, tail.S, tail.LEN);
-        const int16_t h = plat::f_open(path.c_str(), plat::OPEN_READWRITE);
+        char tail[9];
+        int k = 0;
+        for (int i = 0; i < text.LEN; ++i) tail[k++] = text.S[i];
+        for (const char* t = ".GRA"; *t; ++t) tail[k++] = *t;
+        tail[k] = 0;
+        char path[64];
+        CLIPPATH(path, tail);
+        const int16_t h = plat::f_open(path, plat::OPEN_READWRITE);
         if (h < 0) return n;
         plat::f_close(h);
         BOOP();
@@ -128,9 +130,11 @@ int16_t askfirstnumber()
     }
 }
 
+char LISTFILE[64];
+
 bool createlist()
 {
-    const int16_t h = plat::f_create(PIX.LISTFILE.c_str());
+    const int16_t h = plat::f_create(LISTFILE);
     if (h < 0) return false;
     return plat::f_close(h);
 }
@@ -146,10 +150,10 @@ void CLIPSETUP()
         askname();
         askdirectory();
         PIX.CLIPNUMBER = 1;
-        CLIPPATH(PIX.LISTFILE, ".LST", 4);
+        CLIPPATH(LISTFILE, ".LST");
 
         bool ready = false;
-        const int16_t h = plat::f_open(PIX.LISTFILE.c_str(), plat::OPEN_READWRITE);
+        const int16_t h = plat::f_open(LISTFILE, plat::OPEN_READWRITE);
         if (h >= 0) {
             plat::f_close(h);
             if (askdeleteorappend() == 'A') {

@@ -1,7 +1,9 @@
 // The cross-hair: a plus sign of 5 x 5 pixels around the point, centre left
 // out, drawn by XOR with colour 15. For every pair of column and row class
 // there is a picture already cut to the part that lies on the screen, so
-// drawing needs no clipping and no copy of the screen.
+// drawing needs no clipping and no copy of the screen. The 25 pictures are
+// packed one after the other (a table of 25 full-size slots would waste a
+// quarter of its bytes in the resident copy).
 #include "pixor/pixor.h"
 #include "common/console.h"
 
@@ -9,37 +11,55 @@ namespace {
 
 enum { MAXX = 319, MAXY = 199 };
 
-struct XHAIRPIC {
-    uint8_t B[4 + 5 * 3];
-};
-
 // Arm lengths (before, after the point) of each class.
 constexpr int ARMS[5][2] = {{0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}};
 
-constexpr XHAIRPIC CUT(int CC, int RC)
-{
-    XHAIRPIC p{};
-    const int left = ARMS[CC][0], w = left + 1 + ARMS[CC][1];
-    const int up = ARMS[RC][0], h = up + 1 + ARMS[RC][1];
-    const int rowbytes = (w + 1) / 2;
-    p.B[0] = (uint8_t)(4 * w);
-    p.B[2] = (uint8_t)h;
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            if ((y == up) != (x == left))
-                p.B[4 + y * rowbytes + x / 2] |= (uint8_t)(x % 2 == 0 ? 0xF0 : 0x0F);
-    return p;
-}
+constexpr int width(int C) { return ARMS[C][0] + 1 + ARMS[C][1]; }
+constexpr int picturebytes(int CC, int RC) { return 4 + (width(CC) + 1) / 2 * width(RC); }
 
-constexpr XHAIRPIC CROSSHAIRS[5][5] = {
-    {CUT(0, 0), CUT(0, 1), CUT(0, 2), CUT(0, 3), CUT(0, 4)},
-    {CUT(1, 0), CUT(1, 1), CUT(1, 2), CUT(1, 3), CUT(1, 4)},
-    {CUT(2, 0), CUT(2, 1), CUT(2, 2), CUT(2, 3), CUT(2, 4)},
-    {CUT(3, 0), CUT(3, 1), CUT(3, 2), CUT(3, 3), CUT(3, 4)},
-    {CUT(4, 0), CUT(4, 1), CUT(4, 2), CUT(4, 3), CUT(4, 4)},
+// Where the picture of a pair starts in the table: the 25 pictures follow
+// each other without gaps, column class by column class.
+constexpr int offset(int CC, int RC)
+{
+    int o = 0;
+    for (int c = 0; c < 5; ++c)
+        for (int r = 0; r < 5; ++r) {
+            if (c == CC && r == RC) return o;
+            o += picturebytes(c, r);
+        }
+    return o;
+}
+constexpr int TABLEBYTES = offset(5, 0);
+
+struct XHAIRTABLE {
+    uint8_t B[TABLEBYTES];
+    uint16_t AT[5][5];
 };
 
-int edgeclass(int16_t V, int16_t MAX)
+// Cuts the plus sign to the part on the screen for every pair of classes.
+constexpr XHAIRTABLE CUTALL()
+{
+    XHAIRTABLE t{};
+    for (int cc = 0; cc < 5; ++cc)
+        for (int rc = 0; rc < 5; ++rc) {
+            uint8_t* p = t.B + offset(cc, rc);
+            t.AT[cc][rc] = (uint16_t)offset(cc, rc);
+            const int left = ARMS[cc][0], w = width(cc);
+            const int up = ARMS[rc][0], h = width(rc);
+            const int rowbytes = (w + 1) / 2;
+            p[0] = (uint8_t)(4 * w);
+            p[2] = (uint8_t)h;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if ((y == up) != (x == left))
+                        p[4 + y * rowbytes + x / 2] |= (uint8_t)(x % 2 == 0 ? 0xF0 : 0x0F);
+        }
+    return t;
+}
+
+constexpr XHAIRTABLE CROSSHAIRS = CUTALL();
+
+__attribute__((noinline)) int edgeclass(int16_t V, int16_t MAX)
 {
     if (V <= 1) return V;
     if (V >= MAX - 1) return 4 - (MAX - V);
@@ -53,58 +73,61 @@ int ROWCLASS(int16_t Y) { return edgeclass(Y, MAXY); }
 
 const uint8_t* CROSSHAIRPICTURE(int COLCLASS, int ROWCLASS_)
 {
-    return CROSSHAIRS[COLCLASS][ROWCLASS_].B;
+    return CROSSHAIRS.B + CROSSHAIRS.AT[COLCLASS][ROWCLASS_];
 }
 
 void DRAWCROSSHAIR(int16_t X, int16_t Y)
 {
-    PUTPIC(CROSSHAIRPICTURE(COLUMNCLASS(X), ROWCLASS(Y)), X > 2 ? X - 2 : 0, Y > 2 ? Y - 2 : 0);
+    PUTPIC(CROSSHAIRS.B + CROSSHAIRS.AT[edgeclass(X, MAXX)][edgeclass(Y, MAXY)],
+           X > 2 ? X - 2 : 0, Y > 2 ? Y - 2 : 0);
 }
+
+namespace {
+
+// The moves: key code and step in X and Y. An edge key is a step longer than
+// the screen; the bounds below bring it to the edge (or the first corner).
+struct MOVE {
+    int16_t KEY;
+    int16_t DX, DY;
+};
+constexpr int16_t EDGE = 400;
+constexpr MOVE MOVES[] = {
+    {KEYUP, 0, -1},     {KEYDOWN, 0, 1},   {KEYLEFT, -1, 0},       {KEYRIGHT, 1, 0},
+    {389, 0, -5},       {390, 0, 5},       {391, -5, 0},           {392, 5, 0},
+    {400, 0, -EDGE},    {406, 0, EDGE},    {KEYCTRLLEFT, -EDGE, 0}, {KEYCTRLRIGHT, EDGE, 0},
+};
+
+// One coordinate moved by D and brought back into range: not above MAX when
+// moving up the scale; not below LOW (the first corner's, if any), then not
+// below 0, when moving down.
+__attribute__((noinline)) int16_t moved(int16_t V, int16_t D, const int16_t* LOW, int16_t MAX)
+{
+    if (D == 0) return V;
+    V = (int16_t)(V + D);
+    if (D > 0) {
+        if (V > MAX) V = MAX;
+    } else {
+        if (LOW && V < *LOW) V = *LOW;
+        if (V < 0) V = 0;
+    }
+    return V;
+}
+
+} // namespace
 
 char MOVECROSSHAIR(int16_t& X, int16_t& Y, const CORNER* FIRST)
 {
-    enum { STAY, RIGHTWARD, LEFTWARD, UPWARD, DOWNWARD };
-    DRAWCROSSHAIR(X, Y);
     for (;;) {
+        DRAWCROSSHAIR(X, Y);
         const int16_t K = GETKEY();
         DRAWCROSSHAIR(X, Y);
-        int way = STAY;
-        switch (K) {
-        case KEYENTER: return ' ';
-        case 'R': case 'r': return 'R';
-        case 'D': case 'd':
-            if (!FIRST) return 'D';
-            break;
-        case KEYUP: Y = (int16_t)(Y - 1); way = UPWARD; break;
-        case KEYDOWN: Y = (int16_t)(Y + 1); way = DOWNWARD; break;
-        case KEYLEFT: X = (int16_t)(X - 1); way = LEFTWARD; break;
-        case KEYRIGHT: X = (int16_t)(X + 1); way = RIGHTWARD; break;
-        case 389: Y = (int16_t)(Y - 5); way = UPWARD; break;
-        case 390: Y = (int16_t)(Y + 5); way = DOWNWARD; break;
-        case 391: X = (int16_t)(X - 5); way = LEFTWARD; break;
-        case 392: X = (int16_t)(X + 5); way = RIGHTWARD; break;
-        case 400: Y = 0; way = UPWARD; break;
-        case 406: Y = MAXY; way = DOWNWARD; break;
-        case KEYCTRLLEFT: X = 0; way = LEFTWARD; break;
-        case KEYCTRLRIGHT: X = MAXX; way = RIGHTWARD; break;
-        default: break;
-        }
-        switch (way) {
-        case RIGHTWARD:
-            if (X > MAXX) X = MAXX;
-            break;
-        case LEFTWARD:
-            if (FIRST && X < FIRST->X) X = FIRST->X;
-            if (X < 0) X = 0;
-            break;
-        case UPWARD:
-            if (FIRST && Y < FIRST->Y) Y = FIRST->Y;
-            if (Y < 0) Y = 0;
-            break;
-        case DOWNWARD:
-            if (Y > MAXY) Y = MAXY;
-            break;
-        }
-        DRAWCROSSHAIR(X, Y);
+        if (K == KEYENTER) return ' ';
+        if (K == 'R' || K == 'r') return 'R';
+        if ((K == 'D' || K == 'd') && !FIRST) return 'D';
+        for (const MOVE& m : MOVES)
+            if (m.KEY == K) {
+                X = moved(X, m.DX, FIRST ? &FIRST->X : nullptr, MAXX);
+                Y = moved(Y, m.DY, FIRST ? &FIRST->Y : nullptr, MAXY);
+            }
     }
 }

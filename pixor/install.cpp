@@ -37,15 +37,18 @@ bool machineaccepted()
 
 } // namespace
 
+uint16_t RESIDENTSIZE() { return tsr::resident_paragraphs(); }
+
 void INSTALLREPORT()
 {
     CLIPSETUP();
-    PIX.CLIPBASENAME.assign(PIX.DIRPREFIX);
-    PIX.CLIPBASENAME.append(PIX.CLIPNAME);
-    PIX.CLIPBASENAME.append('.');
+    PSTR<54> base;               // the clip base name
+    base.assign(PIX.DIRPREFIX);
+    base.append(PIX.CLIPNAME);
+    base.append('.');
     PSTR<255> title;
     title.assign("PIXOR installed for ");
-    title.append(PIX.CLIPBASENAME);
+    title.append(base);
     BOX(title);
     WRITE("  HotKey to clip a Mode 9 screen:");
     WRITELN();
@@ -84,6 +87,10 @@ void program_main()
         plat::halt(0);
     }
 
+    // A known pattern in the two stack areas, so that the deepest use can be
+    // read from a resident copy (the DOSBox test does).
+    for (auto& b : POPUPSTACK) b = STACKFILL;
+    for (int i = PICTUREBYTES - USERSTACKBYTES; i < PICTUREBYTES; ++i) PICTURE[i] = STACKFILL;
     tsr::install(HOTSCAN, HOTSHIFT, PIXOROPTIONS, RESIDENTSIZE());
     BOX("PIXOR installation failed.");
     plat::halt(0);

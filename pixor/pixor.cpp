@@ -9,10 +9,6 @@ PIXORSTATE PIX;
 
 const char RESIDENTID[9] = "PIXORZUL";
 
-// The pop-up and the removal run on their own stack. The report for a
-// second start runs on a stack at the end of the picture buffer, which no
-// pop-up is using then and whose contents nothing reads again. Size from the
-// deepest chain measured in DOSBox, with margin (bench/extra/pixor_resident.sh).
 alignas(4) uint8_t POPUPSTACK[POPUPSTACKBYTES];
 
 #if !defined(PLAT_DOS)
@@ -23,24 +19,23 @@ void POPUPROUTINE(uint32_t) { POPUP(); }
 void USERROUTINE(uint32_t PARAMS) { ACTIVEMESSAGE(PARAMS); }
 void INSTALLROUTINE(uint32_t REMOVING) { INSTALLMESSAGE(REMOVING != 0); }
 
-void NUMBERTEXT(PSTR<4>& T, int16_t N)
+// BOX with the text A, followed by the clip base name (directory prefix,
+// clip name, ".") when BASENAME; held with capacity 70 (the base name's own
+// capacity of 54 cuts nothing that these 70 keep).
+__attribute__((noinline)) void BOXTEXT(const char* A, bool BASENAME)
 {
-    char d[5];
-    int n = 0;
-    do {
-        d[n++] = (char)('0' + N % 10);
-        N = (int16_t)(N / 10);
-    } while (N > 0 && n < 4);
-    T.clear();
-    while (n > 0) T.append(d[--n]);
+    PSTR<255> text;
+    char* end = APPENDTEXT(text.S, A);
+    if (BASENAME) end = CLIPPATH(end, ".");
+    const int n = (int)(end - text.S);
+    text.LEN = (uint8_t)(n > 70 ? 70 : n);
+    BOX(text);
 }
-
-uint16_t RESIDENTSIZE() { return tsr::resident_paragraphs(); }
 
 void INSTALLMESSAGE(bool REMOVING)
 {
     if (REMOVING) {
-        BOX("PIXOR has been removed from memory.");
+        BOXTEXT("PIXOR has been removed from memory.", false);
         plat::error_clear();
         return;
     }
@@ -49,14 +44,10 @@ void INSTALLMESSAGE(bool REMOVING)
 
 void ACTIVEMESSAGE(uint32_t)
 {
-    PSTR<70> text;
-    text.assign("PIXOR active for ");
-    text.append(PIX.CLIPBASENAME);
-    PSTR<255> boxed;
-    boxed.assign(text);
-    BOX(boxed);
+    BOXTEXT("PIXOR active for ", true);
     WRITELN();
-    WRITE("You may press R now to remove it.");
+    static const char PRESSR[] = "You may press R now to remove it.";
+    WRITEN(PRESSR, sizeof PRESSR - 1);
 }
 
 void EXITRELEASE()

@@ -16,14 +16,12 @@ struct CORNER {
 // second start cannot touch the resident copy's values (see tsr::set_copy_data).
 struct PIXORSTATE {
     uint16_t TSRNUMBER;          // the resident copy's number with the kit
-    PSTR<54> CLIPBASENAME;       // directory prefix + clip name + "."
     plat::exitproc SAVEDEXIT;    // the exit routine before EXITRELEASE
     bool NORMALEND;              // set just before the second start ends normally
     bool READY;                  // the installation dialog has filled in the rest
 
     PSTR<4> CLIPNAME;            // four characters, upper case
     PSTR<50> DIRPREFIX;          // the directory, upper case, normally ending in '\'
-    PSTR<62> LISTFILE;           // DIRPREFIX + CLIPNAME + ".LST"
     int16_t CLIPNUMBER;          // the next clip's number; 9999: none left
     PSTR<4> CLIPNUMBERTEXT;      // the number of the clip being saved, in decimal
 
@@ -41,8 +39,13 @@ extern uint8_t PICTURE[];
 extern uint8_t PICTURE[PICTUREBYTES];
 #endif
 
-// The stack of the pop-up and the removal.
-enum { POPUPSTACKBYTES = 1024 };
+// The stack of the pop-up; and the stack of a second start's report and of
+// the removal, which is the last USERSTACKBYTES of PICTURE: neither runs
+// while a pop-up uses the picture, and nothing reads the picture again. Both
+// are filled with STACKFILL at installation, so that the deepest use can be
+// read from a resident copy. Sizes: the deepest use measured in DOSBox with
+// margin (e2e/test_pixor.py prints it).
+enum { POPUPSTACKBYTES = 608, USERSTACKBYTES = 2048, STACKFILL = 0x5A };
 extern uint8_t POPUPSTACK[POPUPSTACKBYTES];
 
 // The routines handed to the kit.
@@ -63,11 +66,17 @@ void EXITRELEASE();
 uint16_t RESIDENTSIZE();
 // N (0..9999) in decimal, without leading zeros
 void NUMBERTEXT(PSTR<4>& T, int16_t N);
+// Copies the NUL-terminated FROM to TO, NUL included; returns where the NUL
+// went. (The characters of a PSTR are NUL-terminated.)
+__attribute__((noinline)) char* APPENDTEXT(char* TO, const char* FROM);
 
 // ---- installation dialog ---------------------------------------------------------
 void CLIPSETUP();
-// DIRPREFIX + CLIPNAME + TAIL, as a NUL-terminated path
-void CLIPPATH(PSTR<62>& PATH, const char* TAIL, int TAILLEN);
+// DIRPREFIX + CLIPNAME + TAIL (NUL-terminated, at most 8 characters) into
+// PATH (64 bytes), NUL-terminated; returns where the NUL went. With ".LST":
+// the clip list file, which the dialog binds and the pop-up opens by this
+// name; with ".": the clip base name (before its cut to 54 characters).
+char* CLIPPATH(char* PATH, const char* TAIL);
 
 // ---- cross-hair -------------------------------------------------------------------
 // Column class of X (0: X = 0, 1: X = 1, 2: inner, 3: X = 318, 4: X = 319) and

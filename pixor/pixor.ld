@@ -23,20 +23,27 @@ SECTIONS
   .install : {
     KEEP(*(.text.dos_entry))
     *start.S.o(.text.dosrt_int00 .text.dosrt_int15 .text.dosrt_int1b)
-    *install.cpp.o(.text .text.* .rodata .rodata.* .data .data.*)
-    *clipsetup.cpp.o(.text .text.* .rodata .rodata.* .data .data.*)
-    *tsr_install.cpp.o(.text .text.* .rodata .rodata.* .data .data.*)
+    *install.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
+    *clipsetup.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
+    *tsr_install.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
     *tgraph50.cpp.o(.text._Z9TANDY1000v .text._Z13CHECKFORTANDYv
                     .text._ZN12_GLOBAL__N_16romhasEPKc .text._Z16SKIPMACHINECHECKv)
+    *tgraph50.cpp.o(.rodata._Z13CHECKFORTANDYv.*)
     *console.cpp.o(.text._Z5YESNORK8YNPROMPT .text._ZN12_GLOBAL__N_110prompttextEPKcbhh
-                   .text._Z11READLINERAWPc .text._Z6CURSORb .text._Z8BLANKSTOi)
+                   .text._Z11READLINERAWPc .text._Z6CURSORb .text._Z8BLANKSTOi
+                   .text._Z9TEXTCOLORh .text._Z6GOTOXYii .text._Z3BOXPKc .text._Z5WRITEPKc
+                   .rodata._Z5YESNORK8YNPROMPT.*)
     *bios.cpp.o(.text._ZN4plat13con_read_lineEPc .text._ZN4platL7rub_outEv
-                .text._ZN4plat12cursor_shapeEhi .text._ZN4plat9peek_physEj)
-    *runtime.cpp.o(.text._ZN4plat12command_tailEPi)
+                .text._ZN4plat12cursor_shapeEhi .text._ZN4plat9peek_physEj
+                .text._ZN4plat8con_gotoEii .text._ZN4plat7con_rowEv .text._ZN4plat7con_colEv
+                .text._ZN4plat9con_writeEPKc)
+    *runtime.cpp.o(.text._ZN4plat12command_tailEPi .text._ZN4plat11break_checkEb
+                   .text._ZN4plat13exit_proc_getEv .text._ZN4plat9run_errorEh)
+    *pixor.cpp.o(.rodata.RESIDENTID)
   }
   __install_end = .;
   . = MAX(., PICTURE + PICTUREBYTES);
-  . = ALIGN(16);
+  . = ALIGN(4);
   __resident_start = .;
 
   .text : {

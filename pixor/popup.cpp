@@ -12,94 +12,101 @@ namespace {
 
 enum { LASTNUMBER = 9999 };
 
-// Writes the picture of the remembered rectangle as the clip image file.
-// False when it could not be created, written in full or closed; no part
-// of the file is then left.
-bool saveimage(const PSTR<62>& PATH, uint16_t SIZE)
+// Saves the remembered rectangle: the picture, the next number, the image
+// file, the list line. Every failure is one BOOP. The list is opened first,
+// so that a list that cannot be opened leaves no image; an image that could
+// not be created, written in full or closed is deleted and gets no line; a
+// line that could not be written in full is cut off again.
+void SAVECLIP()
 {
-    const int16_t h = plat::f_create(PATH.c_str());
-    if (h < 0) return false;
-    const int32_t written = plat::f_write(h, PICTURE, SIZE);
-    const bool closed = plat::f_close(h);
-    if (written == (int32_t)SIZE && closed) return true;
-    plat::f_delete(PATH.c_str());
-    return false;
-}
+    GETPIC(PICTURE, PIX.X1, PIX.Y1, PIX.X2, PIX.Y2);
+    NUMBERTEXT(PIX.CLIPNUMBERTEXT, PIX.CLIPNUMBER);
+    PIX.CLIPNUMBER = (int16_t)(PIX.CLIPNUMBER + 1);
 
-// Appends the list line at the end of the open list. A line that could not
-// be written in full is cut off again, so the list never holds part of one.
-bool appendline(int16_t LIST, const char* LINE69)
-{
-    const int32_t at = plat::f_seek(LIST, 0, plat::SEEK_FROM_CURRENT);
-    if (at < 0) return false;
-    const int32_t written = plat::f_write(LIST, LINE69, LINECHARS + 2);
-    if (written == LINECHARS + 2) return true;
-    if (plat::f_seek(LIST, at, plat::SEEK_FROM_START) == at) plat::f_write(LIST, LINE69, 0);
-    return false;
+    // One buffer for the list's path, then the image's, then the list line:
+    // the pop-up's stack stays small.
+    char buf[LINECHARS + 2];
+    char* const path = buf;
+    CLIPPATH(path, ".LST");      // the clip list file, as bound at installation
+    const int16_t list = APPENDOPEN(path);
+    if (list < 0) {
+        BOOP();
+        return;
+    }
+    char name[13];
+    const int n = (int)(APPENDTEXT(APPENDTEXT(APPENDTEXT(name, PIX.CLIPNAME.S), PIX.CLIPNUMBERTEXT.S), ".GRA") - name);
+    CLIPPATH(path, name + 4);
+
+    const uint16_t size = (uint16_t)CLIPSIZE(PIX.X1, PIX.Y1, PIX.X2, PIX.Y2);
+    bool saved = false;
+    const int16_t image = plat::f_create(path);
+    if (image >= 0) {
+        const bool written = plat::f_write(image, PICTURE, size) == size;
+        saved = plat::f_close(image) && written;
+        if (!saved) plat::f_delete(path);
+    }
+    if (saved) {
+        char* const line = buf;
+        CLIPLINE(name, n, PIX.X1, PIX.Y1, PIX.X2, PIX.Y2, size, line);
+        const int32_t at = plat::f_seek(list, 0, plat::SEEK_FROM_CURRENT);
+        if (at < 0 || plat::f_write(list, line, sizeof buf) != (int32_t)sizeof buf) {
+            if (at >= 0 && plat::f_seek(list, at, plat::SEEK_FROM_START) == at) plat::f_write(list, line, 0);
+            saved = false;
+        }
+    }
+    if (!plat::f_close(list)) saved = false;
+    if (!saved) BOOP();
 }
 
 } // namespace
 
-void CLIPPATH(PSTR<62>& PATH, const char* TAIL, int TAILLEN)
+char* APPENDTEXT(char* TO, const char* FROM)
 {
-    PATH.assign(PIX.DIRPREFIX);
-    PATH.append(PIX.CLIPNAME);
-    PATH.append(TAIL, TAILLEN);
+    while ((*TO = *FROM++) != 0) ++TO;
+    return TO;
+}
+
+char* CLIPPATH(char* PATH, const char* TAIL)
+{
+    return APPENDTEXT(APPENDTEXT(APPENDTEXT(PATH, PIX.DIRPREFIX.S), PIX.CLIPNAME.S), TAIL);
+}
+
+void NUMBERTEXT(PSTR<4>& T, int16_t N)
+{
+    static const int16_t TENS[4] = {1000, 100, 10, 1};
+    int n = 0;
+    for (int i = 0; i < 4; ++i) {
+        char d = '0';
+        while (N >= TENS[i]) {
+            N = (int16_t)(N - TENS[i]);
+            ++d;
+        }
+        if (d != '0' || n > 0 || i == 3) T.S[n++] = d;
+    }
+    T.LEN = (uint8_t)n;
+    T.S[n] = 0;
 }
 
 char CLIPSCREEN()
 {
-    const char RESULT = ' ';
     PIX.CROSSHAIR.X = 160;
     PIX.CROSSHAIR.Y = 100;
-    char K = MOVECROSSHAIR(PIX.CROSSHAIR.X, PIX.CROSSHAIR.Y, nullptr);
+    const char K = MOVECROSSHAIR(PIX.CROSSHAIR.X, PIX.CROSSHAIR.Y, nullptr);
     if (K == 'R') return 'R';
+    CHIRP();
     if (K == 'D') {
         CHIRP();
-        CHIRP();
     } else {
-        CHIRP();
         PIX.FIRST = PIX.CROSSHAIR;
-        K = MOVECROSSHAIR(PIX.CROSSHAIR.X, PIX.CROSSHAIR.Y, &PIX.FIRST);
-        if (K == 'R') return 'R';
+        if (MOVECROSSHAIR(PIX.CROSSHAIR.X, PIX.CROSSHAIR.Y, &PIX.FIRST) == 'R') return 'R';
         CHIRP();
         PIX.X1 = PIX.FIRST.X;
         PIX.Y1 = PIX.FIRST.Y;
         PIX.X2 = PIX.CROSSHAIR.X;
         PIX.Y2 = PIX.CROSSHAIR.Y;
     }
-
-    GETPIC(PICTURE, PIX.X1, PIX.Y1, PIX.X2, PIX.Y2);
-    NUMBERTEXT(PIX.CLIPNUMBERTEXT, PIX.CLIPNUMBER);
-    PIX.CLIPNUMBER = (int16_t)(PIX.CLIPNUMBER + 1);
-
-    // The list first: a list that cannot be opened leaves no image behind.
-    const int16_t list = APPENDOPEN(PIX.LISTFILE.c_str());
-    if (list < 0) {
-        BOOP();
-        return RESULT;
-    }
-
-    PSTR<12> name;
-    name.assign(PIX.CLIPNAME);
-    name.append(PIX.CLIPNUMBERTEXT);
-    name.append(".GRA");
-    PSTR<62> path;
-    CLIPPATH(path, name.S + PIX.CLIPNAME.LEN, name.LEN - PIX.CLIPNAME.LEN);
-
-    const uint16_t size = (uint16_t)CLIPSIZE(PIX.X1, PIX.Y1, PIX.X2, PIX.Y2);
-    if (!saveimage(path, size)) {
-        plat::f_close(list);
-        BOOP();
-        return RESULT;
-    }
-
-    char line[LINECHARS + 2];
-    CLIPLINE(name.S, name.LEN, PIX.X1, PIX.Y1, PIX.X2, PIX.Y2, size, line);
-    const bool appended = appendline(list, line);
-    const bool closed = plat::f_close(list);
-    if (!appended || !closed) BOOP();
-    return RESULT;
+    SAVECLIP();
+    return ' ';
 }
 
 void POPUP()

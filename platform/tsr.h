@@ -48,8 +48,11 @@ void startup();
 // Sets the routine of a code (0..5); other codes are ignored.
 void set_routine(uint8_t code, routine r);
 
-// The tops of the two stack areas: popup_top for the code-2 routine and the
-// removal, user_top for the code-4 routine.
+// The tops of the two stack areas: popup_top for the code-2 routine (the
+// pop-up), user_top for the code-4 routine and for the removal (code 5 with
+// 1), which never run while a pop-up is under way. The kit switches to them
+// before it calls the routines; the stack of the interrupted program is
+// never used for them.
 void set_stacks(void* popup_top, void* user_top);
 
 // The program's data that belongs to one copy. On DOS every copy has its

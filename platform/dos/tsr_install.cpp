@@ -5,17 +5,66 @@
 #include "platform/dos/tsr_dos.h"
 #include "platform/platform.h"
 
-using namespace tsrdos;
-
 namespace {
+
+enum { MUX = 0x5453, MUX_CHECK = 0x00, MUX_USER = 0x20 };
+
+inline uint32_t farptr(uint16_t seg, uint16_t off) { return ((uint32_t)seg << 16) | off; }
+
+// Segment values pass through this static word: a stack operand would be
+// addressed wrongly once the asm has pushed something.
+uint16_t segout;
+
+// int 21h with AX, BX, CX, DX; AX after it, minus AX when CF is set.
+int32_t dos21(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
+{
+    bool cf;
+    asm volatile("push %%ebp; int $0x21; pop %%ebp"
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(cf) :: "si", "di", "memory");
+    return cf ? -(int32_t)ax : (int32_t)ax;
+}
+
+// int 2Fh AX = 5453h with BX, CX, ES:DI; the registers it answers with.
+struct MUXANSWER {
+    uint16_t ax, bx, dx;
+    uint32_t esdi;
+};
+
+MUXANSWER mux(uint16_t fn, uint16_t number, uint32_t esdi)
+{
+    MUXANSWER a;
+    uint16_t di = (uint16_t)esdi;
+    segout = (uint16_t)(esdi >> 16);
+    a.ax = MUX;
+    a.bx = fn;
+    a.dx = 0;
+    asm volatile("pushw %%es; push %%ebp; mov %%cs:%4, %%es; int $0x2f; mov %%es, %%cs:%4; pop %%ebp; popw %%es"
+                 : "+a"(a.ax), "+b"(a.bx), "+d"(a.dx), "+D"(di), "+m"(segout), "+c"(number)
+                 :: "si", "cc", "memory");
+    a.esdi = farptr(segout, di);
+    return a;
+}
+
+// Interrupts are off from the write of the first word to the second.
+void setvector(uint8_t n, uint32_t v)
+{
+    asm volatile("pushf; cli; pushw %%ds; xor %%ax, %%ax; mov %%ax, %%ds; movl %0, (%1); popw %%ds; popf"
+                 :: "r"(v), "r"((uint32_t)n * 4) : "ax", "memory");
+}
+
+void restorevectors()
+{
+    setvector(0x08, tsr_old08);
+    setvector(0x09, tsr_old09);
+    setvector(0x28, tsr_old28);
+    setvector(0x2F, tsr_old2f);
+}
 
 bool checked;                    // check_resident found no copy
 bool installing;                 // inside the code-5 routine of install
 plat::exitproc exit_before_install;
 
 inline uint32_t linear(uint32_t p) { return ((p >> 16) << 4) + (p & 0xFFFF); }
-
-uint16_t segout;                 // segment results (see tsr_dos.cpp's segword)
 
 uint8_t farpeek(uint32_t p)
 {
@@ -58,7 +107,6 @@ bool finddosflags()
     const uint16_t ver = (uint16_t)dos21(0x3000);
     const uint8_t major = (uint8_t)ver, minor = (uint8_t)(ver >> 8);
     if (major < 3 || (major == 3 && minor < 10)) return false;
-    dos31 = true;
     {
         uint16_t bx;
         asm volatile("pushw %%es; int $0x21; mov %%es, %%cs:%1; popw %%es"
@@ -88,14 +136,14 @@ namespace tsr {
 
 void startup()
 {
-    for (auto& r : routines) r = nothing;
+    for (auto& r : tsr_routines) r = tsr_nothing;
     checked = false;
     installing = false;
 }
 
 void set_routine(uint8_t code, routine r)
 {
-    if (code < ROUTINES) routines[code] = r ? r : nothing;
+    if (code < ROUTINES) tsr_routines[code] = r ? r : tsr_nothing;
 }
 
 void set_stacks(void* popup_top, void* user_top)
@@ -152,7 +200,7 @@ int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t para
     hook(0x2F, tsr_old2f, tsr_int2f);
     tsr_hot_on = (options & OPT_POPUP) ? 1 : 0;
 
-    routines[CODE_INSTALL](0);
+    tsr_routines[CODE_INSTALL](0);
 
     // Resident from here on. The end-of-program chain is kept for the
     // removal; nothing of it runs now, and nothing of the start-up's own

@@ -8,8 +8,11 @@
 
    The kit's routines run as "tasks" on the copy's own stacks, with
    DS = ES = SS = the copy's segment, every register of the interrupted
-   program (FS and GS too) saved and its SS:ESP put back afterwards. The C++
-   side (tsr_dos.cpp) does the DOS-side switching. */
+   program (FS and GS too) saved and its SS:ESP put back afterwards. Around
+   the pop-up and the removal the DOS side is switched too: the copy's PSP
+   and DTA, Ctrl-Break and Ctrl-C doing nothing, critical errors failing the
+   call, the extended error of the interrupted program kept. The C++ routines
+   are called with 32-bit calls (cdecl), as the compiled code expects. */
 
         .code16
 
@@ -18,35 +21,15 @@
 #define TASK_USER   3
 #define BEEPTICKS   8
 
-/* Runs the task in tsr_task on the stack whose top is in \sp and returns
-   to the interrupted code with everything as it was. Interrupts are off on
-   entry; the interrupted stack holds nothing of ours. */
-.macro RUNTASK sp
-        movb    $1, %cs:tsr_busy
-        movw    %ss, %cs:tsr_save_ss
-        movl    %esp, %cs:tsr_save_esp
-        pushw   %cs
-        popw    %ss
-        movl    %cs:\sp, %esp
-        pushal
-        pushw   %ds
-        pushw   %es
-        pushw   %fs
-        pushw   %gs
-        movw    %cs, %ax
-        movw    %ax, %ds
-        movw    %ax, %es
-        cld
-        calll   tsr_run_task
-        cli
-        popw    %gs
-        popw    %fs
-        popw    %es
-        popw    %ds
-        popal
-        lss     %cs:tsr_save_esp, %esp
-        movb    $0, %cs:tsr_busy
-.endm
+/* More of the interrupted program's state during a task, kept in the copy's
+   program segment prefix, in the two FCB areas (5Ch..7Fh), which DOS fills
+   from the command line at the start and nothing uses afterwards: the
+   extended error (AX BX CX, then zeros: the 11 words of int 21h 5D0Ah) and
+   the vectors 1Bh, 23h, 24h. */
+#define st_error    0x5C
+#define st_v1b      0x72
+#define st_v23      0x76
+#define st_v24      0x7A
 
         .section .text.tsr_isr,"ax",@progbits
 
@@ -105,41 +88,35 @@ dos_free:
 2:      xorb    %al, %al                /* ZF set */
         ret
 
-/* ZF set when int 08h, 09h, 28h and 2Fh all point at this copy. */
+/* ZF set when int 08h, 09h, 28h and 2Fh all point into this copy. */
 our_vectors:
         xorw    %ax, %ax
         movw    %ax, %ds
         movw    %cs, %ax
-        cmpw    $tsr_int08, 0x08*4
-        jne     1f
         cmpw    %ax, 0x08*4+2
-        jne     1f
-        cmpw    $tsr_int09, 0x09*4
         jne     1f
         cmpw    %ax, 0x09*4+2
         jne     1f
-        cmpw    $tsr_int28, 0x28*4
-        jne     1f
         cmpw    %ax, 0x28*4+2
-        jne     1f
-        cmpw    $tsr_int2f, 0x2F*4
         jne     1f
         cmpw    %ax, 0x2F*4+2
 1:      ret
 
-/* One step of the error beep sounded from the clock: tones 1..7, each for
-   one tick, then silence. */
+/* One step of the error beep, at every clock tick: tones 1..7, each until
+   the next tick, then silence. AX and BX are kept. */
 beep_step:
+        cmpb    $0, %cs:tsr_beepstep
+        je      9f
+        pushw   %ax
+        pushw   %bx
         movb    %cs:tsr_beepstep, %al
-        testb   %al, %al
-        jz      9f
         cmpb    $8, %al
         jb      1f
         inb     $0x61, %al
         andb    $0xFC, %al
         outb    %al, $0x61
         movb    $0, %cs:tsr_beepstep
-        ret
+        jmp     8f
 1:      movzbw  %al, %bx
         shlw    $1, %bx
         movb    $0xB6, %al
@@ -152,7 +129,21 @@ beep_step:
         orb     $3, %al
         outb    %al, $0x61
         incb    %cs:tsr_beepstep
+8:      popw    %bx
+        popw    %ax
 9:      ret
+
+/* void tsr::error_beep(): the sweep as the clock plays it, waited for. */
+        .globl  _ZN3tsr10error_beepEv
+_ZN3tsr10error_beepEv:
+        cli
+        movb    $1, %cs:tsr_beepstep
+        call    beep_step
+1:      sti
+        hlt
+        cmpb    $0, %cs:tsr_beepstep
+        jne     1b
+        retl
 
 /* Decides what a tick (CL = 0) or DOS idle (CL = 1) does: AL = the task to
    run, or 0. */
@@ -183,57 +174,84 @@ choose_task:
 8:      xorb    %al, %al
         ret
 
-/* ---- int 08h: clock tick ------------------------------------------------------ */
-        .globl  tsr_int08
+/* ---- int 08h: clock tick; int 28h: DOS idle ------------------------------------ */
+        .globl  tsr_int08, tsr_int28
 tsr_int08:
         pushfw
         lcallw  *%cs:tsr_old08
         cli
+        call    beep_step
         cmpb    $0, %cs:tsr_busy
-        jne     9f
+        jne     .Liret
         pushw   %ax
         pushw   %bx
         pushw   %cx
         pushw   %ds
-        call    beep_step
         xorb    %cl, %cl
-        call    choose_task
-        popw    %ds
-        popw    %cx
-        popw    %bx
-        testb   %al, %al
-        jnz     1f
-        popw    %ax
-9:      iretw
-1:      movb    %al, %cs:tsr_task
-        popw    %ax
-        RUNTASK tsr_popup_sp
-        iretw
+        jmp     .Lchoose
 
-/* ---- int 28h: DOS idle ----------------------------------------------------------- */
-        .globl  tsr_int28
 tsr_int28:
         pushfw
         lcallw  *%cs:tsr_old28
         cli
         cmpb    $0, %cs:tsr_busy
-        jne     9f
+        jne     .Liret
         pushw   %ax
         pushw   %bx
         pushw   %cx
         pushw   %ds
         movb    $1, %cl
+.Lchoose:
         call    choose_task
         popw    %ds
         popw    %cx
         popw    %bx
+        movb    %al, %cs:tsr_task
         testb   %al, %al
-        jnz     1f
         popw    %ax
-9:      iretw
-1:      movb    %al, %cs:tsr_task
-        popw    %ax
-        RUNTASK tsr_popup_sp
+        jz      .Liret
+        cmpb    $TASK_REMOVE, %cs:tsr_task
+        je      1f
+        pushl   %cs:tsr_popup_sp
+        jmp     2f
+1:      pushl   %cs:tsr_user_sp         /* no pop-up and no user routine runs now */
+2:      popl    %cs:tsr_task_sp
+
+/* Runs the task in tsr_task on the stack whose top is in tsr_task_sp and
+   returns to the interrupted code with everything as it was (a user routine
+   answers AX = 0, BX = 5453h). Interrupts are off here; the interrupted
+   stack holds nothing of ours. */
+.Lrun:
+        movb    $1, %cs:tsr_busy
+        movw    %ss, %cs:tsr_save_ss
+        movl    %esp, %cs:tsr_save_esp
+        pushw   %cs
+        popw    %ss
+        movl    %cs:tsr_task_sp, %esp
+        pushal
+        pushw   %ds
+        pushw   %es
+        pushw   %fs
+        pushw   %gs
+        movw    %cs, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        cld
+        sti
+        call    run_task
+        cli
+        popw    %gs
+        popw    %fs
+        popw    %es
+        popw    %ds
+        popal
+        lss     %cs:tsr_save_esp, %esp
+        movb    $0, %cs:tsr_busy
+        cmpb    $TASK_USER, %cs:tsr_task
+        jne     .Liret
+        xorw    %ax, %ax
+        movw    $0x5453, %bx
+.Liret:
         iretw
 
 /* ---- int 2Fh: the meeting of two copies ---------------------------------------------- */
@@ -269,31 +287,208 @@ tsr_int2f:
 
 .Lm_user:
         cmpb    $0, %cs:tsr_release
-        jne     9f
+        jne     .Liret
         cmpb    $0, %cs:tsr_busy
-        jne     9f
+        jne     .Liret
         testw   $0x100, %cs:tsr_options
-        jz      9f
+        jz      .Liret                  /* refused: AX stays 5453h */
         cli
         movw    %di, %cs:tsr_param
         movw    %es, %cs:tsr_param+2
         movb    $TASK_USER, %cs:tsr_task
-        RUNTASK tsr_user_sp
-        xorw    %ax, %ax
-        movw    $0x5453, %bx
-9:      iretw                           /* refused: AX stays 5453h */
+        pushl   %cs:tsr_user_sp
+        popl    %cs:tsr_task_sp
+        jmp     .Lrun
 
 /* Ctrl-Break and Ctrl-C during a pop-up */
         .globl  tsr_iret
 tsr_iret:
         iretw
 
+/* ---- the tasks (on the copy's stack, DS = ES = SS = CS, interrupts on) ---------- */
+
+run_task:
+        movb    tsr_task, %al
+        cmpb    $TASK_USER, %al
+        jne     1f
+        pushl   tsr_param
+        calll   *tsr_routines+4*4
+        addl    $4, %esp
+        ret
+1:      call    enter_dos
+        cmpb    $TASK_REMOVE, tsr_task
+        je      2f
+        pushl   $0
+        calll   *tsr_routines+2*4
+        addl    $4, %esp
+        jmp     leave_dos
+2:      call    remove_copy
+        jmp     leave_dos
+
+/* Makes the copy's PSP, DTA and break and critical-error handling current,
+   keeping the interrupted program's. */
+enter_dos:
+        movb    $0x59, %ah              /* extended error (destroys DS, ES, ...) */
+        xorw    %bx, %bx
+        pushl   %ebp
+        int     $0x21
+        popl    %ebp
+        movw    %ax, %cs:st_error
+        movw    %bx, %cs:st_error+2
+        movw    %cx, %cs:st_error+4
+        movw    %cs, %ax
+        movw    %ax, %ds
+        movw    %ax, %es
+        movw    $st_error+6, %di        /* the other 8 words 0 */
+        movw    $8, %cx
+        xorw    %ax, %ax
+        rep stosw
+        movb    $0x51, %ah
+        int     $0x21
+        movw    %bx, st_psp
+        movb    $0x50, %ah
+        movw    dosrt_psp, %bx
+        int     $0x21
+        movb    $0x2f, %ah
+        int     $0x21
+        movw    %bx, st_dta
+        movw    %es, st_dta+2
+        movb    $0x1a, %ah
+        movw    $0x80, %dx
+        int     $0x21
+        xorw    %ax, %ax
+        movw    %ax, %es
+        cli
+        movl    %es:0x1b*4, %eax
+        movl    %eax, st_v1b
+        movl    %es:0x23*4, %eax
+        movl    %eax, st_v23
+        movl    %es:0x24*4, %eax
+        movl    %eax, st_v24
+        movw    %cs, %ax
+        movw    $tsr_iret, %es:0x1b*4
+        movw    %ax, %es:0x1b*4+2
+        movw    $tsr_iret, %es:0x23*4
+        movw    %ax, %es:0x23*4+2
+        movw    $dosrt_int24, %es:0x24*4
+        movw    %ax, %es:0x24*4+2
+        sti
+        movw    %ax, %es
+        ret
+
+/* Puts the interrupted program's DOS state back. */
+leave_dos:
+        xorw    %ax, %ax
+        movw    %ax, %es
+        cli
+        movl    st_v1b, %eax
+        movl    %eax, %es:0x1b*4
+        movl    st_v23, %eax
+        movl    %eax, %es:0x23*4
+        movl    st_v24, %eax
+        movl    %eax, %es:0x24*4
+        sti
+        pushw   %cs
+        popw    %es
+        movb    $0x1a, %ah
+        ldsw    st_dta, %dx
+        int     $0x21
+        pushw   %cs
+        popw    %ds
+        movb    $0x50, %ah
+        movw    st_psp, %bx
+        int     $0x21
+        movw    $0x5d0a, %ax            /* the extended error back */
+        movw    $st_error, %dx
+        pushl   %ebp
+        int     $0x21
+        popl    %ebp
+        pushw   %cs
+        popw    %ds
+        pushw   %cs
+        popw    %es
+        ret
+
+/* The removal: files, environment and program memory given back, the
+   code-5 routine with 1, the end-of-program chain, the vectors back. The
+   code runs on in the freed block until the interrupt returns; nothing
+   allocates memory before that. */
+remove_copy:
+        xorw    %bx, %bx
+1:      movb    $0x3e, %ah
+        int     $0x21
+        incw    %bx
+        cmpw    $20, %bx
+        jb      1b
+        movw    0x2c, %ax               /* the environment */
+        testw   %ax, %ax
+        jz      2f
+        movw    %ax, %es
+        movb    $0x49, %ah
+        int     $0x21
+2:      pushw   %cs
+        popw    %es
+        movb    $0x49, %ah
+        int     $0x21
+        pushw   %cs
+        popw    %es
+        pushl   $1
+        calll   *tsr_routines+5*4
+        addl    $4, %esp
+        calll   dosrt_run_exit_chain
+        calll   dosrt_restore_vectors
+        xorw    %ax, %ax
+        movw    %ax, %es
+        cli
+        movl    tsr_old08, %eax
+        movl    %eax, %es:0x08*4
+        movl    tsr_old09, %eax
+        movl    %eax, %es:0x09*4
+        movl    tsr_old28, %eax
+        movl    %eax, %es:0x28*4
+        movl    tsr_old2f, %eax
+        movl    %eax, %es:0x2f*4
+        sti
+        pushw   %cs
+        popw    %es
+        ret
+
+/* void tsr::release(uint16_t number): int 2Fh, AX = 5453h, BX = 12h */
+        .globl  _ZN3tsr7releaseEt
+_ZN3tsr7releaseEt:
+        pushl   %ebx
+        pushl   %esi
+        pushl   %edi
+        pushl   %ebp
+        pushw   %es
+        movw    4*4+2+4(%esp), %cx
+        movw    $0x5453, %ax
+        movw    $0x12, %bx
+        int     $0x2f
+        popw    %es
+        popl    %ebp
+        popl    %edi
+        popl    %esi
+        popl    %ebx
+        retl
+
+/* The routine of a code nobody set. */
+        .globl  tsr_nothing
+tsr_nothing:
+        retl
+
         .section .rodata.tsr_isr,"a",@progbits
 beep_div:
         .word   1193182/1056, 1193182/1008, 1193182/960, 1193182/912
         .word   1193182/864, 1193182/816, 1193182/768
 
-/* ---- the kit's state, shared with tsr_dos.cpp ------------------------------------------ */
+        .section .data.tsr_isr,"aw",@progbits
+        .balign 4
+        .globl  tsr_routines
+tsr_routines:
+        .long   tsr_nothing, tsr_nothing, tsr_nothing, tsr_nothing, tsr_nothing, tsr_nothing
+
+/* ---- the kit's state, shared with tsr_install.cpp ------------------------------------- */
         .section .bss.tsr_isr,"aw",@nobits
         .balign 4
         .globl  tsr_old08, tsr_old09, tsr_old28, tsr_old2f
@@ -310,8 +505,10 @@ tsr_criterr:    .skip 4
 tsr_popup_sp:   .skip 4
 tsr_user_sp:    .skip 4
 tsr_param:      .skip 4
-tsr_save_esp:   .skip 4
+tsr_save_esp:   .skip 4                 /* then tsr_save_ss: lss loads both */
 tsr_save_ss:    .skip 2
+        .balign 4
+tsr_task_sp:    .skip 4
 tsr_number:     .skip 2
 tsr_options:    .skip 2
 tsr_id:         .skip 8
@@ -324,5 +521,8 @@ tsr_waited:     .skip 1
 tsr_release:    .skip 1
 tsr_beepstep:   .skip 1
 tsr_task:       .skip 1
+        .balign 4
+st_dta:         .skip 4                 /* the interrupted program's, during a task */
+st_psp:         .skip 2
 
         .section .note.GNU-stack,"",@progbits

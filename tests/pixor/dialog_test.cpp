@@ -8,12 +8,20 @@ namespace {
 
 class Dialog : public PixorTest {};
 
+// The clip list file the pop-up opens.
+std::string listfile()
+{
+    char path[64];
+    CLIPPATH(path, ".LST");
+    return path;
+}
+
 TEST_F(Dialog, FirstInstallationAsksNameAndDirectoryAndCreatesAnEmptyList)
 {
     install();
     EXPECT_EQ(std::string(PIX.CLIPNAME.S, PIX.CLIPNAME.LEN), "ABCD");
     EXPECT_EQ(std::string(PIX.DIRPREFIX.S, PIX.DIRPREFIX.LEN), "C:\\CLIPS\\");
-    EXPECT_EQ(std::string(PIX.LISTFILE.S), "C:\\CLIPS\\ABCD.LST");
+    EXPECT_EQ(listfile(), "C:\\CLIPS\\ABCD.LST");
     EXPECT_EQ(PIX.CLIPNUMBER, 1);
     EXPECT_EQ(PIX.X1, 0);
     EXPECT_EQ(PIX.Y1, 0);
@@ -79,6 +87,7 @@ struct DirCase {
 };
 
 class DirectoryAnswers : public PixorTest, public ::testing::WithParamInterface<DirCase> {};
+std::string listfile();
 
 TEST_P(DirectoryAnswers, BecomeThePrefix)
 {
@@ -86,7 +95,7 @@ TEST_P(DirectoryAnswers, BecomeThePrefix)
     vm::make_dir("A:\\");
     install(std::string("abcd\r") + c.typed);
     EXPECT_EQ(std::string(PIX.DIRPREFIX.S), c.prefix);
-    EXPECT_EQ(std::string(PIX.LISTFILE.S), c.list);
+    EXPECT_EQ(listfile(), c.list);
     EXPECT_TRUE(vm::file_exists(c.list));
 }
 
@@ -121,10 +130,11 @@ TEST_F(Dialog, FiftyCharacterDirectoryGetsNoBackslash)
     vm::make_dir("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE");
     install("abcd\r" + dir + "\r");
     EXPECT_EQ(std::string(PIX.DIRPREFIX.S), dir);
-    EXPECT_EQ(std::string(PIX.LISTFILE.S), dir + "ABCD.LST");
+    EXPECT_EQ(listfile(), dir + "ABCD.LST");
     // The name runs into the last folder part: EEEEEEEE\FFABCD.LST
     EXPECT_TRUE(vm::file_exists("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFABCD.LST"));
-    EXPECT_EQ(std::string(PIX.CLIPBASENAME.S), (dir + "ABCD").substr(0, 54));
+    // The base name (prefix, name, ".") is cut to 54: the period is lost.
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for " + dir + "ABCD \xB3");
 }
 
 TEST_F(Dialog, DirectoryAnswerIsCutToFifty)
@@ -302,7 +312,7 @@ TEST_F(Dialog, BadDirectoryShowsTheDiskErrorAndAsksNameAndDirectoryAgain)
     EXPECT_EQ(rows[2], "Bad pathname?  Please try again.");
     EXPECT_EQ(rows[3], "");
     EXPECT_EQ(rows[4], "Four letter name for the clip files? ....");
-    EXPECT_EQ(std::string(PIX.LISTFILE.S), "C:\\CLIPS\\WXYZ.LST");
+    EXPECT_EQ(listfile(), "C:\\CLIPS\\WXYZ.LST");
     EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\WXYZ.LST"));
 }
 

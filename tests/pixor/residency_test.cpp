@@ -238,9 +238,9 @@ TEST_F(Residency, SecondStartDoesNotDisturbTheResidentCopy)
     EXPECT_EQ(resident().CLIPNUMBER, 2);
     plat::video_set_mode(3);
     ASSERT_EQ(start("n"), 0);
-    EXPECT_EQ(PIX.CLIPBASENAME.LEN, 0) << "the second start's own state is fresh";
+    EXPECT_EQ(PIX.CLIPNAME.LEN, 0) << "the second start's own state is fresh";
     EXPECT_EQ(resident().CLIPNUMBER, 2);
-    EXPECT_EQ(std::string(resident().CLIPBASENAME.S), "C:\\CLIPS\\ABCD.");
+    EXPECT_EQ(std::string(resident().DIRPREFIX.S) + resident().CLIPNAME.S, "C:\\CLIPS\\ABCD");
     mode9();
     ASSERT_EQ(popup({'D'}), tsrvm::POPPED_UP);
     EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\ABCD2.GRA"));
@@ -276,9 +276,10 @@ TEST_F(Residency, LongBaseNameIsCutInTheActiveBox)
     vm::make_dir(typed);
     install("abcd\r" + typed + "\r");
     ASSERT_EQ(PIX.DIRPREFIX.LEN, 49);
-    ASSERT_EQ(PIX.CLIPBASENAME.LEN, 54);
-    EXPECT_EQ(PIX.CLIPBASENAME[53], '.');
-    const std::string text = ("PIXOR active for " + std::string(PIX.CLIPBASENAME.S)).substr(0, 70);
+    const std::string base = typed + "\\ABCD.";
+    ASSERT_EQ(base.size(), 54u);
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for " + base + " \xB3");
+    const std::string text = ("PIXOR active for " + base).substr(0, 70);
     ASSERT_EQ(start("x"), 0);
     EXPECT_EQ(vm::row_trimmed(2), "\xB3 " + text + " \xB3");
     EXPECT_EQ(text.back(), 'D') << "the final period is lost";

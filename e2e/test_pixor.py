@@ -1,0 +1,404 @@
+#!/usr/bin/env python3
+"""PIXOR.COM in DOSBox (machine=tandy), end to end.
+
+Run 1, at the DOS prompt with PIXPROBE.COM reading memory and the screen:
+  free memory; PIXOR /T with the dialog typed (abcd, c:\\clips); the installed
+  report; free memory again (the resident size); a second start with another
+  key than R (the active report, the copy stays); SHOW9 showing the test
+  scene; the hot key and D: ABCD1.GRA is the scene's whole frame buffer,
+  listed as 319 199 32004; the hot key, arrows, F11/F12 keys and Enter twice:
+  ABCD2.GRA is that rectangle cut from the scene; the edge keys: ABCD3.GRA;
+  after each pop-up the screen equals the scene again; the hot key in text
+  mode gives no file and the stroke does not reach the prompt; a second
+  start with R removes the copy and free memory is what it was before the
+  installation; a third start installs afresh; then ORDEX.COM (if built)
+  opens ABCD.LST and views ABCD2.GRA.
+Run 2: forty pop-ups in a row over SHOW9's scene; SHOW9 is still running
+  afterwards, its screen unchanged, and forty clips are listed.
+
+Expected pictures and clips come from fbtool (the project's own drawing on
+the virtual machine). The figures (resident size, stack use) are printed.
+
+usage: test_pixor.py --dos BUILD/dos --fbtool BUILD/host/fbtool [--keep]
+                     [--measure] [--only 1|2]
+  --measure  only install, measure and remove: prints the resident figures
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dosbox import DOSBox, DOSBoxError, compare_images, find_file, make_drive  # noqa: E402
+
+STACKFILL = 0x5A
+PICTURE_OFFSET = 0x100          # pixor.ld: the picture buffer starts the image
+PICTUREBYTES = 32004
+USERSTACKBYTES = 2048
+POPUPSTACKBYTES = 608
+BOXV = "\xb3"                   # the box's vertical line (code page 437)
+
+
+class Problem(Exception):
+    pass
+
+
+def check(cond, what):
+    if not cond:
+        raise Problem(what)
+
+
+def listline(name, w, h, size):
+    return "%-12s %3d %3d %5d %s\r\n" % (name, w, h, size, "." * 40)
+
+
+def mapsymbol(mapfile, name):
+    with open(mapfile) as f:
+        for line in f:
+            m = re.match(r"^\s+0x([0-9a-f]+)\s+%s(?: = .*)?$" % re.escape(name), line)
+            if m:
+                return int(m.group(1), 16)
+    raise Problem("no symbol %s in %s" % (name, mapfile))
+
+
+class Session:
+    """One DOSBox run at the DOS prompt, with helpers that type commands
+    and wait for what they leave on the mounted folder."""
+
+    def __init__(self, box, drive, tools):
+        self.box, self.drive, self.tools = box, drive, tools
+        self.n = 0
+
+    def path(self, name):
+        return find_file(self.drive, name)
+
+    def clips(self, name):
+        return find_file(os.path.join(self.drive, "CLIPS"), name)
+
+    def probe(self, *args, timeout=20):
+        """Runs PIXPROBE with an output file of its own; returns its bytes."""
+        self.n += 1
+        out = "P%03d.TXT" % self.n
+        self.box.line("PIXPROBE %s %s %s" % (args[0], out, " ".join(str(a) for a in args[1:])))
+        p = self.box.wait_file(out, timeout=timeout)
+        with open(p, "rb") as f:
+            data = f.read()
+        os.remove(p)
+        return data
+
+    def free(self):
+        return int(self.probe("FREE"))
+
+    def segment(self):
+        return int(self.probe("SEG"))
+
+    def screen(self):
+        """The 25 rows of the text screen as strings (code page 437 as latin-1)."""
+        data = self.probe("SCREEN").decode("latin-1")
+        return [r for r in data.split("\r\n")][:25]
+
+    def wait_list(self, name, timeout=20):
+        return self.box.wait_until(lambda: self.clips(name), timeout, "CLIPS\\" + name)
+
+
+def stack_use(data):
+    """Bytes used from the top of a stack area filled with STACKFILL."""
+    for i, b in enumerate(data):
+        if b != STACKFILL:
+            return len(data) - i
+    return 0
+
+
+def install(s, name="abcd"):
+    s.box.line("PIXOR /T")
+    time.sleep(0.8)
+    s.box.line(name)
+    time.sleep(0.3)
+    s.box.line("c:\\clips")
+    s.wait_list(name.upper() + ".LST")
+    time.sleep(0.5)
+
+
+def listlines(s):
+    p = s.clips("ABCD.LST")
+    if p is None:
+        return -1
+    with open(p, "rb") as f:
+        return f.read().count(b"\r\n")
+
+
+def popup(s, keys, scene_png, shot, lines=None):
+    """The hot key over the scene, the keys once the cross-hair shows, and the
+    screen back to the scene. With lines: waits until the list holds that
+    many lines, and a moment more for the pop-up to return (a hot key while a
+    pop-up is under way is ignored)."""
+    before = s.box.frame()
+    s.box.hotkey()
+    s.box.wait_frame_change(before, timeout=10)
+    s.box.key(*keys, delay=60)
+    s.box.wait_frame_matches(scene_png, timeout=15, name=shot)
+    if lines is not None:
+        s.box.wait_until(lambda: listlines(s) == lines, 15, "%d lines in ABCD.LST" % lines)
+        time.sleep(0.4)
+
+
+def run1(args, tmp, figures):
+    drive = os.path.join(tmp, "run1")
+    make_drive([os.path.join(args.dos, n) for n in ("PIXOR.COM", "SHOW9.COM", "PIXPROBE.COM")], drive)
+    ordex = os.path.join(args.dos, "ORDEX.COM")
+    if os.path.exists(ordex):
+        shutil.copy(ordex, drive)
+    os.makedirs(os.path.join(drive, "CLIPS"))
+    scene_fb = os.path.join(tmp, "scene.fb")
+    scene_png = os.path.join(tmp, "scene.png")
+    subprocess.run([args.fbtool, "scene", scene_fb], check=True)
+    subprocess.run([args.fbtool, "png", scene_fb, scene_png], check=True)
+
+    def cut(x1, y1, x2, y2):
+        out = os.path.join(tmp, "cut-%d-%d-%d-%d.gra" % (x1, y1, x2, y2))
+        subprocess.run([args.fbtool, "gra", scene_fb, str(x1), str(y1), str(x2), str(y2), out], check=True)
+        with open(out, "rb") as f:
+            return f.read()
+
+    popup_stack = mapsymbol(os.path.join(args.dos, "PIXOR.map"), "POPUPSTACK")
+
+    with DOSBox(drive, [], artifacts=os.path.join(args.artifacts, "run1"), keep=args.keep) as box:
+        s = Session(box, drive, args)
+        time.sleep(1.0)
+        free0 = s.free()
+
+        install(s)
+        rows = s.screen()
+        check(rows[1].rstrip() == BOXV + " PIXOR installed for C:\\CLIPS\\ABCD. " + BOXV,
+              "installed report: %r" % rows[1])
+        check(rows[3].rstrip() == "  HotKey to clip a Mode 9 screen:", "row 4: %r" % rows[3])
+        check(rows[4].rstrip() == "  [LeftShift] + [RightShift] + T", "row 5: %r" % rows[4])
+        check(rows[5].strip() == "", "row 6 not empty: %r" % rows[5])
+        check(os.path.getsize(s.clips("ABCD.LST")) == 0, "ABCD.LST is not empty")
+        free1 = s.free()
+        seg = s.segment()
+        check(seg != 0, "no copy answers on int 2Fh after the installation")
+        figures["resident_paragraphs"] = free0 - free1
+
+        # A second start, any key but R: the report, and the copy stays.
+        box.line("PIXOR /T")
+        time.sleep(1.0)
+        box.key("x")
+        time.sleep(0.5)
+        rows = s.screen()
+        check(rows[1].rstrip() == BOXV + " PIXOR active for C:\\CLIPS\\ABCD. " + BOXV,
+              "active report: %r" % rows[1])
+        check(rows[4].rstrip() == "You may press R now to remove it.", "row 5: %r" % rows[4])
+        check(s.segment() == seg, "the copy went away after a second start without R")
+        user = s.probe("DUMP", seg, PICTURE_OFFSET + PICTUREBYTES - USERSTACKBYTES, USERSTACKBYTES)
+        figures["user_stack_used"] = "%d of %d" % (stack_use(user), USERSTACKBYTES)
+
+        # SHOW9's scene, and the pop-ups over it.
+        box.line("SHOW9")
+        box.wait_frame_matches(scene_png, timeout=15, name="scene.png")
+
+        popup(s, ["d"], scene_png, "after-d.png", lines=1)
+        p = box.wait_until(lambda: s.clips("ABCD1.GRA"), 10, "ABCD1.GRA")
+        box.wait_until(lambda: os.path.getsize(p) == 32004, 10, "ABCD1.GRA of 32004 bytes")
+        with open(p, "rb") as f:
+            gra = f.read()
+        check(gra == cut(0, 0, 319, 199), "ABCD1.GRA is not the scene's frame buffer")
+        with open(s.clips("ABCD.LST"), "rb") as f:
+            lst = f.read().decode("latin-1")
+        check(lst == listline("ABCD1.GRA", 319, 199, 32004), "list after D: %r" % lst)
+
+        # (160, 100) -> first corner (157, 98); second corner (172, 110)
+        popup(s, ["Left", "Left", "Left", "Up", "Up", "Return"]
+              + ["Right"] * 10 + ["Down"] * 7 + ["F12", "shift+F12", "Return"],
+              scene_png, "after-corners.png", lines=2)
+        p = box.wait_until(lambda: s.clips("ABCD2.GRA"), 10, "ABCD2.GRA")
+        want = cut(157, 98, 172, 110)
+        box.wait_until(lambda: os.path.getsize(p) == len(want), 10, "ABCD2.GRA complete")
+        with open(p, "rb") as f:
+            check(f.read() == want, "ABCD2.GRA is not the rectangle (157,98)-(172,110)")
+
+        # Edge and five-pixel keys: (0, 0) with Ctrl+Left and Ctrl+keypad-plus,
+        # then F12 F12 shift+F12 Right: (6, 10); Ctrl+Right and Ctrl+keypad-star
+        # for the other corner, F11 and shift+F11 back from it: (314, 194).
+        popup(s, ["ctrl+Left", "ctrl+KP_Add", "F12", "F12", "shift+F12", "Right", "Return",
+                  "ctrl+Right", "ctrl+KP_Multiply", "F11", "shift+F11", "Return"],
+              scene_png, "after-edges.png", lines=3)
+        p = box.wait_until(lambda: s.clips("ABCD3.GRA"), 10, "ABCD3.GRA")
+        want = cut(6, 10, 314, 194)
+        box.wait_until(lambda: os.path.getsize(p) == len(want), 10, "ABCD3.GRA complete")
+        with open(p, "rb") as f:
+            check(f.read() == want, "ABCD3.GRA is not the rectangle (6,10)-(314,194)")
+        with open(s.clips("ABCD.LST"), "rb") as f:
+            lst = f.read().decode("latin-1")
+        check(lst == listline("ABCD1.GRA", 319, 199, 32004) + listline("ABCD2.GRA", 15, 12, 108)
+              + listline("ABCD3.GRA", 308, 184, len(want)), "list after three clips: %r" % lst)
+
+        # Back at the prompt in text mode: the hot key gives no file, and the
+        # T does not reach the prompt (else the next command would fail).
+        box.key("Return")
+        time.sleep(1.0)
+        box.hotkey()
+        time.sleep(2.0)
+        check(sorted(os.listdir(os.path.join(drive, "CLIPS"))) == ["ABCD.LST", "ABCD1.GRA", "ABCD2.GRA", "ABCD3.GRA"],
+              "files after the hot key in text mode: %s" % os.listdir(os.path.join(drive, "CLIPS")))
+        s.free()
+
+        # A second start with R: removed, memory back as before.
+        box.line("PIXOR /T")
+        time.sleep(1.0)
+        box.key("r")
+        time.sleep(1.0)
+        rows = s.screen()
+        check(rows[1].rstrip() == BOXV + " PIXOR has been removed from memory. " + BOXV,
+              "removal report: %r" % rows[1])
+        check(s.segment() == 0, "a copy still answers after R")
+        free2 = s.free()
+        check(free2 == free0, "free memory after the removal %d, before the installation %d" % (free2, free0))
+        # The freed block still holds the pop-up stack: how deep the pop-ups
+        # and the removal went.
+        pop = s.probe("DUMP", seg, popup_stack, POPUPSTACKBYTES)
+        figures["popup_stack_used"] = "%d of %d" % (stack_use(pop), POPUPSTACKBYTES)
+
+        # A third start installs afresh, with the dialog.
+        install(s, "wxyz")
+        rows = s.screen()
+        check(rows[1].rstrip() == BOXV + " PIXOR installed for C:\\CLIPS\\WXYZ. " + BOXV,
+              "third start: %r" % rows[1])
+        check(s.free() == free1, "the third installation keeps another size")
+        box.line("PIXOR /T")
+        time.sleep(1.0)
+        box.key("r")
+        time.sleep(1.0)
+        check(s.free() == free0, "free memory after the second removal")
+
+        # ORDEX opens the list PIXOR wrote and views ABCD2.GRA.
+        if os.path.exists(ordex):
+            clip_fb = os.path.join(tmp, "clip2.fb")
+            clip_png = os.path.join(tmp, "clip2.png")
+            subprocess.run([args.fbtool, "put", s.clips("ABCD2.GRA"), clip_fb], check=True)
+            subprocess.run([args.fbtool, "png", clip_fb, clip_png], check=True)
+            box.line("ORDEX /T")
+            time.sleep(1.0)
+            box.line("abcd")
+            time.sleep(0.3)
+            box.line("c:\\clips")
+            time.sleep(1.0)
+            box.key("Down")
+            time.sleep(0.3)
+            box.key("v")
+            box.wait_frame_matches(clip_png, timeout=15, name="ordex-view.png")
+            box.key("Return")
+            time.sleep(1.0)
+            box.key("q")
+            time.sleep(1.0)
+            s.free()
+        else:
+            figures["ordex"] = "not built: view skipped"
+
+
+def run2(args, tmp, figures):
+    drive = os.path.join(tmp, "run2")
+    make_drive([os.path.join(args.dos, n) for n in ("PIXOR.COM", "SHOW9.COM", "PIXPROBE.COM")], drive)
+    os.makedirs(os.path.join(drive, "CLIPS"))
+    scene_fb = os.path.join(tmp, "scene.fb")
+    scene_png = os.path.join(tmp, "scene.png")
+    subprocess.run([args.fbtool, "scene", scene_fb], check=True)
+    subprocess.run([args.fbtool, "png", scene_fb, scene_png], check=True)
+    moves = [["Right"], ["Left", "Left"], ["Up"], ["Down", "Down", "Down"], ["F11"], ["shift+F12"], []]
+    with DOSBox(drive, [], artifacts=os.path.join(args.artifacts, "run2"), keep=args.keep) as box:
+        s = Session(box, drive, args)
+        time.sleep(1.0)
+        install(s)
+        box.line("SHOW9")
+        box.wait_frame_matches(scene_png, timeout=15, name="scene.png")
+        for i in range(40):
+            popup(s, moves[i % 7] + ["Return"] + moves[(i + 3) % 7] + ["Return"], scene_png,
+                  "after%02d.png" % (i + 1), lines=i + 1)
+        box.wait_until(lambda: s.clips("ABCD40.GRA"), 10, "ABCD40.GRA")
+        time.sleep(0.5)
+        with open(s.clips("ABCD.LST"), "rb") as f:
+            lines = f.read().split(b"\r\n")
+        check(len(lines) == 41 and lines[-1] == b"", "forty list lines, got %d" % (len(lines) - 1))
+        for i, line in enumerate(lines[:40]):
+            check(line.startswith(b"ABCD%d.GRA" % (i + 1)), "line %d: %r" % (i + 1, line))
+        # SHOW9 still runs: its scene is up, and a key ends it.
+        box.wait_frame_matches(scene_png, timeout=5, name="still-scene.png")
+        before = box.frame()
+        box.key("Return")
+        box.wait_frame_change(before, timeout=10)
+        s.free()
+        figures["popups_in_a_row"] = 40
+
+
+def measure(args, tmp, figures):
+    """Free memory before, during and after residency; RESIDENTSIZE from the
+    map; the deepest use of the stack that the second start's report and the
+    removal share (no pop-up has written the picture buffer it lies in)."""
+    drive = os.path.join(tmp, "measure")
+    make_drive([os.path.join(args.dos, n) for n in ("PIXOR.COM", "PIXPROBE.COM")], drive)
+    os.makedirs(os.path.join(drive, "CLIPS"))
+    mapfile = os.path.join(args.dos, "PIXOR.map")
+    figures["RESIDENTSIZE_paragraphs"] = (mapsymbol(mapfile, "__bss_end") + 15) // 16
+    with DOSBox(drive, [], artifacts=os.path.join(args.artifacts, "measure"), keep=args.keep) as box:
+        s = Session(box, drive, args)
+        time.sleep(1.0)
+        free0 = s.free()
+        install(s)
+        free1 = s.free()
+        seg = s.segment()
+        box.line("PIXOR /T")
+        time.sleep(1.0)
+        box.key("r")
+        time.sleep(1.0)
+        check(s.segment() == 0, "a copy still answers after R")
+        free2 = s.free()
+        user = s.probe("DUMP", seg, PICTURE_OFFSET + PICTUREBYTES - USERSTACKBYTES, USERSTACKBYTES)
+        figures["resident_paragraphs"] = free0 - free1
+        figures["free_after_removal_equal"] = free2 == free0
+        figures["user_stack_used_report_and_removal"] = "%d of %d" % (stack_use(user), USERSTACKBYTES)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--dos", required=True, help="folder with PIXOR.COM, SHOW9.COM, PIXPROBE.COM")
+    ap.add_argument("--fbtool", help="the host fbtool")
+    ap.add_argument("--artifacts", default=None)
+    ap.add_argument("--keep", action="store_true")
+    ap.add_argument("--measure", action="store_true")
+    ap.add_argument("--only", choices=["1", "2"])
+    args = ap.parse_args()
+    tmp = tempfile.mkdtemp(prefix="test_pixor-")
+    if args.artifacts is None:
+        args.artifacts = os.path.join(tmp, "artifacts")
+    figures = {}
+    problems = []
+    runs = [measure] if args.measure else [r for k, r in (("1", run1), ("2", run2))
+                                           if args.only in (None, k)]
+    for run in runs:
+        if run is not measure and not args.fbtool:
+            ap.error("--fbtool is needed")
+        try:
+            run(args, tmp, figures)
+        except (Problem, DOSBoxError) as e:
+            problems.append("%s: %s" % (run.__name__, e))
+    for k, v in figures.items():
+        print("%s: %s" % (k, v))
+    if "resident_paragraphs" in figures:
+        print("resident bytes (paragraphs x 16, with environment and memory headers): %d"
+              % (figures["resident_paragraphs"] * 16))
+    for p in problems:
+        print("PROBLEM:", p)
+    if problems or args.keep:
+        print("files kept in", tmp)
+    else:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("test_pixor", "FAILED" if problems else "PASSED")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

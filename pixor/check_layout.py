@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Checks PIXOR.COM's layout (pixor.ld): nothing that stays resident may use
+what lies in .install, the code under the picture buffer, which the first
+pop-up overwrites.
+
+From the link map it takes where every input section went, and from the
+object files (objdump) the relocations of each section: a reference from a
+resident section to an .install section is an error, except the ones listed
+in ALLOWED (references that only the installation follows).
+
+It also follows the references from the resident copy's entry points (the
+interrupt handlers, the routines handed to the kit, the end-of-program
+routine) and lists resident sections that none of them reaches, as
+candidates for .install (--unreached).
+
+usage: check_layout.py PIXOR.map [--unreached]
+"""
+import re
+import subprocess
+import sys
+
+# (from section, to section): taken only during the installation
+ALLOWED = {
+    (".text._Z14INSTALLMESSAGEb", ".text._Z13INSTALLREPORTv"),
+    # the start-up's table of its handlers; once resident only the vector
+    # numbers beside it are read (and the handlers are no longer hooked)
+    (".rodata.dosrt_vec", ".text.dosrt_int00"),
+    (".rodata.dosrt_vec", ".text.dosrt_int1b"),
+    (".rodata.dosrt_vec", ".text.dosrt_int15"),
+}
+
+# What the resident copy is entered by.
+ROOTS = [
+    ".text.tsr_isr", ".data.tsr_isr",
+    ".text._Z12POPUPROUTINEj", ".text._Z11USERROUTINEj", ".text._Z14INSTALLROUTINEj",
+    ".text._Z11EXITRELEASEv",
+]
+
+
+def parse_map(path):
+    """{(object, section): output section} of the kept input sections."""
+    text = open(path).read()
+    text = text[text.index("Linker script and memory map"):]
+    lines = text.split("\n")
+    placed = {}
+    out = None
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        m = re.match(r"^(\.[\w.]+)\s", line) or re.match(r"^(\.[\w.]+)$", line)
+        if m:
+            out = m.group(1)
+        m = re.match(r"^ (\.\S+)\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(\S+\.o)$", line)
+        if m:
+            placed[(m.group(3), m.group(1))] = (out, int(m.group(2), 16))
+        else:
+            m = re.match(r"^ (\.\S+)$", line)
+            if m and i + 1 < len(lines):
+                m2 = re.match(r"^\s+0x[0-9a-f]+\s+0x([0-9a-f]+)\s+(\S+\.o)$", lines[i + 1])
+                if m2:
+                    placed[(m2.group(2), m.group(1))] = (out, int(m2.group(1), 16))
+                    i += 1
+        i += 1
+    return placed
+
+
+def objdump(args, obj):
+    return subprocess.run(["objdump"] + args + [obj], capture_output=True, text=True, check=True).stdout
+
+
+def main():
+    if len(sys.argv) < 2:
+        print(__doc__)
+        return 2
+    placed = parse_map(sys.argv[1])
+    objects = sorted({o for o, _ in placed})
+    defined = {}        # global symbol -> (object, section)
+    local = {}          # (object, symbol) -> section
+    relocs = {}         # (object, section) -> [target]
+    for obj in objects:
+        for line in objdump(["-t", "-w"], obj).split("\n"):
+            m = re.match(r"^[0-9a-f]+ (.{7}) (\S+)\s+[0-9a-f]+\s+(\S+)$", line)
+            if not m:
+                continue
+            flags, sec, name = m.groups()
+            if sec in ("*UND*", "*ABS*"):
+                continue
+            if "g" in flags:
+                defined[name] = (obj, sec)
+            local[(obj, name)] = sec
+        sec = None
+        for line in objdump(["-r", "-w"], obj).split("\n"):
+            m = re.match(r"^RELOCATION RECORDS FOR \[(.+)\]:$", line)
+            if m:
+                sec = m.group(1)
+                relocs.setdefault((obj, sec), [])
+                continue
+            m = re.match(r"^[0-9a-f]+\s+\S+\s+(\S+?)(?:[+-]0x[0-9a-f]+)?$", line)
+            if m and sec:
+                relocs[(obj, sec)].append(m.group(1))
+
+    def target(obj, name):
+        if (obj, name) in local:
+            return (obj, local[(obj, name)])
+        if name.startswith(".") and (obj, name) in placed:
+            return (obj, name)
+        return defined.get(name)
+
+    errors = []
+    edges = {}
+    for (obj, sec), targets in relocs.items():
+        if (obj, sec) not in placed:
+            continue
+        for t in targets:
+            node = target(obj, t)
+            if node is None or node not in placed or node == (obj, sec):
+                continue
+            if (sec, node[1]) in ALLOWED:
+                continue
+            edges.setdefault((obj, sec), set()).add(node)
+            if placed[(obj, sec)][0] != ".install" and placed[node][0] == ".install":
+                errors.append("%s (%s) uses %s (%s), which lies under the picture buffer"
+                              % (sec, obj.split("/")[-1], node[1], node[0].split("/")[-1]))
+
+    if "--unreached" in sys.argv:
+        seen = set()
+        todo = [n for n in placed if n[1] in ROOTS]
+        while todo:
+            n = todo.pop()
+            if n in seen:
+                continue
+            seen.add(n)
+            todo.extend(edges.get(n, ()))
+        rest = [(size, sec, obj.split("/")[-1]) for (obj, sec), (out, size) in placed.items()
+                if out in (".text", ".rodata", ".data") and (obj, sec) not in seen and size]
+        for size, sec, obj in sorted(rest, reverse=True):
+            print("not reached from the resident entries: %5d %s (%s)" % (size, sec, obj))
+        print("total %d bytes" % sum(r[0] for r in rest))
+
+    for e in errors:
+        print("LAYOUT ERROR:", e)
+    print("check_layout:", "FAILED" if errors else "ok", "(%d sections)" % len(placed))
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
