@@ -1,8 +1,10 @@
-// The virtual Tandy 1000: memory, video, text console, keyboard, speaker,
-// DOS memory, command line and program end. Files are in dosfiles.cpp.
+// The virtual Tandy 1000: memory, video, keyboard, speaker, DOS memory,
+// command line and program end. The text screen and the console calls are
+// in textscreen.cpp, files in dosfiles.cpp.
 #include "platform/platform.h"
 #include "platform/host/vm.h"
 #include "platform/host/host_internal.h"
+#include "platform/host/textscreen.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,21 +15,22 @@
 namespace {
 
 constexpr uint32_t MEMSIZE = 0x100000;
-constexpr int COLS = 80, ROWS = 25;
+using textscreen::COLS;
+using textscreen::ROWS;
 constexpr int BREAKMARK = -1;        // Ctrl-Break in the key queue
 constexpr uint16_t PROGRAM_PARAS = 0x1000;   // a .COM keeps its 64 KB segment
 
+void check_break();
+int pop_key();
+const textscreen::Hooks SCREEN_HOOKS = {check_break, pop_key, nullptr};   // BEL: no mark
+
 struct Machine {
     uint8_t mem[MEMSIZE];
-    uint8_t fb[0x8000];
+    uint8_t fb[textscreen::FBSIZE];
     uint8_t mode;
     std::vector<uint8_t> modecalls;
 
-    vm::Cell cells[ROWS][COLS];
-    int col, row;                    // 1-based
-    uint8_t fg, bg;
-    uint8_t curstart, curend;
-    unsigned long scrolls;           // rows scrolled so far (for line editing)
+    textscreen::Screen screen{SCREEN_HOOKS};
 
     std::deque<int> keys;
     std::function<void()> keyhook;
@@ -56,14 +59,6 @@ Machine& M() {
     return *m;
 }
 
-bool text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
-
-void blank_text(uint8_t fg, uint8_t bg) {
-    Machine& m = M();
-    for (auto& r : m.cells)
-        for (auto& c : r) c = vm::Cell{' ', fg, bg};
-}
-
 void build_rom() {
     Machine& m = M();
     // System ROM: a copyright notice with the maker's name, the ID byte.
@@ -87,11 +82,7 @@ void reset_machine() {
     std::memset(m.fb, 0, sizeof m.fb);
     m.mode = 3;
     m.modecalls.clear();
-    m.fg = 7; m.bg = 0;
-    blank_text(7, 0);
-    m.col = 1; m.row = 1;
-    m.curstart = 6; m.curend = 7;
-    m.scrolls = 0;
+    m.screen.reset();
     m.keys.clear();
     m.keyhook = nullptr;
     m.breakcheck = true;
@@ -123,36 +114,6 @@ void check_break() {
     }
 }
 
-void scroll_up() {
-    Machine& m = machine();
-    std::memmove(&m.cells[0][0], &m.cells[1][0], sizeof(vm::Cell) * COLS * (ROWS - 1));
-    for (auto& c : m.cells[ROWS - 1]) c = vm::Cell{' ', m.fg, m.bg};
-    ++m.scrolls;
-}
-
-void line_feed() {
-    Machine& m = machine();
-    if (m.row == ROWS) scroll_up();
-    else ++m.row;
-}
-
-// One character at the cursor, as the BIOS teletype does it.
-void put_char(uint8_t c) {
-    Machine& m = machine();
-    switch (c) {
-    case 13: m.col = 1; return;
-    case 10: line_feed(); return;
-    case 8: if (m.col > 1) --m.col; return;
-    case 7: return;                  // bell: no mark on the screen
-    default: break;
-    }
-    m.cells[m.row - 1][m.col - 1] = vm::Cell{c, m.fg, m.bg};
-    if (++m.col > COLS) {
-        m.col = 1;
-        line_feed();
-    }
-}
-
 int pop_key() {
     Machine& m = machine();
     check_break();
@@ -177,73 +138,12 @@ uint8_t peek_phys(uint32_t addr) { return machine().mem[addr & (MEMSIZE - 1)]; }
 void video_set_mode(uint8_t al) {
     Machine& m = machine();
     m.modecalls.push_back(al);
-    uint8_t mode = al & 0x7F;
-    bool keep = (al & 0x80) != 0;
-    m.mode = mode;
-    if (text_mode(mode)) {
-        if (!keep) blank_text(7, 0);
-        m.col = 1; m.row = 1;
-    } else if (!keep) {
-        std::memset(m.fb, 0, sizeof m.fb);
-    }
-    // The BIOS sets the standard underline cursor on every mode change.
-    m.curstart = 6; m.curend = 7;
+    textscreen::set_video_mode(al, m.mode, m.screen, m.fb);
 }
 
 uint8_t video_get_mode() { return machine().mode; }
 
-void cursor_shape(uint8_t start, int end) {
-    Machine& m = machine();
-    m.curstart = start;
-    if (end >= 0) m.curend = (uint8_t)end;
-}
-
 fbbyte* fb_map() { return machine().fb; }
-
-void con_clear() {
-    Machine& m = machine();
-    check_break();
-    blank_text(m.fg, m.bg);
-    m.col = 1; m.row = 1;
-}
-
-void con_goto(int col, int row) {
-    Machine& m = machine();
-    if (col < 1 || col > COLS || row < 1 || row > ROWS) return;
-    m.col = col; m.row = row;
-}
-
-int con_col() { return machine().col; }
-int con_row() { return machine().row; }
-void con_color(uint8_t fg) { machine().fg = fg & 15; }
-void con_background(uint8_t bg) { machine().bg = bg & 7; }
-
-void con_put(char c) {
-    check_break();
-    put_char((uint8_t)c);
-}
-
-void con_write(const char* s) {
-    check_break();
-    while (*s) put_char((uint8_t)*s++);
-}
-
-void con_write(const char* s, int n) {
-    check_break();
-    for (int i = 0; i < n; ++i) put_char((uint8_t)s[i]);
-}
-
-void con_newline() {
-    Machine& m = machine();
-    check_break();
-    m.col = 1;
-    line_feed();
-}
-
-void con_clr_eol() {
-    Machine& m = machine();
-    for (int c = m.col; c <= COLS; ++c) m.cells[m.row - 1][c - 1] = vm::Cell{' ', m.fg, m.bg};
-}
 
 bool key_waiting() {
     check_break();
@@ -252,43 +152,11 @@ bool key_waiting() {
 
 uint8_t key_read() { return (uint8_t)pop_key(); }
 
-int con_read_line(char* buf) {
-    Machine& m = machine();
-    check_break();
-    struct Pos { int col, row; unsigned long scrolls; };
-    Pos at[126];
-    int n = 0;
-    auto rub_out = [&] {
-        --n;
-        Pos p = at[n];
-        int row = p.row - (int)(m.scrolls - p.scrolls);
-        if (row < 1) { m.col = 1; m.row = 1; return; }
-        m.cells[row - 1][p.col - 1] = vm::Cell{' ', m.fg, m.bg};
-        m.col = p.col; m.row = row;
-    };
-    for (;;) {
-        int k = pop_key();
-        if (k == 13) break;
-        if (k == 0) {                // an extended key is not text: drop both codes
-            pop_key();
-            continue;
-        }
-        if (k == 8) {
-            if (n > 0) rub_out();
-        } else if (k == 27) {
-            while (n > 0) rub_out();
-        } else if ((k >= 32 && k <= 126) || k >= 128) {
-            if (n < 126) {
-                at[n] = Pos{m.col, m.row, m.scrolls};
-                buf[n++] = (char)k;
-                put_char((uint8_t)k);
-            }
-        }
-    }
-    m.col = 1;
-    line_feed();
-    return n;
-}
+} // namespace plat
+
+textscreen::Screen& textscreen::console() { return machine().screen; }
+
+namespace plat {
 
 void sound(uint16_t hz) {
     Machine& m = machine();
@@ -404,13 +272,14 @@ const std::vector<uint8_t>& mode_calls() { return machine().modecalls; }
 Cell cell(int col, int row) {
     if (col < 1 || col > COLS || row < 1 || row > ROWS)
         throw std::out_of_range("vm::cell: no such cell");
-    return machine().cells[row - 1][col - 1];
+    const textscreen::Cell& c = machine().screen.cells[row - 1][col - 1];
+    return Cell{c.ch, c.fg, c.bg};
 }
 
 std::string row_text(int row) {
     if (row < 1 || row > ROWS) throw std::out_of_range("vm::row_text: no such row");
     std::string s(COLS, ' ');
-    for (int c = 0; c < COLS; ++c) s[c] = (char)machine().cells[row - 1][c].ch;
+    for (int c = 0; c < COLS; ++c) s[c] = (char)machine().screen.cells[row - 1][c].ch;
     return s;
 }
 
@@ -420,13 +289,13 @@ std::string row_trimmed(int row) {
     return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
-int cursor_col() { return machine().col; }
-int cursor_row() { return machine().row; }
-bool cursor_visible() { return (machine().curstart & 0x20) == 0; }
-uint8_t cursor_start() { return machine().curstart; }
-uint8_t cursor_end() { return machine().curend; }
-uint8_t text_color() { return machine().fg; }
-uint8_t text_background() { return machine().bg; }
+int cursor_col() { return machine().screen.col; }
+int cursor_row() { return machine().screen.row; }
+bool cursor_visible() { return (machine().screen.curstart & 0x20) == 0; }
+uint8_t cursor_start() { return machine().screen.curstart; }
+uint8_t cursor_end() { return machine().screen.curend; }
+uint8_t text_color() { return machine().screen.fg; }
+uint8_t text_background() { return machine().screen.bg; }
 
 std::string screen_dump() {
     std::string s;

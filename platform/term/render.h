@@ -2,19 +2,17 @@
 // (ANSI SGR) with code page 437 glyphs, and the Mode 9 frame buffer in 24-bit
 // colour half blocks, two pixel rows to a cell.
 #pragma once
+#include "platform/host/textscreen.h"
+
 #include <stdint.h>
 #include <string>
 
 namespace term {
 
-enum { COLS = 80, ROWS = 25 };
+enum { COLS = textscreen::COLS, ROWS = textscreen::ROWS };
 
-struct TextCell {
-    uint8_t ch, fg, bg;
-    bool operator==(const TextCell& o) const { return ch == o.ch && fg == o.fg && bg == o.bg; }
-    bool operator!=(const TextCell& o) const { return !(*this == o); }
-};
-typedef TextCell TextScreen[ROWS][COLS];
+typedef textscreen::Cell TextCell;
+typedef textscreen::Cells TextScreen;
 
 // SGR parameters for a text colour 0..15 on a background 0..7.
 std::string sgr(uint8_t fg, uint8_t bg);

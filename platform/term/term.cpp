@@ -1,12 +1,14 @@
-// plat:: on a real Linux terminal. The text screen is kept as 80 x 25 cells,
-// as the BIOS keeps it, and the terminal is brought up to date with it
-// whenever the program waits (for a key, a delay or a clock tick).
+// plat:: on a real Linux terminal. The text screen is the host platform's
+// 80 x 25 cells (platform/host/textscreen), as the BIOS keeps them, and the
+// terminal is brought up to date with it whenever the program waits (for a
+// key, a delay or a clock tick).
 #include "platform/term/term.h"
 #include "platform/term/cp437.h"
 #include "platform/term/keys.h"
 #include "platform/term/palette.h"
 #include "platform/term/render.h"
 #include "platform/host/dosfs.h"
+#include "platform/host/textscreen.h"
 #include "platform/platform.h"
 
 #include <fcntl.h>
@@ -123,14 +125,18 @@ void handle(int sig, void (*fn)(int))
 
 // ---- the machine -----------------------------------------------------------------
 
+void check_break(bool everytime);
+int pop_key();
+const textscreen::Hooks SCREEN_HOOKS = {
+    [] { check_break(false); },
+    pop_key,
+    [] { plat::sound(800); plat::nosound(); },   // the bell
+};
+
 struct Machine {
-    term::TextScreen cells;
-    int col = 1, row = 1;
-    uint8_t fg = 7, bg = 0;
-    uint8_t curstart = 6, curend = 7;
-    unsigned long scrolls = 0;
+    textscreen::Screen screen{SCREEN_HOOKS};
     uint8_t mode = 3;
-    uint8_t fb[mode9::FBSIZE];
+    uint8_t fb[mode9::FBSIZE] = {};
 
     // what the terminal shows
     term::TextScreen shown;
@@ -159,13 +165,7 @@ struct Machine {
 
 Machine& M()
 {
-    static Machine m = [] {
-        Machine x;
-        for (auto& r : x.cells)
-            for (auto& c : r) c = term::TextCell{' ', 7, 0};
-        std::memset(x.fb, 0, sizeof x.fb);
-        return x;
-    }();
+    static Machine m;
     return m;
 }
 
@@ -176,13 +176,7 @@ long now_ms()
     return (long)ts.tv_sec * 1000 + ts.tv_nsec / 1000000;
 }
 
-bool text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
-
-void blank_text(uint8_t fg, uint8_t bg)
-{
-    for (auto& r : M().cells)
-        for (auto& c : r) c = term::TextCell{' ', fg, bg};
-}
+using textscreen::text_mode;
 
 void terminal_size()
 {
@@ -234,12 +228,13 @@ void flush()
     }
     if (m.picture) full = true;
     if (full) m.out += "\x1b[0m\x1b[2J";
-    m.out += term::draw_text(m.cells, m.shown, full, m.tcols, m.trows);
+    const textscreen::Screen& s = m.screen;
+    m.out += term::draw_text(s.cells, m.shown, full, m.tcols, m.trows);
     m.shownvalid = true;
     m.picture = false;
-    int visible = (m.curstart & 0x20) == 0 && m.col <= m.tcols && m.row <= m.trows;
+    int visible = (s.curstart & 0x20) == 0 && s.col <= m.tcols && s.row <= m.trows;
     char b[24];
-    std::snprintf(b, sizeof b, "\x1b[%d;%dH", m.row, m.col);
+    std::snprintf(b, sizeof b, "\x1b[%d;%dH", s.row, s.col);
     m.out += b;
     if (visible != m.cursorshown) m.out += visible ? "\x1b[?25h" : "\x1b[?25l";
     m.cursorshown = visible;
@@ -346,39 +341,6 @@ int pop_key()
     }
 }
 
-void scroll_up()
-{
-    Machine& m = M();
-    std::memmove(&m.cells[0][0], &m.cells[1][0], sizeof(term::TextCell) * term::COLS * (term::ROWS - 1));
-    for (auto& c : m.cells[term::ROWS - 1]) c = term::TextCell{' ', m.fg, m.bg};
-    ++m.scrolls;
-}
-
-void line_feed()
-{
-    Machine& m = M();
-    if (m.row == term::ROWS) scroll_up();
-    else ++m.row;
-}
-
-// One character at the cursor, as the BIOS teletype does it.
-void put_char(uint8_t c)
-{
-    Machine& m = M();
-    switch (c) {
-    case 13: m.col = 1; return;
-    case 10: line_feed(); return;
-    case 8: if (m.col > 1) --m.col; return;
-    case 7: plat::sound(800); plat::nosound(); return;   // the bell
-    default: break;
-    }
-    m.cells[m.row - 1][m.col - 1] = term::TextCell{c, m.fg, m.bg};
-    if (++m.col > term::COLS) {
-        m.col = 1;
-        line_feed();
-    }
-}
-
 // The rows left on the screen at the end, as DOS leaves them after a program.
 void print_screen()
 {
@@ -386,17 +348,18 @@ void print_screen()
     if (!text_mode(m.mode)) return;
     auto used = [&](const term::TextCell& c) { return c.ch != ' ' || c.bg != 0; };
     int last = 0;
+    const textscreen::Cells& cells = m.screen.cells;
     for (int r = 0; r < term::ROWS; ++r)
-        for (auto& c : m.cells[r])
+        for (auto& c : cells[r])
             if (used(c)) last = r + 1;
     std::string s;
     for (int r = 0; r < last; ++r) {
         int end = 0;
         for (int c = 0; c < term::COLS; ++c)
-            if (used(m.cells[r][c])) end = c + 1;
+            if (used(cells[r][c])) end = c + 1;
         int fg = -1, bg = -1;
         for (int c = 0; c < end; ++c) {
-            const term::TextCell& x = m.cells[r][c];
+            const term::TextCell& x = cells[r][c];
             if (x.fg != fg || x.bg != bg) {
                 s += term::sgr(x.fg, x.bg);
                 fg = x.fg;
@@ -429,6 +392,7 @@ void print_screen()
 
 // =============================================================================
 void dosfs::prepare() {}             // the drives are mounted by term::start
+textscreen::Screen& textscreen::console() { return M().screen; }
 
 namespace term {
 
@@ -496,84 +460,12 @@ uint8_t peek_phys(uint32_t addr)
 void video_set_mode(uint8_t al)
 {
     Machine& m = M();
-    uint8_t mode = al & 0x7F;
-    bool keep = (al & 0x80) != 0;
-    m.mode = mode;
-    if (text_mode(mode)) {
-        if (!keep) blank_text(7, 0);
-        m.col = 1;
-        m.row = 1;
-    } else if (!keep) {
-        std::memset(m.fb, 0, sizeof m.fb);
-    }
-    m.curstart = 6;
-    m.curend = 7;
+    textscreen::set_video_mode(al, m.mode, m.screen, m.fb);
 }
 
 uint8_t video_get_mode() { return M().mode; }
 
-void cursor_shape(uint8_t start, int end)
-{
-    Machine& m = M();
-    m.curstart = start;
-    if (end >= 0) m.curend = (uint8_t)end;
-}
-
 fbbyte* fb_map() { return M().fb; }
-
-void con_clear()
-{
-    Machine& m = M();
-    check_break(false);
-    blank_text(m.fg, m.bg);
-    m.col = 1;
-    m.row = 1;
-}
-
-void con_goto(int col, int row)
-{
-    Machine& m = M();
-    if (col < 1 || col > term::COLS || row < 1 || row > term::ROWS) return;
-    m.col = col;
-    m.row = row;
-}
-
-int con_col() { return M().col; }
-int con_row() { return M().row; }
-void con_color(uint8_t fg) { M().fg = fg & 15; }
-void con_background(uint8_t bg) { M().bg = bg & 7; }
-
-void con_put(char c)
-{
-    check_break(false);
-    put_char((uint8_t)c);
-}
-
-void con_write(const char* s)
-{
-    check_break(false);
-    while (*s) put_char((uint8_t)*s++);
-}
-
-void con_write(const char* s, int n)
-{
-    check_break(false);
-    for (int i = 0; i < n; ++i) put_char((uint8_t)s[i]);
-}
-
-void con_newline()
-{
-    Machine& m = M();
-    check_break(false);
-    m.col = 1;
-    line_feed();
-}
-
-void con_clr_eol()
-{
-    Machine& m = M();
-    for (int c = m.col; c <= term::COLS; ++c) m.cells[m.row - 1][c - 1] = term::TextCell{' ', m.fg, m.bg};
-}
 
 bool key_waiting()
 {
@@ -583,46 +475,6 @@ bool key_waiting()
 }
 
 uint8_t key_read() { return (uint8_t)pop_key(); }
-
-int con_read_line(char* buf)
-{
-    Machine& m = M();
-    check_break(false);
-    struct Pos { int col, row; unsigned long scrolls; };
-    Pos at[126];
-    int n = 0;
-    auto rub_out = [&] {
-        --n;
-        Pos p = at[n];
-        int row = p.row - (int)(m.scrolls - p.scrolls);
-        if (row < 1) { m.col = 1; m.row = 1; return; }
-        m.cells[row - 1][p.col - 1] = term::TextCell{' ', m.fg, m.bg};
-        m.col = p.col;
-        m.row = row;
-    };
-    for (;;) {
-        int k = pop_key();
-        if (k == 13) break;
-        if (k == 0) {                // an extended key is not text: drop both codes
-            pop_key();
-            continue;
-        }
-        if (k == 8) {
-            if (n > 0) rub_out();
-        } else if (k == 27) {
-            while (n > 0) rub_out();
-        } else if ((k >= 32 && k <= 126) || k >= 128) {
-            if (n < 126) {
-                at[n] = Pos{m.col, m.row, m.scrolls};
-                buf[n++] = (char)k;
-                put_char((uint8_t)k);
-            }
-        }
-    }
-    m.col = 1;
-    line_feed();
-    return n;
-}
 
 // The speaker: the terminal's bell, once for each sound that starts.
 void sound(uint16_t hz)
