@@ -19,6 +19,8 @@ void POPUPROUTINE(uint32_t) { POPUP(); }
 void USERROUTINE(uint32_t PARAMS) { ACTIVEMESSAGE(PARAMS); }
 void INSTALLROUTINE(uint32_t REMOVING) { INSTALLMESSAGE(REMOVING != 0); }
 
+namespace {
+
 // BOX with the text A, followed by the clip base name (directory prefix,
 // clip name, ".") when BASENAME; held with capacity 70 (the base name's own
 // capacity of 54 cuts nothing that these 70 keep).
@@ -31,6 +33,8 @@ __attribute__((noinline)) void BOXTEXT(const char* A, bool BASENAME)
     text.LEN = (uint8_t)(n > 70 ? 70 : n);
     BOX(text);
 }
+
+} // namespace
 
 void INSTALLMESSAGE(bool REMOVING)
 {

@@ -80,8 +80,12 @@ void release(uint16_t number);
 // Takes over the interrupts, switches the hot key on (scan code, and the low
 // four bits of the BIOS shift byte must equal shiftmask), calls the code-5
 // routine with 0 and ends the program with exit code 0, keeping paras
-// paragraphs from the program segment prefix on. Returns only when the kit
-// cannot set itself up, with -1.
+// paragraphs from the program segment prefix on; nothing of the program's
+// end-of-program chain runs then (it runs at the removal). A program that
+// ends inside the code-5 routine ends as usual, with the interrupts given
+// back. Returns only when the kit cannot set itself up (no check_resident
+// before it; on DOS: a DOS older than 3.10, where the critical-error flag and
+// failing critical errors cannot be relied on), with -1.
 int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t paras);
 
 // Seven falling tones, 1056 Hz down to 768 Hz in steps of 48 Hz, each until
