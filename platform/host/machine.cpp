@@ -4,6 +4,7 @@
 #include "platform/platform.h"
 #include "platform/host/vm.h"
 #include "platform/host/host_internal.h"
+#include "platform/host/dosprog.h"
 #include "platform/host/textscreen.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@ constexpr uint32_t MEMSIZE = 0x100000;
 using textscreen::COLS;
 using textscreen::ROWS;
 constexpr int BREAKMARK = -1;        // Ctrl-Break in the key queue
-constexpr uint16_t PROGRAM_PARAS = 0x1000;   // a .COM keeps its 64 KB segment
 
 void check_break();
 int pop_key();
@@ -34,18 +34,11 @@ struct Machine {
 
     std::deque<int> keys;
     std::function<void()> keyhook;
-    bool breakcheck;
 
     std::vector<vm::Tone> tones;
     uint32_t clock;
 
-    uint16_t freeparas;
-    char tail[128];
-    int taillen;
-
-    plat::exitproc exitproc;
-    bool errpending;
-    uint8_t exitcode;
+    dosprog::Program prog;
     int lastexit;
     std::string report;
     int running;
@@ -85,15 +78,9 @@ void reset_machine() {
     m.screen.reset();
     m.keys.clear();
     m.keyhook = nullptr;
-    m.breakcheck = true;
     m.tones.clear();
     m.clock = 0;
-    m.freeparas = 40000;
-    m.tail[0] = '\r'; m.tail[1] = 0;
-    m.taillen = 0;
-    m.exitproc = nullptr;
-    m.errpending = false;
-    m.exitcode = 0;
+    m.prog.reset(40000);
     m.lastexit = 0;
     m.report.clear();
     m.running = 0;
@@ -110,7 +97,7 @@ void check_break() {
     Machine& m = machine();
     while (!m.keys.empty() && m.keys.front() == BREAKMARK) {
         m.keys.pop_front();
-        if (m.breakcheck) plat::halt(255);
+        if (m.prog.breakcheck) plat::halt(255);
     }
 }
 
@@ -152,12 +139,6 @@ bool key_waiting() {
 
 uint8_t key_read() { return (uint8_t)pop_key(); }
 
-} // namespace plat
-
-textscreen::Screen& textscreen::console() { return machine().screen; }
-
-namespace plat {
-
 void sound(uint16_t hz) {
     Machine& m = machine();
     m.tones.push_back(vm::Tone{m.clock, hz});
@@ -175,55 +156,21 @@ void wait_tick() {
     m.clock = (m.clock / 55 + 1) * 55;
 }
 
-bool mem_alloc(uint16_t paras, uint16_t* largest) {
-    Machine& m = machine();
-    if (paras <= m.freeparas) {
-        m.freeparas = (uint16_t)(m.freeparas - paras);
-        if (largest) *largest = paras;
-        return true;
-    }
-    if (largest) *largest = m.freeparas;
-    return false;
-}
-
-uint16_t program_paragraphs() { return PROGRAM_PARAS; }
-
-const char* command_tail(int* len) {
-    Machine& m = machine();
-    if (len) *len = m.taillen;
-    return m.tail;
-}
-
-exitproc exit_proc_get() { return machine().exitproc; }
-void exit_proc_set(exitproc p) { machine().exitproc = p; }
-
-void halt(uint8_t code) {
-    Machine& m = machine();
-    m.exitcode = code;
-    while (m.exitproc) {
-        exitproc p = m.exitproc;
-        m.exitproc = nullptr;
-        p();
-    }
-    if (m.errpending) {
-        if (!m.report.empty()) m.report += '\n';
-        m.report += "Runtime error " + std::to_string(m.exitcode);
-    }
-    m.lastexit = m.exitcode;
-    throw vm::ProgramExit{m.exitcode};
-}
-
-void run_error(uint8_t code) {
-    machine().errpending = true;
-    halt(code);
-}
-
-bool error_pending() { return machine().errpending; }
-void error_clear() { machine().errpending = false; }
-uint8_t exit_code() { return machine().exitcode; }
-void break_check(bool on) { machine().breakcheck = on; }
-
 } // namespace plat
+
+// What the shared parts (textscreen.cpp, dosprog.cpp) ask of the machine.
+textscreen::Screen& textscreen::console() { return machine().screen; }
+dosprog::Program& dosprog::program() { return machine().prog; }
+
+void dosprog::ended(uint8_t code) {
+    Machine& m = machine();
+    if (m.prog.errpending) {
+        if (!m.report.empty()) m.report += '\n';
+        m.report += "Runtime error " + std::to_string(code);
+    }
+    m.lastexit = code;
+    throw vm::ProgramExit{code};
+}
 
 // =============================================================================
 namespace vm {
@@ -246,8 +193,8 @@ void at_reset(void (*fn)()) {
 
 int run(void (*entry)()) {
     Machine& m = machine();
-    m.errpending = false;
-    m.exitcode = 0;
+    m.prog.errpending = false;
+    m.prog.exitcode = 0;
     struct Running {
         Machine& m;
         explicit Running(Machine& mm) : m(mm) { ++m.running; }
@@ -327,23 +274,16 @@ void key(int code) {
 void ctrl_break() { machine().keys.push_back(BREAKMARK); }
 size_t keys_pending() { return machine().keys.size(); }
 void on_key_wait(std::function<void()> hook) { machine().keyhook = std::move(hook); }
-bool break_checking() { return machine().breakcheck; }
+bool break_checking() { return machine().prog.breakcheck; }
 
 const std::vector<Tone>& speaker_log() { return machine().tones; }
 void clear_speaker_log() { machine().tones.clear(); }
 uint32_t clock_ms() { return machine().clock; }
 
-void set_free_paragraphs(uint16_t paras) { machine().freeparas = paras; }
-uint16_t free_paragraphs() { return machine().freeparas; }
+void set_free_paragraphs(uint16_t paras) { machine().prog.freeparas = paras; }
+uint16_t free_paragraphs() { return machine().prog.freeparas; }
 
-void set_command_tail(const std::string& tail) {
-    Machine& m = machine();
-    size_t n = tail.size() < 126 ? tail.size() : 126;
-    std::memcpy(m.tail, tail.data(), n);
-    m.tail[n] = '\r';
-    m.tail[n + 1] = 0;
-    m.taillen = (int)n;
-}
+void set_command_tail(const std::string& tail) { machine().prog.set_tail(tail.data(), tail.size()); }
 
 int last_exit_code() { return machine().lastexit; }
 std::string runtime_report() { return machine().report; }

@@ -8,6 +8,7 @@
 #include "platform/term/palette.h"
 #include "platform/term/render.h"
 #include "platform/host/dosfs.h"
+#include "platform/host/dosprog.h"
 #include "platform/host/textscreen.h"
 #include "platform/platform.h"
 
@@ -150,17 +151,13 @@ struct Machine {
     term::KeyDecoder dec;
     std::deque<uint8_t> keys;
     bool brk = false;                // a Ctrl-Break not yet acted on
-    bool breakcheck = true;
     long lastbyte_ms = 0;
     long lastpoll_ms = 0;
     bool sounding = false;
 
-    uint16_t freeparas = DOS_FREE_PARAS;
-    char tail[128] = {'\r', 0};
-    int taillen = 0;
-    plat::exitproc exitproc = nullptr;
-    bool errpending = false;
-    uint8_t exitcode = 0;
+    dosprog::Program prog;
+
+    Machine() { prog.reset(DOS_FREE_PARAS); }
 };
 
 Machine& M()
@@ -316,7 +313,7 @@ void check_break(bool everytime)
     }
     if (m.brk) {
         m.brk = false;
-        if (m.breakcheck) plat::halt(255);
+        if (m.prog.breakcheck) plat::halt(255);
     }
 }
 
@@ -381,7 +378,7 @@ void print_screen()
         leave_terminal();
         print_screen();
     }
-    if (m.errpending) {
+    if (m.prog.errpending) {
         std::string r = "Runtime error " + std::to_string(code) + "\n";
         write_all(r.data(), r.size());
     }
@@ -393,6 +390,8 @@ void print_screen()
 // =============================================================================
 void dosfs::prepare() {}             // the drives are mounted by term::start
 textscreen::Screen& textscreen::console() { return M().screen; }
+dosprog::Program& dosprog::program() { return M().prog; }
+void dosprog::ended(uint8_t code) { finish(code); }
 
 namespace term {
 
@@ -421,12 +420,7 @@ bool start(const std::string& dir, const std::string& tail, std::string& error)
     f.drive = 'C';
     f.cwd.clear();
 
-    Machine& m = M();
-    size_t n = tail.size() < 126 ? tail.size() : 126;
-    std::memcpy(m.tail, tail.data(), n);
-    m.tail[n] = '\r';
-    m.tail[n + 1] = 0;
-    m.taillen = (int)n;
+    M().prog.set_tail(tail.data(), tail.size());
 
     std::atexit(leave_terminal);
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE})
@@ -517,52 +511,5 @@ void wait_tick()
     t.tv_nsec = (next % 1000) * 1000000L;
     sleep_until(t);
 }
-
-bool mem_alloc(uint16_t paras, uint16_t* largest)
-{
-    Machine& m = M();
-    if (paras <= m.freeparas) {
-        m.freeparas = (uint16_t)(m.freeparas - paras);
-        if (largest) *largest = paras;
-        return true;
-    }
-    if (largest) *largest = m.freeparas;
-    return false;
-}
-
-uint16_t program_paragraphs() { return 0x1000; }
-
-const char* command_tail(int* len)
-{
-    Machine& m = M();
-    if (len) *len = m.taillen;
-    return m.tail;
-}
-
-exitproc exit_proc_get() { return M().exitproc; }
-void exit_proc_set(exitproc p) { M().exitproc = p; }
-
-void halt(uint8_t code)
-{
-    Machine& m = M();
-    m.exitcode = code;
-    while (m.exitproc) {
-        exitproc p = m.exitproc;
-        m.exitproc = nullptr;
-        p();
-    }
-    finish(m.exitcode);
-}
-
-void run_error(uint8_t code)
-{
-    M().errpending = true;
-    halt(code);
-}
-
-bool error_pending() { return M().errpending; }
-void error_clear() { M().errpending = false; }
-uint8_t exit_code() { return M().exitcode; }
-void break_check(bool on) { M().breakcheck = on; }
 
 } // namespace plat
