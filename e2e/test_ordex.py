@@ -15,27 +15,24 @@ view two (one of them the whole screen), quit.
 Run 2: describe an entry, Ctrl-Break: the save prompt, Y writes the list and
 ORDEX ends with exit code 255.
 
-DOSBox runs through the project harness e2e/dosbox.py.
+DOSBox runs through the project harness e2e/dosbox.py; the steps and what
+each run must leave are in e2e/ordex_scenario.py, shared with the terminal
+test.
 
 usage: test_ordex.py --com ORDEX.COM --tool ordex_e2e_tool [--keep]
 """
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DOSBox, DOSBoxError, FRAME_W, FRAME_H  # noqa: E402
-
-PALETTE = [
-    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
-]
+from mode9 import PALETTE  # noqa: E402
+import ordex_scenario as scenario  # noqa: E402
+from ordex_scenario import read  # noqa: E402
 
 # DOSBox opens a redirection even when the IF is false: the exit code is
 # the content of whichever file is not empty.
@@ -46,35 +43,10 @@ COMMANDS = [
     "exit",
 ]
 
-HARNESS_FILES = {"ORDEX.COM", "RC255.TXT", "RC0.TXT"}
-
-
-def keys(text):
-    """xdotool key names that type TEXT (letters, digits, blanks, full stops)."""
-    names = {" ": "space", ".": "period"}
-    return " ".join(names.get(c, c) for c in text)
+HARNESS_FILES = frozenset({"ORDEX.COM", "RC255.TXT", "RC0.TXT"})
 
 
 # ---- images --------------------------------------------------------------------------
-
-def read_ppm(data):
-    """(width, height, bytes) of a binary PPM."""
-    parts = []
-    pos = 0
-    while len(parts) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        if data[pos:pos + 1] == b"#":
-            pos = data.index(b"\n", pos)
-            continue
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        parts.append(data[pos:end])
-        pos = end
-    assert parts[0] == b"P6", "not a binary PPM"
-    return int(parts[1]), int(parts[2]), data[pos + 1:]
-
 
 class Frame:
     """The 640 x 400 frame as raw RGB bytes."""
@@ -91,18 +63,15 @@ class Frame:
 
 
 def text_mismatches(shot, screen):
-    """Cells whose colours in the screenshot differ from the expected screen."""
-    lines = screen.splitlines()
-    _, ccol, crow, cvis = lines[0].split()
-    cursor = (int(ccol), int(crow)) if cvis == "1" else None
+    """Cells whose colours in the screenshot differ from the expected screen
+    (as ordex_scenario.read_screen gives it)."""
+    cursor, cells = screen
     bad = []
     if shot.w < 640 or shot.h < 400:
         return ["screenshot too small"]
     for r in range(1, 26):
-        row = lines[r]
         for c in range(1, 81):
-            cell = row[4 * (c - 1):4 * c]
-            ch, fg, bg = int(cell[:2], 16), int(cell[2], 16), int(cell[3], 16)
+            ch, fg, bg = cells[r - 1][c - 1]
             seen = set()
             for y in range((r - 1) * 16, r * 16):
                 i = 3 * (y * shot.w + (c - 1) * 8)
@@ -121,7 +90,7 @@ def text_mismatches(shot, screen):
 
 
 def mode9_mismatches(shot, ppm):
-    w, h, want = read_ppm(ppm)
+    w, h, want = scenario.read_ppm(ppm)
     if shot.w < w or shot.h < h:
         return ["screenshot too small"]
     got = shot.region(0, 0, w, h)
@@ -137,21 +106,11 @@ def run_scenario(name, args, tmp, steps, problems):
     """Runs STEPS on the virtual machine and in DOSBox; returns the folders
     (made clips, DOSBox drive, virtual machine results)."""
     base = os.path.join(tmp, name)
-    made = os.path.join(base, "made")
-    drive = os.path.join(base, "c")
-    expect = os.path.join(base, "expect")
-    os.makedirs(made)
-    subprocess.run([args.tool, "clips", made, "12"], check=True)
-    shutil.copytree(made, drive)
+    made, drive, expect, ok = scenario.prepare(args.tool, base, steps)
     shutil.copy(args.com, os.path.join(drive, "ORDEX.COM"))
-    stepsfile = os.path.join(base, "steps.txt")
-    with open(stepsfile, "w") as f:
-        f.write("\n".join(steps) + "\n")
-    r = subprocess.run([args.tool, "expect", made, stepsfile, expect])
-    if r.returncode != 0:
+    if not ok:
         problems.append("%s: the run on the virtual machine failed" % name)
         return made, drive, expect
-    # the virtual machine worked on its own copy: the made folder is untouched
     try:
         drive_in_dosbox(name, drive, expect, steps, os.path.join(base, "artifacts"), problems)
     except DOSBoxError as e:
@@ -162,17 +121,11 @@ def run_scenario(name, args, tmp, steps, problems):
 def drive_in_dosbox(name, drive, expect, steps, artifacts, problems):
     """Types the steps in DOSBox, each once the screen is the one expected."""
     with DOSBox(drive, COMMANDS, artifacts=artifacts, start_timeout=40) as box:
-        for i, step in enumerate(steps + [None]):
-            txt = os.path.join(expect, "screen%d.txt" % i)
-            ppm = os.path.join(expect, "screen%d.ppm" % i)
-            if not os.path.exists(txt) and not os.path.exists(ppm):
-                break
-            if os.path.exists(ppm):
-                with open(ppm, "rb") as f:
-                    want, check = f.read(), mode9_mismatches
+        for i, step, path, picture in scenario.expected_screens(expect, steps):
+            if picture:
+                want, check = read(path), mode9_mismatches
             else:
-                with open(txt) as f:
-                    want, check = f.read(), text_mismatches
+                want, check = scenario.read_screen(path), text_mismatches
             deadline = time.monotonic() + (40 if i == 0 else 15)
             while True:
                 bad = check(Frame(box.frame()), want)
@@ -191,35 +144,16 @@ def drive_in_dosbox(name, drive, expect, steps, artifacts, problems):
         box.wait_exit(30)
 
 
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
+def exit_code(drive):
+    """The exit code the batch lines wrote ("" when neither file was)."""
+    got = os.listdir(drive)
+    return "".join(read(os.path.join(drive, f)).decode("latin-1").strip()
+                   for f in ("RC0.TXT", "RC255.TXT") if f in got)
 
 
 def check_folder(name, drive, expect, want_files, want_list, want_code, problems):
-    got = set(os.listdir(drive))
-    if got - HARNESS_FILES != want_files or "ORDEX.COM" not in got:
-        problems.append("%s: files %s, want %s" % (name, sorted(got), sorted(want_files | HARNESS_FILES)))
-    vm_files = set(os.listdir(os.path.join(expect, "drive")))
-    if vm_files != want_files:
-        problems.append("%s: the virtual machine left %s" % (name, sorted(vm_files)))
-    lst = read(os.path.join(drive, "ABCD.LST")) if "ABCD.LST" in got else b""
-    if lst != want_list:
-        problems.append("%s: ABCD.LST is\n%r\nwant\n%r" % (name, lst, want_list))
-    for f in sorted(got & vm_files):
-        if read(os.path.join(drive, f)) != read(os.path.join(expect, "drive", f)):
-            problems.append("%s: %s differs from the virtual machine's" % (name, f))
-    rc = "".join(read(os.path.join(drive, f)).decode("latin-1").strip()
-                 for f in ("RC0.TXT", "RC255.TXT") if f in got)
-    if rc != str(want_code):
-        problems.append("%s: exit code %s, want %s" % (name, rc, want_code))
-    vm_rc = read(os.path.join(expect, "exit.txt")).decode().strip()
-    if vm_rc != str(want_code):
-        problems.append("%s: exit code %s on the virtual machine" % (name, vm_rc))
-
-
-def lines(lst):
-    return [lst[i:i + 69] for i in range(0, len(lst), 69)]
+    scenario.check_folder(name, drive, expect, exit_code(drive), want_files, want_list, want_code,
+                          problems, harness=HARNESS_FILES, needed={"ORDEX.COM"})
 
 
 def main():
@@ -237,63 +171,23 @@ def main():
     tmp = tempfile.mkdtemp(prefix="test_ordex-")
     problems = []
 
-    # Run 1: page down and back, describe entry 2, rename entry 3, erase
-    # entry 5, view entry 7 (line 6 after the erase) and the whole-screen
-    # clip on page 1, quit.
-    steps = [
-        "A B C D Return Return",
-        "Next", "Prior",
-        "Down", "d", keys("Clip two") + " Return",
-        "Down", "r", keys("newname.gra") + " Return",
-        "Down", "Down", "e", "y",
-        "Down", "v", "space",
-        "Next", "v", "space",
-        "q",
-    ]
-    made, drive, expect = run_scenario("run1", args, tmp, steps, problems)
-    orig = lines(read(os.path.join(made, "ABCD.LST")))
-    want = list(orig)
-    want[1] = want[1][:27] + b"Clip two".ljust(40) + b"\r\n"
-    want[2] = b"NEWNAME.GRA".ljust(13) + want[2][13:]
-    del want[4]
-    files = {"ABCD.LST", "NEWNAME.GRA"} | {"ABCD%d.GRA" % i for i in range(1, 13) if i not in (3, 5)}
+    made, drive, expect = run_scenario("run1", args, tmp, scenario.RUN1_STEPS, problems)
+    files, want = scenario.run1_want(made)
     if not problems:
-        check_folder("run1", drive, expect, files, b"".join(want), 0, problems)
-        for f in files - {"ABCD.LST", "NEWNAME.GRA"}:
-            if read(os.path.join(drive, f)) != read(os.path.join(made, f)):
-                problems.append("run1: %s changed" % f)
-        if read(os.path.join(drive, "NEWNAME.GRA")) != read(os.path.join(made, "ABCD3.GRA")):
-            problems.append("run1: NEWNAME.GRA is not the renamed ABCD3.GRA")
+        check_folder("run1", drive, expect, files, want, 0, problems)
+        scenario.check_run1_clips(drive, made, files, problems)
 
-    # Run 2: a change, then Ctrl-Break: the save prompt; Y writes the list.
     if not problems:
-        steps = [
-            "A B C D Return Return",
-            "d", keys("broken off") + " Return",
-            "ctrl+Pause",
-            "y",
-        ]
-        made, drive, expect = run_scenario("run2", args, tmp, steps, problems)
-        want = lines(read(os.path.join(made, "ABCD.LST")))
-        want[0] = want[0][:27] + b"broken off".ljust(40) + b"\r\n"
-        files = {"ABCD.LST"} | {"ABCD%d.GRA" % i for i in range(1, 13)}
+        made, drive, expect = run_scenario("run2", args, tmp, scenario.RUN2_STEPS, problems)
+        files, want = scenario.run2_want(made)
         if not problems:
-            check_folder("run2", drive, expect, files, b"".join(want), 255, problems)
-            # the screen before the Y was the save prompt
-            with open(os.path.join(expect, "screen4.txt")) as f:
-                prompt = f.read().splitlines()
-            row5 = "".join(chr(int(prompt[5][4 * i:4 * i + 2], 16)) for i in range(80)).rstrip()
-            if row5 != "Save the list file?   Yes or No":
+            check_folder("run2", drive, expect, files, want, 255, problems)
+            prompt = os.path.join(expect, "screen%d.txt" % scenario.RUN2_PROMPT_SCREEN)
+            row5 = scenario.screen_row(prompt, 5)
+            if row5 != scenario.SAVE_PROMPT:
                 problems.append("run2: the screen before Y is not the save prompt: %r" % row5)
 
-    for p in problems:
-        print("PROBLEM:", p)
-    if args.keep or problems:
-        print("files kept in", tmp)
-    else:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("test_ordex", "FAILED" if problems else "PASSED")
-    return 1 if problems else 0
+    return scenario.report("test_ordex", tmp, args.keep, problems)
 
 
 if __name__ == "__main__":

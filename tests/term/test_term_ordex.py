@@ -20,6 +20,9 @@ ORDEX ends with exit code 255.
 Runs 3 and 4: SIGTERM and SIGSEGV while ORDEX waits: the terminal is put
 back and the list is untouched.
 
+The steps of runs 1 and 2 and what they must leave are in
+e2e/ordex_scenario.py, shared with the DOSBox test.
+
 usage: test_term_ordex.py --ordex ordex --tool ordex_e2e_tool [--keep]
 """
 import argparse
@@ -32,14 +35,11 @@ import sys
 import tempfile
 import time
 
-COLS, ROWS = 80, 25
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
+import ordex_scenario as scenario  # noqa: E402
+from ordex_scenario import read  # noqa: E402
 
-PALETTE = [
-    (0x00, 0x00, 0x00), (0x00, 0x00, 0xAA), (0x00, 0xAA, 0x00), (0x00, 0xAA, 0xAA),
-    (0xAA, 0x00, 0x00), (0xAA, 0x00, 0xAA), (0xAA, 0x55, 0x00), (0xAA, 0xAA, 0xAA),
-    (0x55, 0x55, 0x55), (0x55, 0x55, 0xFF), (0x55, 0xFF, 0x55), (0x55, 0xFF, 0xFF),
-    (0xFF, 0x55, 0x55), (0xFF, 0x55, 0xFF), (0xFF, 0xFF, 0x55), (0xFF, 0xFF, 0xFF),
-]
+COLS, ROWS = 80, 25
 
 # Code page 437 below 20h and at 7Fh: the symbols the screen shows there.
 LOW437 = (" \u263a\u263b\u2665\u2666\u2663\u2660\u2022\u25d8\u25cb\u25d9\u2642\u2640\u266a\u266b\u263c"
@@ -59,11 +59,6 @@ def glyph(byte):
     if byte == 0x7F:
         return "\u2302"
     return bytes([byte]).decode("cp437")
-
-
-def keys(text):
-    names = {" ": "space", ".": "period"}
-    return " ".join(names.get(c, c) for c in text)
 
 
 # ---- tmux ------------------------------------------------------------------------------
@@ -167,40 +162,15 @@ def parse_capture(text):
 
 # ---- what the screen must be ----------------------------------------------------------
 
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
-
-
-def read_ppm(data):
-    parts, pos = [], 0
-    while len(parts) < 4:
-        while data[pos:pos + 1].isspace():
-            pos += 1
-        end = pos
-        while not data[end:end + 1].isspace():
-            end += 1
-        parts.append(data[pos:end])
-        pos = end
-    assert parts[0] == b"P6"
-    return int(parts[1]), int(parts[2]), data[pos + 1:]
-
-
 def want_text(path):
-    lines = open(path).read().splitlines()
-    _, ccol, crow, cvis = lines[0].split()
-    cells = []
-    for r in range(ROWS):
-        row = lines[r + 1]
-        cells.append([(glyph(int(row[4 * c:4 * c + 2], 16)), int(row[4 * c + 2], 16), int(row[4 * c + 3], 16))
-                      for c in range(COLS)])
-    return cells, ((int(ccol), int(crow)) if cvis == "1" else None)
+    cursor, cells = scenario.read_screen(path)
+    return [[(glyph(ch), fg, bg) for ch, fg, bg in row] for row in cells], cursor
 
 
 def want_picture(path):
     """The half-block picture of a 640 x 400 rendering (each Mode 9 pixel 2 x 2)
     in 80 x 25 cells: each half cell the rounded mean of 4 x 4 pixels."""
-    w, h, px = read_ppm(read(path))
+    w, h, px = scenario.read_ppm(read(path))
     assert (w, h) == (640, 400)
 
     def mean(bx, by):                   # half-cell block: Mode 9 pixels 4bx.., 4by..
@@ -266,26 +236,16 @@ def check_restored(name, tmux, base, problems):
 
 def run_scenario(name, args, tmp, steps, problems):
     base = os.path.join(tmp, name)
-    made, drive, expect = (os.path.join(base, d) for d in ("made", "c", "expect"))
-    os.makedirs(made)
-    subprocess.run([args.tool, "clips", made, "12"], check=True)
-    shutil.copytree(made, drive)
-    stepsfile = os.path.join(base, "steps.txt")
-    with open(stepsfile, "w") as f:
-        f.write("\n".join(steps) + "\n")
-    if subprocess.run([args.tool, "expect", made, stepsfile, expect]).returncode != 0:
+    made, drive, expect, ok = scenario.prepare(args.tool, base, steps)
+    if not ok:
         problems.append("%s: the run on the virtual machine failed" % name)
         return made, drive, expect, None
     tmux = Tmux(base)
     rc = None
     try:
         start_ordex(tmux, base, args, drive)
-        for i, step in enumerate(steps + [None]):
-            txt = os.path.join(expect, "screen%d.txt" % i)
-            ppm = os.path.join(expect, "screen%d.ppm" % i)
-            if not os.path.exists(txt) and not os.path.exists(ppm):
-                break
-            want = want_picture(ppm) if os.path.exists(ppm) else want_text(txt)
+        for i, step, path, picture in scenario.expected_screens(expect, steps):
+            want = want_picture(path) if picture else want_text(path)
             deadline = time.monotonic() + 15
             while True:
                 bad = mismatches(tmux.screen(), tmux.info(), want)
@@ -309,30 +269,6 @@ def run_scenario(name, args, tmp, steps, problems):
     return made, drive, expect, rc
 
 
-def check_folder(name, drive, expect, rc, want_files, want_list, want_code, problems):
-    got = set(os.listdir(drive))
-    if got != want_files:
-        problems.append("%s: files %s, want %s" % (name, sorted(got), sorted(want_files)))
-    vm_files = set(os.listdir(os.path.join(expect, "drive")))
-    if vm_files != want_files:
-        problems.append("%s: the virtual machine left %s" % (name, sorted(vm_files)))
-    lst = read(os.path.join(drive, "ABCD.LST")) if "ABCD.LST" in got else b""
-    if lst != want_list:
-        problems.append("%s: ABCD.LST is\n%r\nwant\n%r" % (name, lst, want_list))
-    for f in sorted(got & vm_files):
-        if read(os.path.join(drive, f)) != read(os.path.join(expect, "drive", f)):
-            problems.append("%s: %s differs from the virtual machine's" % (name, f))
-    if rc != want_code:
-        problems.append("%s: exit code %s, want %s" % (name, rc, want_code))
-    vm_rc = read(os.path.join(expect, "exit.txt")).decode().strip()
-    if vm_rc != str(want_code):
-        problems.append("%s: exit code %s on the virtual machine" % (name, vm_rc))
-
-
-def lines(lst):
-    return [lst[i:i + 69] for i in range(0, len(lst), 69)]
-
-
 def ordex_pid(shell_pid, timeout=10):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -351,10 +287,7 @@ def run_signal(name, sig, args, tmp, problems):
     """SIG while ORDEX waits at the list screen: the terminal is put back,
     the process ends by the signal, the folder is untouched."""
     base = os.path.join(tmp, name)
-    made, drive = os.path.join(base, "made"), os.path.join(base, "c")
-    os.makedirs(made)
-    subprocess.run([args.tool, "clips", made, "12"], check=True)
-    shutil.copytree(made, drive)
+    made, drive = scenario.make_clips(args.tool, base)
     tmux = Tmux(base)
     try:
         start_ordex(tmux, base, args, drive)
@@ -401,51 +334,21 @@ def main():
     tmp = tempfile.mkdtemp(prefix="test_term_ordex-")
     problems = []
 
-    # Run 1 (the DOSBox test's): page down and back, describe entry 2,
-    # rename entry 3, erase entry 5, view entry 7 (line 6 after the erase)
-    # and the whole-screen clip on page 1, quit.
-    steps = [
-        "A B C D Return Return",
-        "Next", "Prior",
-        "Down", "d", keys("Clip two") + " Return",
-        "Down", "r", keys("newname.gra") + " Return",
-        "Down", "Down", "e", "y",
-        "Down", "v", "space",
-        "Next", "v", "space",
-        "q",
-    ]
-    made, drive, expect, rc = run_scenario("run1", args, tmp, steps, problems)
+    made, drive, expect, rc = run_scenario("run1", args, tmp, scenario.RUN1_STEPS, problems)
     if not problems:
-        orig = lines(read(os.path.join(made, "ABCD.LST")))
-        want = list(orig)
-        want[1] = want[1][:27] + b"Clip two".ljust(40) + b"\r\n"
-        want[2] = b"NEWNAME.GRA".ljust(13) + want[2][13:]
-        del want[4]
-        files = {"ABCD.LST", "NEWNAME.GRA"} | {"ABCD%d.GRA" % i for i in range(1, 13) if i not in (3, 5)}
-        check_folder("run1", drive, expect, rc, files, b"".join(want), 0, problems)
-        for f in files - {"ABCD.LST", "NEWNAME.GRA"}:
-            if read(os.path.join(drive, f)) != read(os.path.join(made, f)):
-                problems.append("run1: %s changed" % f)
-        if read(os.path.join(drive, "NEWNAME.GRA")) != read(os.path.join(made, "ABCD3.GRA")):
-            problems.append("run1: NEWNAME.GRA is not the renamed ABCD3.GRA")
+        files, want = scenario.run1_want(made)
+        scenario.check_folder("run1", drive, expect, rc, files, want, 0, problems)
+        scenario.check_run1_clips(drive, made, files, problems)
 
-    # Run 2: a change, then Ctrl-C (Ctrl-Break): the save prompt; Y writes the list.
+    # Run 2: Ctrl-C is the Ctrl-Break.
     if not problems:
-        steps = [
-            "A B C D Return Return",
-            "d", keys("broken off") + " Return",
-            "ctrl+Pause",
-            "y",
-        ]
-        made, drive, expect, rc = run_scenario("run2", args, tmp, steps, problems)
+        made, drive, expect, rc = run_scenario("run2", args, tmp, scenario.RUN2_STEPS, problems)
         if not problems:
-            want = lines(read(os.path.join(made, "ABCD.LST")))
-            want[0] = want[0][:27] + b"broken off".ljust(40) + b"\r\n"
-            files = {"ABCD.LST"} | {"ABCD%d.GRA" % i for i in range(1, 13)}
-            check_folder("run2", drive, expect, rc, files, b"".join(want), 255, problems)
-            prompt, _ = want_text(os.path.join(expect, "screen4.txt"))
-            row5 = "".join(c[0] for c in prompt[4]).rstrip()
-            if row5 != "Save the list file?   Yes or No":
+            files, want = scenario.run2_want(made)
+            scenario.check_folder("run2", drive, expect, rc, files, want, 255, problems)
+            prompt = os.path.join(expect, "screen%d.txt" % scenario.RUN2_PROMPT_SCREEN)
+            row5 = scenario.screen_row(prompt, 5)
+            if row5 != scenario.SAVE_PROMPT:
                 problems.append("run2: the screen before Y is not the save prompt: %r" % row5)
 
     # Runs 3 and 4: ended by a signal.
@@ -453,14 +356,7 @@ def main():
         run_signal("run3", signal.SIGTERM, args, tmp, problems)
         run_signal("run4", signal.SIGSEGV, args, tmp, problems)
 
-    for p in problems:
-        print("PROBLEM:", p)
-    if args.keep or problems:
-        print("files kept in", tmp)
-    else:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("test_term_ordex", "FAILED" if problems else "PASSED")
-    return 1 if problems else 0
+    return scenario.report("test_term_ordex", tmp, args.keep, problems)
 
 
 if __name__ == "__main__":
