@@ -190,6 +190,43 @@ def screen_mismatches(font, frame, screen):
     return bad
 
 
+class StepFailed(Exception):
+    pass
+
+
+def font_commands(folder):
+    """Autoexec lines that show every glyph on a cleared screen (GLYPHS.TXT,
+    written into folder, mounted as D:); learn_font reads them after."""
+    with open(os.path.join(folder, "GLYPHS.TXT"), "wb") as f:
+        f.write(glyph_file())
+    return ["@echo off", 'mount d "%s"' % folder, "cls", r"type D:\GLYPHS.TXT"]
+
+
+def learn_font(box):
+    """The Font of the glyph rows that font_commands put on the screen, once
+    the next line (a prompt, PAUSE's text) shows under them."""
+    rows = (len(GLYPH_CODES) + GLYPH_ROW - 1) // GLYPH_ROW
+    box.wait_until(lambda: PALETTE[7] in cell_pixels(box.frame(), 1, rows + 1), 20,
+                   "the glyph rows of GLYPHS.TXT")
+    time.sleep(0.3)
+    return Font(box.frame())
+
+
+def wait_text(box, font, screen, what, timeout=15):
+    """Waits until the screen is as expected; StepFailed with the rows that
+    differ otherwise."""
+    last = {}
+
+    def ok():
+        last["bad"] = screen_mismatches(font, box.frame(), screen)
+        return not last["bad"]
+
+    try:
+        box.wait_until(ok, timeout, what, 0.15)
+    except DOSBoxError:
+        raise StepFailed("%s not on the screen:\n  %s" % (what, "\n  ".join(last.get("bad", []))))
+
+
 # ---- Mode 9 screens -------------------------------------------------------------
 
 def render(fb):
@@ -248,10 +285,6 @@ ZOOM = (160, 64)            # frame pixels around the cross-hair, shown 3 x 3
 ZOOM_PICTURE = "pixor-crosshair-zoom.png"
 
 
-class StepFailed(Exception):
-    pass
-
-
 def listline(name, w, h, size, desc="." * 40):
     return ("%-12s %3d %3d %5d %-40s\r\n" % (name, w, h, size, desc)).encode("cp437")
 
@@ -293,16 +326,7 @@ class Tour:
         return path
 
     def wait_text(self, screen, what, timeout=15):
-        last = {}
-
-        def ok():
-            last["bad"] = screen_mismatches(self.font, self.box.frame(), screen)
-            return not last["bad"]
-
-        try:
-            self.box.wait_until(ok, timeout, what, 0.15)
-        except DOSBoxError:
-            raise StepFailed("%s not on the screen:\n  %s" % (what, "\n  ".join(last.get("bad", []))))
+        wait_text(self.box, self.font, screen, what, timeout)
 
     def wait_frame(self, rgb, what, timeout=15):
         last = {}
@@ -386,8 +410,6 @@ class Tour:
             shutil.copy(os.path.join(self.dos, name), self.drive)
         self.helper = os.path.join(self.work, "helper")
         os.makedirs(self.helper)
-        with open(os.path.join(self.helper, "GLYPHS.TXT"), "wb") as f:
-            f.write(glyph_file())
         self.scene_fb = os.path.join(self.work, "scene.fb")
         self.tool("fbtool", "scene", self.scene_fb)
         self.scene = mode9.read_fb(self.scene_fb)
@@ -396,8 +418,7 @@ class Tour:
     def run(self):
         self.step = "prepare"
         self.prepare()
-        commands = ["@echo off", 'mount d "%s"' % self.helper, "cls", r"type D:\GLYPHS.TXT",
-                    r"set PATH=Z:\;C:\ "]
+        commands = font_commands(self.helper) + ["set PATH=Z:\\;C:\\"]
         with DOSBox(self.drive, commands, artifacts=os.path.join(self.out, "failed")) as box:
             self.box = box
             try:
@@ -423,15 +444,8 @@ class Tour:
                 ("the hot key after the removal", self.after_removal)]
 
     def learn_font(self):
-        rows = (len(GLYPH_CODES) + GLYPH_ROW - 1) // GLYPH_ROW
-        # the prompt after the glyph rows means TYPE is done
-        def typed():
-            f = self.box.frame()
-            return f if PALETTE[7] in cell_pixels(f, 1, rows + 1) else None
-        frame = self.box.wait_until(typed, 20, "the glyph rows of GLYPHS.TXT")
-        time.sleep(0.3)
         try:
-            self.font = Font(self.box.frame())
+            self.font = learn_font(self.box)
         except ValueError as e:
             raise StepFailed("could not learn DOSBox's font: %s" % e)
         self.prompt_line("cls")

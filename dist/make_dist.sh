@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# make dist: the programs for a real machine or another emulator, without a
+# build there.
+#   dist/make_dist.sh [BUILD_DIR [OUT_DIR]]
+# makes, in OUT_DIR (default BUILD_DIR/dist), pixor-ordex.zip (a folder
+# PIXORDEX\ with the files) and pixor-ordex.img (a 720 KB FAT12 floppy
+# image, the files in its root), each holding PIXOR.COM, ORDEX.COM,
+# SHOW9.COM, the sample list DEMO.LST with its clips DEMO1.GRA ... (cut
+# from SHOW9's test scene with fbtool, listed in dist/samples.txt) and
+# README.TXT (dist/README.TXT with CR LF line ends). Needs mtools and zip
+# (scripts/deps.sh).
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(dirname "$here")"
+build="${1:-$repo/build}"
+build="$(cd "$build" && pwd)"
+dos="$build/dos"
+fbtool="$build/host/fbtool"
+clipkit="$build/host/clipkit"
+out="${2:-$build/dist}"
+
+fail() { echo "make_dist: $*" >&2; exit 1; }
+for f in "$dos/PIXOR.COM" "$dos/ORDEX.COM" "$dos/SHOW9.COM" "$fbtool" "$clipkit"; do
+  [ -e "$f" ] || fail "$f is missing; run make first"
+done
+for t in mformat mcopy mdir zip; do
+  command -v "$t" >/dev/null || fail "$t is missing (Debian: mtools zip; scripts/deps.sh installs them)"
+done
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+stage="$work/PIXORDEX"
+mkdir -p "$stage"
+cp "$dos/PIXOR.COM" "$dos/ORDEX.COM" "$dos/SHOW9.COM" "$stage/"
+
+# README.TXT: a DOS text file, code page 437 (here plain ASCII), CR LF, at
+# most 80 columns
+readme="$here/README.TXT"
+if LC_ALL=C grep -n '[^ -~]' "$readme" >&2; then fail "$readme: bytes other than printable ASCII"; fi
+if LC_ALL=C awk 'length($0) > 80 { print FILENAME ":" NR ": " length($0) " columns"; bad = 1 } END { exit bad }' \
+     "$readme" >&2; then :; else fail "$readme: lines over 80 columns"; fi
+sed 's/$/\r/' "$readme" > "$stage/README.TXT"
+
+# the sample clips: GETPIC of SHOW9's scene on the virtual machine, and the
+# list lines as PIXOR and ORDEX write them (67 columns and CR LF)
+"$fbtool" scene "$work/scene.fb"
+n=0
+: > "$stage/DEMO.LST"
+while read -r x1 y1 x2 y2 desc; do
+  case "$x1" in ''|\#*) continue ;; esac
+  n=$((n + 1))
+  name="DEMO$n.GRA"
+  [ ${#desc} -le 40 ] || fail "samples.txt: description of $name over 40 characters"
+  "$fbtool" gra "$work/scene.fb" "$x1" "$y1" "$x2" "$y2" "$stage/$name"
+  w=$((x2 - x1 + 1)) h=$((y2 - y1 + 1))
+  printf '%-12s %3d %3d %5d %-40s\r\n' "$name" $((x2 - x1)) $((y2 - y1)) $((h * ((w + 1) / 2) + 4)) "$desc" \
+      >> "$stage/DEMO.LST"
+done < "$here/samples.txt"
+[ "$n" -gt 0 ] || fail "no clips in samples.txt"
+# the list as the programs' own reading rules see it: every line matches its
+# clip file, and no clip file is left out
+"$clipkit" check "$stage/DEMO.LST" >&2 || fail "clipkit check finds fault with DEMO.LST"
+
+# the same date on every file: the last commit's, so that a rebuild of the
+# same sources gives the same files
+stamp="${SOURCE_DATE_EPOCH:-$(git -C "$repo" log -1 --format=%ct 2>/dev/null || date +%s)}"
+find "$stage" -exec touch -d "@$stamp" {} +
+files=(README.TXT PIXOR.COM ORDEX.COM SHOW9.COM DEMO.LST)
+for i in $(seq 1 "$n"); do files+=("DEMO$i.GRA"); done
+
+mkdir -p "$out"
+rm -f "$out/pixor-ordex.zip" "$out/pixor-ordex.img" "$out/README.TXT"
+(cd "$work" && zip -q -X -D "$work/pixor-ordex.zip" "${files[@]/#/PIXORDEX/}")
+
+# 720 KB floppy: 80 tracks, 2 sides, 9 sectors of 512 bytes
+img="$work/pixor-ordex.img"
+export MTOOLS_SKIP_CHECK=1 MTOOLSRC=/dev/null
+mformat -C -i "$img" -f 720 -v "PIXOR ORDEX" -N 50495844 ::
+for f in "${files[@]}"; do mcopy -i "$img" -m "$stage/$f" "::$f"; done
+mdir -i "$img" -b :: | tr -d ' ' | sort > "$work/ondisk.txt"
+printf '::/%s\n' "${files[@]}" | sort > "$work/wanted.txt"
+cmp -s "$work/ondisk.txt" "$work/wanted.txt" || fail "the floppy holds $(tr '\n' ' ' < "$work/ondisk.txt")"
+[ "$(stat -c %s "$img")" = 737280 ] || fail "the floppy image is not 737280 bytes"
+
+mv "$work/pixor-ordex.zip" "$img" "$out/"
+cp "$stage/README.TXT" "$out/README.TXT"
+echo "make_dist: $out/pixor-ordex.zip and $out/pixor-ordex.img (720 KB FAT12):"
+printf '  %s\n' "${files[@]}"
