@@ -1,6 +1,7 @@
 // The clip list line: reading and writing rules, PIXOR's append form, the
 // line reader and opening for appending.
 #include "common/cliplist.h"
+#include "common/decimal.h"
 #include "platform/platform.h"
 
 namespace {
@@ -24,30 +25,13 @@ int hexdigit(char c)
     return -1;
 }
 
-// Decimal digits of V, the magnitude of a negative number with a "-";
-// returns the count (at most 11).
-int decimal(int32_t V, char* OUT)
-{
-    char tmp[12];
-    int n = 0;
-    uint32_t m = V < 0 ? 0u - (uint32_t)V : (uint32_t)V;
-    do {
-        tmp[n++] = (char)('0' + m % 10);
-        m /= 10;
-    } while (m != 0);
-    int k = 0;
-    if (V < 0) OUT[k++] = '-';
-    while (n > 0) OUT[k++] = tmp[--n];
-    return k;
-}
-
 // Puts the decimal text of V into LINE so that it ends at column LASTCOL.
 // Text wider than the field runs into the separator before it, never
 // further: a wider number keeps its last FIELD + 1 characters.
 void placenumber(char* LINE, int32_t V, int LASTCOL, int FIELD)
 {
     char text[12];
-    int n = decimal(V, text);
+    int n = DECIMAL(V, text);
     int from = 0;
     if (n > FIELD + 1) from = n - (FIELD + 1);
     for (int i = n - 1, col = LASTCOL; i >= from; --i, --col) LINE[col] = text[i];

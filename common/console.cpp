@@ -1,5 +1,6 @@
 // Console helpers shared by both programs.
 #include "common/console.h"
+#include "common/decimal.h"
 #include "platform/platform.h"
 
 namespace {
@@ -106,16 +107,10 @@ void WRITELN() { plat::con_newline(); }
 
 void WRITEINT(int32_t V, int WIDTH)
 {
-    char tmp[12];
-    int n = 0;
-    uint32_t m = V < 0 ? 0u - (uint32_t)V : (uint32_t)V;
-    do {
-        tmp[n++] = (char)('0' + m % 10);
-        m /= 10;
-    } while (m != 0);
-    if (V < 0) tmp[n++] = '-';
+    char text[12];
+    int n = DECIMAL(V, text);
     for (int i = n; i < WIDTH; ++i) plat::con_put(' ');
-    while (n > 0) plat::con_put(tmp[--n]);
+    for (int i = 0; i < n; ++i) plat::con_put(text[i]);
 }
 
 void TEXTCOLOR(uint8_t C) { plat::con_color(C); }
