@@ -23,9 +23,14 @@ if [ ! -f "$dos/SHOW9.COM" ]; then
 fi
 mkdir -p "$demo"
 
-case "${HEADLESS:-}" in ""|0|no|false) headless="" ;; *) headless=1 ;; esac
-if [ -z "${DISPLAY:-}" ] || [ -n "$headless" ]; then
-  echo "demo: no display${headless:+ wanted}: the scripted tour in DOSBox under Xvfb (about 20 s)"
+why=""
+case "${HEADLESS:-}" in ""|0|no|false) ;; *) why="HEADLESS=$HEADLESS" ;; esac
+if [ -z "$why" ] && [ -z "${DISPLAY:-}" ]; then why="no DISPLAY"; fi
+if [ -z "$why" ] && ! xdotool getdisplaygeometry >/dev/null 2>&1; then
+  why="the display $DISPLAY cannot be opened"
+fi
+if [ -n "$why" ]; then
+  echo "demo: $why: the scripted tour in DOSBox under Xvfb (about 20 s)"
   exec python3 "$here/tour.py" --build "$build" --out "$demo"
 fi
 
