@@ -254,11 +254,6 @@ def with_crosshair(fb, x, y):
     return bytes(out)
 
 
-def write_png(rgb, path):
-    subprocess.run(["convert", "-size", "%dx%d" % (FRAME_W, FRAME_H), "-depth", "8", "rgb:-",
-                    path], input=rgb, check=True)
-
-
 # ---- the tour ---------------------------------------------------------------------
 
 CLIPNAME = "TOUR"
