@@ -3,10 +3,12 @@
 # make demo   the programs in DOSBox (machine=tandy)
 # make bench  benchmarks
 # make fuzz   fuzzers, each for a bounded time
+# make dist      build/dist/pixor-ordex.zip and pixor-ordex.img (720 KB floppy) for a real machine
+# make pictures  the README pictures in docs/, taken again by the scripted tour
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test demo bench fuzz deps clean
+.PHONY: all build test demo dist pictures bench fuzz deps clean
 
 all: build
 
@@ -21,7 +23,13 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 demo: build
-	@bash e2e/demo.sh
+	@BUILD=$(BUILD) HEADLESS=$(HEADLESS) bash e2e/demo.sh
+
+dist: build
+	@bash dist/make_dist.sh $(BUILD)
+
+pictures: build
+	@python3 e2e/tour.py --build $(BUILD) --pictures docs
 
 bench: build
 	@bash bench/run.sh $(BUILD)
