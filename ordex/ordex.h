@@ -50,8 +50,9 @@ void CONVERTFROMASCII();
 // false (and the old file as it was, no new file left) when that failed.
 bool CONVERTTOASCII();
 void FINISHUP();
-// True when the clip list file holds exactly the bytes that were loaded.
-bool LISTFILEASLOADED();
+// True when the clip list file still starts with exactly the bytes that were
+// loaded and more has been added after them.
+bool LISTFILEGROWN();
 
 // ---- the list screen -------------------------------------------------------------
 void DOSCREEN();

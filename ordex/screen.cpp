@@ -27,7 +27,7 @@ static void EMPTYLISTDIALOG()
         LISTPATH(".LST", PATH);
         // Clips that PIXOR added since the list was loaded are not erased
         // with it: the file is kept (and written if the list changed).
-        if (!LISTFILEASLOADED()) {
+        if (LISTFILEGROWN()) {
             FINISHUP();
             BOOP();
         } else if (!plat::f_delete(PATH)) {

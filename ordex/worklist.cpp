@@ -124,7 +124,7 @@ void CONVERTFROMASCII()
     FTEXT = -1;
 }
 
-bool LISTFILEASLOADED()
+bool LISTFILEGROWN()
 {
     char LST[PATHSIZE];
     LISTPATH(".LST", LST);
@@ -133,7 +133,7 @@ bool LISTFILEASLOADED()
     uint8_t NEXT;
     int32_t R = plat::f_read(H, &NEXT, 1);
     plat::f_close(H);
-    return R == 0 || (R == 1 && NEXT == CTRLZ);
+    return R == 1 && NEXT != CTRLZ;
 }
 
 // Copies to OUT what was appended to the clip list file since it was

@@ -1,5 +1,6 @@
 // The list screen: layout and colours on each page, highlight and page moves.
 #include "ordex_fixture.h"
+#include <cstdio>
 
 using namespace ot;
 
@@ -238,6 +239,36 @@ TEST_F(OrdexTest, EmptyListKeepsClipsAddedMeanwhile)
     });
     EXPECT_EQ(s.run(), 0);
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), added);
+}
+
+TEST_F(OrdexTest, EmptyListYesErasesAFileThatDidNotGrow)
+{
+    // After the last entry was removed, Y erases the list file even when it
+    // was changed behind ORDEX's back (not by appending); a file that is gone
+    // already gives BOOP and is not made anew.
+    struct Case { const char* what; bool remove; };
+    for (Case c : { Case{ "rewritten meanwhile", false }, Case{ "deleted meanwhile", true } }) {
+        SCOPED_TRACE(c.what);
+        vm::reset();
+        vm::write_file("C:\\ABCD.LST", clip_line(clip(1)));   // its clip file is missing
+        Script s;
+        s.open().keys("v").then([&] {
+            if (c.remove) {
+                ASSERT_TRUE(vm::file_exists("C:\\ABCD.LST"));
+                std::remove(vm::host_path("C:\\ABCD.LST").c_str());
+            } else {
+                vm::write_file("C:\\ABCD.LST", "other\r\n");
+            }
+            vm::clear_speaker_log();
+            vm::type("y");      // drop the entry: the empty-list dialog follows
+        }).then([&] {
+            EXPECT_EQ(vm::row_trimmed(8), "No files in Work List.");
+            vm::type("y");
+        });
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_FALSE(vm::file_exists("C:\\ABCD.LST"));
+        EXPECT_EQ(vm::list_dir("C:\\").size(), 0u);
+    }
 }
 
 } // namespace
