@@ -156,14 +156,14 @@ void set_copy_data(void*, size_t) {}
 
 int16_t check_resident(const char* id8, uint16_t* number)
 {
+    // Every number is asked: a copy may answer above a number that a removed
+    // program left free. The first free number is the one to install under.
+    uint16_t free = 0xFF;
     for (uint16_t n = 0; n < 0xFF; ++n) {
         const MUXANSWER a = mux(MUX_CHECK, n, 0);
         if (a.ax != 0xFFFF) {
-            *number = n;
-            tsr_number = n;
-            for (int i = 0; i < 8; ++i) tsr_id[i] = id8[i];
-            checked = true;
-            return 0;
+            if (free == 0xFF) free = n;
+            continue;
         }
         bool same = true;
         for (int i = 0; i < 8 && same; ++i) same = farpeek(a.esdi + (uint32_t)i) == (uint8_t)id8[i];
@@ -172,7 +172,12 @@ int16_t check_resident(const char* id8, uint16_t* number)
             return -1;
         }
     }
-    *number = 0xFF;
+    *number = free;
+    if (free != 0xFF) {
+        tsr_number = free;
+        for (int i = 0; i < 8; ++i) tsr_id[i] = id8[i];
+        checked = true;
+    }
     return 0;
 }
 
