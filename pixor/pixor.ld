@@ -25,6 +25,8 @@ SECTIONS
     *start.S.o(.text.dosrt_int00 .text.dosrt_int15 .text.dosrt_int1b)
     *install.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
     *clipsetup.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
+    *dialog.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
+    *dosname.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
     *tsr_install.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
     *tgraph50.cpp.o(.text._Z9TANDY1000v .text._Z13CHECKFORTANDYv
                     .text._ZN12_GLOBAL__N_16romhasEPKc .text._Z16SKIPMACHINECHECKv)

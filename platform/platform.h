@@ -81,6 +81,10 @@ int32_t f_read(int16_t h, void* buf, uint16_t n);        // bytes read, < 0 on f
 int32_t f_write(int16_t h, const void* buf, uint16_t n); // bytes written; n = 0 cuts the file here
 int32_t f_seek(int16_t h, int32_t off, uint8_t whence);  // new position, < 0 on failure
 bool f_close(int16_t h);
+// The disk of an open file: its cluster size in bytes and its free clusters
+// (int 21h fn 36h on the file's drive). False when DOS cannot tell, as for
+// a device.
+bool f_space(int16_t h, uint32_t* cluster, uint32_t* freeclusters);
 bool f_rename(const char* from, const char* to);
 bool f_delete(const char* path);
 

@@ -1,6 +1,10 @@
 // Start-up (machine and memory checks, setup dialog, loading limits) and
 // the ends of a run (quit, Ctrl-Break, a fatal run-time error).
 #include "ordex_fixture.h"
+#include "../common/hostile_names.h"
+
+#include <cctype>
+#include <cstring>
 #include "platform/platform.h"
 
 using namespace ot;
@@ -154,6 +158,37 @@ TEST_F(OrdexTest, SetupAsksAgainForAShortNameAndAfterADiskError)
     EXPECT_TRUE(s.steps.empty());
 }
 
+// A list name DOS cannot use (a device, a wildcard, a blank...) is refused
+// with a message before any file is opened, and asked for again.
+TEST_F(OrdexTest, SetupRefusesListNamesDosCannotUse)
+{
+    for (const hostile::Name& n : hostile::names()) {
+        if (std::strlen(n.text) != 4 || !n.typeable()) continue;
+        SCOPED_TRACE(hostile::label(n.text));
+        vm::reset();
+        std::string name = n.text;
+        for (char& c : name) c = (char)std::toupper((unsigned char)c);
+        const std::string list = n.clipname() ? name : "ABCD";
+        vm::write_file("C:\\" + list + ".LST", list_bytes(clips(1)));
+        Script s;
+        s.keys(std::string(n.text) + "\r");
+        if (!n.clipname())
+            s.then([] {
+                EXPECT_EQ(vm::row_trimmed(6), "DOS cannot use that name for files.  Please try again.");
+                EXPECT_EQ(vm::row_trimmed(7), "Four letter name for the clip list? ....");
+                EXPECT_EQ(boops(), 1);
+                vm::type("abcd\r");
+            });
+        s.keys("\r").then([&] {
+            EXPECT_EQ(std::string(FILENAME4.c_str()), list);
+            EXPECT_EQ(vm::row_trimmed(8).substr(0, 9), "ABCD1.GRA");
+            vm::type("q");
+        });
+        EXPECT_EQ(s.run(), 0) << vm::screen_dump();
+        EXPECT_TRUE(s.steps.empty());
+    }
+}
+
 struct DirCase {
     std::string typed;
     std::string list;      // where the list lies
@@ -186,9 +221,33 @@ INSTANTIATE_TEST_SUITE_P(
                       DirCase{ "c:\\clips", "C:\\CLIPS\\ABCD.LST", "C:\\CLIPS\\" },
                       DirCase{ "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST", "C:\\CLIPS\\" },
                       DirCase{ "C:", "C:\\ABCD.LST", "C:\\" },
-                      // 60 characters without a backslash: the name is joined on directly
-                      DirCase{ DIR57 + "xyz", DIR57 + "XYZABCD.LST", DIR57 + "XYZ" },
-                      DirCase{ DIR57 + "xyz-more", DIR57 + "XYZABCD.LST", DIR57 + "XYZ" }));
+                      // 59 characters and the backslash; 60 that end in one
+                      DirCase{ DIR57 + "xy", DIR57 + "XY\\ABCD.LST", DIR57 + "XY\\" },
+                      DirCase{ DIR57 + "xy\\", DIR57 + "XY\\ABCD.LST", DIR57 + "XY\\" }));
+
+// A directory that leaves no room for the backslash is refused before any
+// file is looked at, and asked for again; the name stays.
+TEST_F(OrdexTest, TooLongDirectoryIsAskedAgain)
+{
+    vm::write_file(DIR57 + "XY\\ABCD.LST", list_bytes(clips(1)));
+    Script s;
+    s.keys("abcd\r" + DIR57 + "xyz\r").then([] {
+        // the answer runs on into row 7
+        EXPECT_EQ(vm::row_trimmed(8), "That directory name is too long.  Please try again.");
+        EXPECT_EQ(boops(), 1);
+        EXPECT_EQ(vm::row_trimmed(9), "  [Optional] full pathname to ABCD?");
+        vm::type(DIR57 + "xyz-more-and-more\r");
+    }).then([] {
+        EXPECT_EQ(vm::row_trimmed(11), "That directory name is too long.  Please try again.");
+        vm::type(DIR57 + "xy\r");
+    }).then([] {
+        EXPECT_EQ(std::string(FILEPATH.c_str()), DIR57 + "XY\\");
+        EXPECT_EQ(vm::row_trimmed(8).substr(0, 9), "ABCD1.GRA");
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0) << vm::screen_dump();
+    EXPECT_TRUE(s.steps.empty());
+}
 
 // ---- loading limits ------------------------------------------------------------------------
 

@@ -2,6 +2,10 @@
 // re-asks, the existing-list question, the first clip number and the disk
 // error loop.
 #include "pixor_fixture.h"
+#include "../common/hostile_names.h"
+
+#include <cctype>
+#include <cstring>
 
 namespace pixortest {
 namespace {
@@ -122,29 +126,42 @@ TEST_F(Dialog, ShortDirectoryAnswerAsksAgainOnTheNextRow)
     EXPECT_EQ(rows[1], "Full pathname for .GRA and ABCD.LST?");
 }
 
-TEST_F(Dialog, FiftyCharacterDirectoryGetsNoBackslash)
+// 49 characters and the backslash, or 50 that end in one: the names fit
+// behind. An answer that leaves no room for the backslash is refused before
+// any file is touched, and the directory asked for again.
+TEST_F(Dialog, DirectoryMustLeaveRoomForTheBackslash)
 {
-    // C:\ and 47 more characters: a folder path of exactly 50.
-    const std::string dir = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FF";
-    ASSERT_EQ(dir.size(), 50u);
-    vm::make_dir("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE");
-    install("abcd\r" + dir + "\r");
-    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), dir);
-    EXPECT_EQ(listfile(), dir + "ABCD.LST");
-    // The name runs into the last folder part: EEEEEEEE\FFABCD.LST
-    EXPECT_TRUE(vm::file_exists("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFABCD.LST"));
-    // The base name (prefix, name, ".") is cut to 54: the period is lost.
-    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for " + dir + "ABCD \xB3");
-}
-
-TEST_F(Dialog, DirectoryAnswerIsCutToFifty)
-{
-    const std::string typed = "c:\\clips\\" + std::string(60, 'x');
-    // Cut to 50, no room for the backslash: C:\CLIPS\ and 41 X, and the
-    // list's name runs into them (DOS cuts that part to XXXXXXXX.LST).
-    install("abcd\r" + typed + "\r");
-    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), "C:\\CLIPS\\" + std::string(41, 'X'));
-    EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\XXXXXXXX.LST"));
+    const std::string dir49 = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\F";
+    ASSERT_EQ(dir49.size(), 49u);
+    vm::make_dir(dir49);
+    for (const std::string& typed : {dir49 + "\\", dir49}) {
+        SetUp();
+        vm::make_dir(dir49);
+        install("abcd\r" + typed + "\r");
+        EXPECT_EQ(std::string(PIX.DIRPREFIX.S), dir49 + "\\");
+        EXPECT_TRUE(vm::file_exists(dir49 + "\\ABCD.LST"));
+    }
+    for (const std::string& typed : {dir49 + "F", "c:\\clips\\" + std::string(60, 'x')}) {
+        SetUp();
+        vm::make_dir(dir49);
+        std::vector<std::string> rows;
+        vm::type("abcd\r" + typed + "\r");
+        vm::on_key_wait([&] {
+            for (int r = 6; r <= 9; ++r) rows.push_back(vm::row_trimmed(r));
+            vm::on_key_wait(nullptr);
+            vm::type("c:\\clips\r");
+        });
+        vm::set_command_tail(" /T");
+        ASSERT_EQ(vm::run(program_main), 0);
+        // the answer runs on into row 7
+        EXPECT_EQ(rows[2], "That directory name is too long.  Please try again.");
+        EXPECT_EQ(rows[3], "Full pathname for .GRA and ABCD.LST?");
+        EXPECT_EQ(tones(), BOOPTONES);
+        EXPECT_EQ(std::string(PIX.DIRPREFIX.S), "C:\\CLIPS\\");
+        EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
+        EXPECT_EQ(vm::list_dir("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE"),
+                  std::vector<std::string>{"F"});
+    }
 }
 
 TEST_F(Dialog, ExistingListDeleteEmptiesItAndStartsAtOne)
@@ -316,20 +333,39 @@ TEST_F(Dialog, BadDirectoryShowsTheDiskErrorAndAsksNameAndDirectoryAgain)
     EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\WXYZ.LST"));
 }
 
-TEST_F(Dialog, NameDosRefusesLeadsToTheDiskError)
+// A clip name DOS cannot use, or one that makes a device of the list
+// (COM1.LST is the serial port), is refused with a message before any file
+// is touched, and asked for again; four characters DOS takes are kept.
+TEST_F(Dialog, ClipNamesDosCannotUseAreAskedAgain)
 {
-    bool diskerror = false;
-    vm::type("a*c?\rc:\\clips\r");
-    vm::on_key_wait([&] {
-        for (int r = 1; r <= 25; ++r)
-            if (vm::row_trimmed(r) == "Disk error: C:\\CLIPS\\A*C?.LST invalid?") diskerror = true;
-        vm::on_key_wait(nullptr);
-        vm::type(ANSWERS);
-    });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
-    EXPECT_TRUE(diskerror) << vm::screen_dump();
-    EXPECT_EQ(std::string(PIX.CLIPNAME.S), "ABCD");
+    for (const hostile::Name& n : hostile::names()) {
+        if (std::strlen(n.text) != 4 || !n.typeable()) continue;
+        SCOPED_TRACE(hostile::label(n.text));
+        SetUp();
+        std::string rows[2];
+        vm::type(std::string(n.text) + "\r");
+        vm::on_key_wait([&] {
+            rows[0] = vm::row_trimmed(6);
+            rows[1] = vm::row_trimmed(7);
+            vm::on_key_wait(nullptr);
+            vm::type(n.clipname() ? "c:\\clips\r" : ANSWERS);
+        });
+        vm::set_command_tail(" /T");
+        ASSERT_EQ(vm::run(program_main), 0);
+        std::string upper = n.text;
+        for (char& c : upper) c = (char)std::toupper((unsigned char)c);
+        if (n.clipname()) {
+            EXPECT_EQ(rows[0], "Full pathname for .GRA and " + upper + ".LST?");
+            EXPECT_EQ(std::string(PIX.CLIPNAME.S), upper);
+            EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{upper + ".LST"});
+        } else {
+            EXPECT_EQ(rows[0], "DOS cannot use that name for files.  Please try again.");
+            EXPECT_EQ(rows[1], "Four letter name for the clip files? ....");
+            EXPECT_EQ(tones(), BOOPTONES);
+            EXPECT_EQ(std::string(PIX.CLIPNAME.S), "ABCD");
+            EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
+        }
+    }
 }
 
 TEST_F(Dialog, ListThatCannotBeEmptiedIsADiskError)
