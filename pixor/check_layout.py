@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks PIXOR.COM's layout (pixor.ld): nothing that stays resident may use
-what lies in .install, the code under the picture buffer, which the first
-pop-up overwrites.
+what lies in .install, the code and data that only the start and the
+installation use, which the resident copy does not keep.
 
 From the link map it takes where every input section went, and from the
 object files (objdump) the relocations of each section: a reference from a
@@ -119,7 +119,7 @@ def main():
                 continue
             edges.setdefault((obj, sec), set()).add(node)
             if placed[(obj, sec)][0] != ".install" and placed[node][0] == ".install":
-                errors.append("%s (%s) uses %s (%s), which lies under the picture buffer"
+                errors.append("%s (%s) uses %s (%s), which is not kept resident"
                               % (sec, obj.split("/")[-1], node[1], node[0].split("/")[-1]))
 
     if "--unreached" in sys.argv:

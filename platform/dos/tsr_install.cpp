@@ -130,6 +130,15 @@ bool finddosflags()
     return true;
 }
 
+// The environment block goes back to DOS and the PSP no longer names it, so
+// that the removal does not free it again.
+void freeenvironment()
+{
+    asm volatile("pushw %%es; movw 0x2c, %%ax; testw %%ax, %%ax; jz 1f; movw %%ax, %%es;"
+                 "movb $0x49, %%ah; int $0x21; movw $0, 0x2c; 1: popw %%es"
+                 ::: "ax", "cc", "memory");
+}
+
 } // namespace
 
 namespace tsr {
@@ -187,6 +196,15 @@ int16_t call_user_routine(uint16_t number, uint32_t params)
     return a.ax == 0 && a.bx == MUX ? 0 : 1;
 }
 
+bool wait_gone(uint16_t number, uint16_t ticks)
+{
+    for (;;) {
+        if (mux(MUX_CHECK, number, 0).ax != 0xFFFF) return true;
+        if (ticks-- == 0) return false;
+        plat::wait_tick();
+    }
+}
+
 int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t paras)
 {
     if (!checked || !finddosflags()) return -1;
@@ -214,6 +232,7 @@ int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t para
     plat::exit_proc_set(exit_before_install);
     dosrt_restore_vectors();
     plat::break_check(false);
+    freeenvironment();
     asm volatile("int $0x21" :: "a"((uint16_t)0x3100), "d"(paras));
     __builtin_unreachable();
 }
