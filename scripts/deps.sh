@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, testing and the demo need.
 set -euo pipefail
 pkgs=(g++ cmake make binutils libgtest-dev libgmock-dev googletest libbenchmark-dev
-      clang libclang-rt-14-dev dosbox xvfb xdotool imagemagick python3 mtools zip tmux libpng-dev pkg-config)
+      clang libclang-rt-14-dev dosbox xvfb xdotool imagemagick python3 mtools dosfstools zip tmux libpng-dev pkg-config)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
