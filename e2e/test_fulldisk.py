@@ -30,10 +30,14 @@ screen (32004 bytes: 32 clusters of 1024 bytes; the list of 4071 bytes fills
                       ..." that says the list could not be written and asks
                       "Leave ORDEX without saving them?"; N goes back to the
                       list, Q asks again, Y ends ORDEX with exit code 0
+         room         the same keys with 4 free clusters, the room for the
+                      new list beside the old one: the list names NEWNAME.GRA
+                      with its description, exit code 0
 
 Afterwards the image is read back with mcopy: every file that was on it is
-there with its bytes, nothing else is (but the capture of "room"), the free
-clusters are as expected and fsck.fat -n finds no fault in the file system.
+there with its bytes (but for what the case changes: the capture, the renamed
+clip, the saved list), nothing else is, the free clusters are as expected
+and fsck.fat -n finds no fault in the file system.
 Text screens are read with DOSBox's own font (learned at the start of each
 run); a step whose screen does not come is reported and the run goes on, so
 that what a program did to the disk is reported too.
@@ -57,6 +61,7 @@ sys.path.insert(0, HERE)
 from dosbox import DOSBox, DOSBoxError, errorlevel_lines  # noqa: E402
 from tour import font_commands, learn_font, listline, render, with_crosshair  # noqa: E402
 import mode9  # noqa: E402
+import ordex_scenario as scenario  # noqa: E402
 
 FSCK = shutil.which("fsck.fat") or "/usr/sbin/fsck.fat"
 MTOOLS_ENV = dict(os.environ, MTOOLS_SKIP_CHECK="1", MTOOLSRC="/dev/null")
@@ -199,6 +204,18 @@ def screen_rows(box, font):
     return [font.read(f, r) for r in range(1, 26)]
 
 
+def within(row, text):
+    """Whether row shows text, where one cell may read as ? (the blinking
+    cursor over a character)."""
+    if text in row:
+        return True
+    for i in range(len(row) - len(text) + 1):
+        seen = row[i:i + len(text)]
+        if sum(a != b for a, b in zip(seen, text)) == 1 and seen.count("?") - text.count("?") == 1:
+            return True
+    return False
+
+
 def wait_texts(box, font, texts, what, timeout=10):
     """Waits until every text shows: a string on any row, a (row, string)
     pair on that row (from 1). StepFailed with the rows seen otherwise.
@@ -207,8 +224,8 @@ def wait_texts(box, font, texts, what, timeout=10):
 
     def shows(rows, t):
         if isinstance(t, tuple):
-            return t[1] in rows[t[0] - 1]
-        return any(t in r for r in rows)
+            return within(rows[t[0] - 1], t[1])
+        return any(within(r, t) for r in rows)
 
     def ok():
         last["rows"] = rows = screen_rows(box, font)
@@ -366,41 +383,54 @@ def pixor_case(args, tmp, group, case, free, tail, lands):
     return problems
 
 
-def ordex_case(args, tmp):
-    name = "ordex-full"
+ORDEX_PROBLEM = ["ORDEX problem ...", "ABCD.LST could not be written.  Is the disk full or write-protected?",
+                 "The list file was left as it was; changes since its last save are not in it.",
+                 "Leave ORDEX without saving them?   Yes or No"]
+
+
+def ordex_case(args, tmp, case, free):
+    """ORDEX /T on A:\\ABCD with FREE clusters: Rename entry 2, describe it,
+    Q. With 0 free nothing can be saved; with the list's 4 clusters free
+    each save fits (the new list is written beside the old one)."""
+    name = "ordex-" + case
     work = os.path.join(tmp, name)
     os.makedirs(work)
     files = base_files(args, work)
     img = os.path.join(work, "A.IMG")
-    files = make_floppy(img, files, 0, work)
+    files = make_floppy(img, files, free, work)
+    room = free >= clusters(len(files["ABCD.LST"]))
     with Run(name, args, work, img, ["ORDEX /T"]) as run:
         run.step(["Four letter name for the clip list? ...."], "ORDEX's first question", text="abcd")
         run.step(["[Optional] full pathname to ABCD?"], "the directory question", text="a:\\")
-        run.step(["ABCD1.GRA", "ABCD2.GRA"], "the list screen", keys=["Down"])
+        run.step([(8, "ABCD1.GRA"), (9, "ABCD2.GRA")], "the list screen", keys=["Down"])
         run.box.key("r")
         time.sleep(0.3)
         run.box.line("newname.gra")
-        run.step([(9, "List not saved (disk full?) -- nothing renamed.")],
-                 "the message on the entry's row after Rename", keys=["space"])
-        rows = screen_rows(run.box, run.font)
-        if not rows[8].startswith("ABCD2.GRA"):
-            run.note("row 9 after the failed rename: %r" % rows[8])
+        if room:
+            run.step([(9, "NEWNAME.GRA")], "the new name on the entry's row")
+        else:
+            run.step([(9, "List not saved (disk full?) -- nothing renamed.")],
+                     "the message on the entry's row after Rename", keys=["space"])
+            run.step([(9, "ABCD2.GRA")], "the old name on the entry's row")
         run.box.key("d")
         time.sleep(0.3)
         run.box.line("Clip two")
         run.step([(9, "Clip two")], "the description", keys=["q"])
-        problem = ["ORDEX problem ...", "ABCD.LST could not be written.  Is the disk full or write-protected?",
-                   "The list file was left as it was; changes since its last save are not in it.",
-                   "Leave ORDEX without saving them?   Yes or No"]
-        run.step(problem, "the failed save at Q", keys=["n"])
-        run.step([(9, "ABCD2.GRA"), (9, "Clip two")], "the list again after N", keys=["q"])
-        run.step(problem, "the failed save at the second Q", keys=["y"])
+        if not room:
+            run.step(ORDEX_PROBLEM, "the failed save at Q", keys=["n"])
+            run.step([(9, "ABCD2.GRA"), (9, "Clip two")], "the list again after N", keys=["q"])
+            run.step(ORDEX_PROBLEM, "the failed save at the second Q", keys=["y"])
         run.box.wait_exit(20)
         if run.exit_code() != 0:
             run.note("ORDEX ended with exit code %s" % run.exit_code())
-    problems = run.problems
-    check_floppy(name, img, files, 0, work, problems)
-    return problems
+    want = dict(files)
+    if room:
+        lst = scenario.lines(files["ABCD.LST"])
+        lst[1] = scenario.with_desc(b"NEWNAME.GRA".ljust(13) + lst[1][13:], b"Clip two")
+        want["ABCD.LST"] = b"".join(lst)
+        want["NEWNAME.GRA"] = want.pop("ABCD2.GRA")
+    check_floppy(name, img, want, free, work, run.problems)
+    return run.problems
 
 
 def main():
@@ -424,7 +454,8 @@ def main():
     for group in groups:
         cases = [(c, lambda c=c: pixor_case(args, tmp, group, *c)) for c in PIXOR_CASES.get(group, [])]
         if group == "ordex":
-            cases = [(("full",), lambda: ordex_case(args, tmp))]
+            cases = [((c, free), lambda c=c, free=free: ordex_case(args, tmp, c, free))
+                     for c, free in (("full", 0), ("room", clusters(CLIPS * LINE)))]
         for c, run in cases:
             started = time.monotonic()
             try:
