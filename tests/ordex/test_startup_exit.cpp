@@ -309,7 +309,12 @@ struct PagesCase {
     int listmax, pagemax;
 };
 
-void PrintTo(const PagesCase& p, std::ostream* os) { *os << p.listmax << " entries"; }
+void PrintTo(const PagesCase& p, std::ostream* os)
+{
+    int empty = 0;
+    for (size_t i = 0; i + 1 < p.bytes.size(); ++i) empty += p.bytes.compare(i, 2, "\r\n") == 0 && (i == 0 || p.bytes[i - 1] == '\n');
+    *os << p.listmax << " entries, " << empty << " empty lines";
+}
 
 class PageCount : public OrdexTest, public ::testing::WithParamInterface<PagesCase> {};
 

@@ -90,6 +90,8 @@ struct DirCase {
     const char* list;       // the list file's path
 };
 
+void PrintTo(const DirCase& c, std::ostream* os) { *os << "typed " << shown(c.typed); }
+
 class DirectoryAnswers : public PixorTest, public ::testing::WithParamInterface<DirCase> {};
 std::string listfile();
 
@@ -227,6 +229,8 @@ struct NumberCase {
     int16_t number;
     int asked;           // how often the question was written
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << "typed " << shown(c.typed); }
 
 class FirstNumbers : public PixorTest, public ::testing::WithParamInterface<NumberCase> {};
 

@@ -25,6 +25,8 @@ struct TailCase {
     bool asks;
 };
 
+void PrintTo(const TailCase& c, std::ostream* os) { *os << "command tail " << shown(c.tail); }
+
 class MachineCheck : public Residency, public ::testing::WithParamInterface<TailCase> {};
 
 TEST_P(MachineCheck, SwitchSkipsTheQuestion)
