@@ -103,6 +103,11 @@ int16_t GETKEY()
 
 void WRITE(const char* S) { plat::con_write(S); }
 void WRITEN(const char* S, int N) { plat::con_write(S, N); }
+void WRITEGLYPHS(const char* S, int N)
+{
+    for (int i = 0; i < N; ++i) plat::con_glyph(S[i]);
+}
+
 void WRITELN() { plat::con_newline(); }
 
 void WRITEINT(int32_t V, int WIDTH)

@@ -27,6 +27,10 @@ int16_t GETKEY();
 void WRITE(const char* S);
 void WRITEN(const char* S, int N);
 template <int N> inline void WRITE(const PSTR<N>& S) { WRITEN(S.S, S.LEN); }
+// Text from a file: every byte shown as its glyph, none moves the cursor
+// or sounds.
+void WRITEGLYPHS(const char* S, int N);
+template <int N> inline void WRITEGLYPHS(const PSTR<N>& S) { WRITEGLYPHS(S.S, S.LEN); }
 void WRITELN();
 void WRITEINT(int32_t V, int WIDTH);   // right-aligned in WIDTH columns, wider if needed
 void TEXTCOLOR(uint8_t C);

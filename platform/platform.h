@@ -52,6 +52,8 @@ int con_row();
 void con_color(uint8_t fg);        // 0..15
 void con_background(uint8_t bg);   // 0..7
 void con_put(char c);              // at the cursor, then advance (wraps, scrolls)
+// The glyph of c at the cursor, then advance: no byte is a control code.
+void con_glyph(char c);
 void con_write(const char* s);     // NUL-terminated
 void con_write(const char* s, int n);
 void con_newline();                // column 1 of the next row, scrolling at row 25

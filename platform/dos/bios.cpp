@@ -97,6 +97,13 @@ void con_put(char c) {
     move_to(col, row);
 }
 
+void con_glyph(char c) {
+    dosrt_poll_break();
+    uint16_t pos = get_cursor();
+    put_cells((uint8_t)c, 1);
+    move_to((uint8_t)((uint8_t)pos + 1), (uint8_t)(pos >> 8));
+}
+
 void con_write(const char* s) {
     while (*s) con_put(*s++);
 }

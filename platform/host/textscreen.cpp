@@ -48,6 +48,10 @@ void Screen::put(uint8_t c) {
     case 7: if (hooks_.bell) hooks_.bell(); return;
     default: break;
     }
+    glyph(c);
+}
+
+void Screen::glyph(uint8_t c) {
     cells[row - 1][col - 1] = Cell{c, fg, bg};
     if (++col > COLS) {
         col = 1;
@@ -144,6 +148,11 @@ void con_background(uint8_t bg) { console().bg = bg & 7; }
 void con_put(char c) {
     output_check();
     console().put((uint8_t)c);
+}
+
+void con_glyph(char c) {
+    output_check();
+    console().glyph((uint8_t)c);
 }
 
 void con_write(const char* s) {

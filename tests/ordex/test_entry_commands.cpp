@@ -387,7 +387,9 @@ TEST_P(Rename, RenamesTheClipFile)
         EXPECT_EQ(cols(9, 1, 75), entry_text(c));
         EXPECT_EQ(vm::cell(1, 9).bg, 2);
         EXPECT_FALSE(vm::cursor_visible());
-        if (!rc.message) EXPECT_EQ(boops(), 0);
+        if (!rc.message) {
+            EXPECT_EQ(boops(), 0);
+        }
         EXPECT_FALSE(FILECHANGED) << "a rename is saved at once";
         if (!rc.stored.empty()) {
             // saved before ORDEX ends

@@ -45,8 +45,26 @@ TEST_P(MachineCheck, AskedOnlyWhenNeeded)
 INSTANTIATE_TEST_SUITE_P(Tails, MachineCheck,
                          ::testing::Values(TailCase{ "", true, false }, TailCase{ "", false, true },
                                            TailCase{ " /T", false, false }, TailCase{ " /t", false, false },
-                                           TailCase{ " /X", false, true }, TailCase{ " /TT", false, true },
-                                           TailCase{ " /T more", false, false }, TailCase{ " T", false, true }));
+                                           TailCase{ " /T more", false, false }, TailCase{ " T", false, true },
+                                           TailCase{ "  /t  ", false, false }));
+
+// An option ORDEX does not know: the usage line, exit code 1, nothing else.
+TEST_F(OrdexTest, UnknownOptionsGetTheUsageLine)
+{
+    for (const char* tail : { " /T /NONEXISTENT", " /X", " /TT", " /", " abc /t/x" }) {
+        vm::reset();
+        write_clips(clips(2));
+        const std::string before = vm::read_file("C:\\ABCD.LST");
+        vm::set_command_tail(tail);
+        Script s;
+        EXPECT_EQ(s.run(), 1) << tail;
+        EXPECT_EQ(s.waits, 0) << tail << ": no key was asked for";
+        EXPECT_EQ(vm::row_trimmed(1), "Usage: ORDEX [/T]   (/T: skip the test for a Tandy 1000)") << tail;
+        EXPECT_EQ(vm::row_trimmed(2), "") << tail;
+        EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), before);
+        EXPECT_EQ(dir_set().size(), 3u);
+    }
+}
 
 TEST_F(OrdexTest, MachineCheckDialogAndNo)
 {
