@@ -43,6 +43,16 @@ void prompttext(const char* S, bool MARK, uint8_t TEXT, uint8_t HILITE)
 
 void BOX(PSTR<255> MESSAGETEXT)
 {
+    // The frame stays whole within 79 columns: a longer text keeps its
+    // start and its end, with "..." between.
+    enum { MOST = 75, HEAD = 36 };
+    if (MESSAGETEXT.LEN > MOST) {
+        char* t = MESSAGETEXT.S;
+        const int from = MESSAGETEXT.LEN - (MOST - HEAD - 3);
+        t[HEAD] = t[HEAD + 1] = t[HEAD + 2] = '.';
+        for (int i = HEAD + 3; i < MOST; ++i) t[i] = t[from + i - HEAD - 3];
+        MESSAGETEXT.LEN = MOST;
+    }
     const int n = MESSAGETEXT.LEN;
     plat::con_background(0);
     plat::con_clear();
