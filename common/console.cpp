@@ -138,7 +138,11 @@ void BLANKSTO(int COL)
     for (int n = COL - plat::con_col() + 1; n > 0; --n) plat::con_put(' ');
 }
 
-int READLINERAW(char* BUF) { return plat::con_read_line(BUF); }
+int READLINERAW(char* BUF, int MAX)
+{
+    const int ROOM = 80 - plat::con_col();
+    return plat::con_read_line(BUF, MAX < ROOM ? MAX : ROOM, BOOP);
+}
 
 // ---- the yes/no prompt -------------------------------------------------------
 

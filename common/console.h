@@ -38,11 +38,14 @@ void TEXTBACKGROUND(uint8_t C);
 void GOTOXY(int COL, int ROW);
 void BLANKSTO(int COL);                // blanks from the cursor through column COL
 
-// Reads a line with echo and editing into S (cut to its capacity).
-int READLINERAW(char* BUF);   // BUF of 128; returns the count collected
+// Reads a line with echo and editing into BUF (128 bytes): at most MAX
+// characters, and no more than fit on the cursor's row (up to column 79);
+// a character beyond them gets BOOP and is not taken. Returns the count.
+int READLINERAW(char* BUF, int MAX);
+// The same into S, at most its capacity.
 template <int N> inline void READLINE(PSTR<N>& S) {
     char buf[128];
-    int n = READLINERAW(buf);
+    int n = READLINERAW(buf, N);
     S.assign(buf, n);
 }
 

@@ -115,15 +115,11 @@ void SETUP()
     WRITELN();
     for (;;) {
         ASKCLIPNAME("Four letter name for the clip list? ....", FILENAME4);
+        WRITE("  [Optional] full pathname to ");
+        WRITE(FILENAME4);
+        WRITE("? ");
         char ANSWER[128];
-        int N;
-        do {
-            WRITE("  [Optional] full pathname to ");
-            WRITE(FILENAME4);
-            WRITE("? ");
-            N = READDIRECTORY(ANSWER, FILEPATH.capacity());
-        } while (N < 0);
-        FILEPATH.assign(ANSWER, N);
+        FILEPATH.assign(ANSWER, READLINERAW(ANSWER, FILEPATH.capacity() - 1));   // and the backslash
         if (!FILEPATH.empty()) {
             if (FILEPATH.S[FILEPATH.LEN - 1] != '\\') FILEPATH.append('\\');
             FILEPATH.upcase();

@@ -61,10 +61,11 @@ void con_clr_eol();                // blanks from the cursor to column 80, curso
 bool key_waiting();
 uint8_t key_read();                // one code, no echo; extended key: 0, then its code
 // Reads a line with echo and editing: printable characters are echoed and
-// collected (at most 126), Backspace removes the last one, Esc all of them,
-// Enter ends the line and moves to the next row. Returns the number collected;
-// buf gets them (not NUL-terminated).
-int con_read_line(char* buf);
+// collected (at most max, 126 at most), Backspace removes the last one, Esc
+// all of them, Enter ends the line and moves to the next row. A character
+// beyond max is not taken: refused (may be null) is called instead. Returns
+// the number collected; buf gets them (not NUL-terminated).
+int con_read_line(char* buf, int max, void (*refused)());
 
 // ---- speaker and time -----------------------------------------------------
 void sound(uint16_t hz);

@@ -68,7 +68,8 @@ void Screen::clr_eol() {
     for (int c = col; c <= COLS; ++c) cells[row - 1][c - 1] = Cell{' ', fg, bg};
 }
 
-int Screen::read_line(char* buf) {
+int Screen::read_line(char* buf, int max, void (*refused)()) {
+    if (max > LINEMAX) max = LINEMAX;
     // Where each character was echoed, so that Backspace finds it again
     // after the screen scrolled.
     struct Pos { int col, row; unsigned long scrolls; };
@@ -94,10 +95,12 @@ int Screen::read_line(char* buf) {
         } else if (k == 27) {
             while (n > 0) rub_out();
         } else if ((k >= 32 && k <= 126) || k >= 128) {
-            if (n < LINEMAX) {
+            if (n < max) {
                 at[n] = Pos{col, row, scrolls_};
                 buf[n++] = (char)k;
                 put((uint8_t)k);
+            } else if (refused) {
+                refused();
             }
         }
     }
@@ -174,9 +177,9 @@ void con_newline() {
 
 void con_clr_eol() { console().clr_eol(); }
 
-int con_read_line(char* buf) {
+int con_read_line(char* buf, int max, void (*refused)()) {
     output_check();
-    return console().read_line(buf);
+    return console().read_line(buf, max, refused);
 }
 
 } // namespace plat

@@ -198,36 +198,12 @@ TEST_F(OrdexTest, ControlBytesInAListLineShowAsGlyphs)
     EXPECT_TRUE(s.steps.empty());
 }
 
-// A title too long for the frame keeps its start and its end around "...",
-// and the frame stays whole on its rows.
-TEST_F(OrdexTest, LongTitleIsCutInTheMiddle)
-{
-    const std::string dir = "C:\\" + std::string(8, 'D') + "\\" + std::string(8, 'E') + "\\" +
-                            std::string(8, 'F') + "\\" + std::string(8, 'G') + "\\" + std::string(8, 'H') +
-                            "\\" + "XYZ";
-    ASSERT_EQ(dir.size(), 51u);
-    vm::make_dir(dir);
-    write_clips(clips(2), dir + "\\");
-    Script s;
-    s.open(dir).then([&] {
-        const std::string title = "PIXOR Work List:  " + dir + "\\ABCD.LST";
-        ASSERT_EQ(title.size(), 78u);
-        const std::string shown = title.substr(0, 36) + "..." + title.substr(title.size() - 36);
-        EXPECT_EQ(vm::row_trimmed(1), "\xDA" + std::string(77, '\xC4') + "\xBF");
-        EXPECT_EQ(vm::row_trimmed(2), "\xB3 " + shown + " \xB3");
-        EXPECT_EQ(vm::row_trimmed(3), "\xC0" + std::string(77, '\xC4') + "\xD9");
-        EXPECT_EQ(vm::row_trimmed(4), "");
-        vm::type("q");
-    });
-    EXPECT_EQ(s.run(), 0);
-    EXPECT_TRUE(s.steps.empty());
-}
-
 TEST_F(OrdexTest, LongDirectoryKeepsTheRowsInPlace)
 {
+    // the longest directory the setup's row takes
     std::string dir = "C:\\" + std::string(8, 'D') + "\\" + std::string(8, 'E') + "\\" + std::string(8, 'F') +
-                      "\\" + std::string(8, 'G') + "\\" + std::string(8, 'H') + "\\" + std::string(8, 'I');
-    ASSERT_GT(dir.size() + 1, 50u);
+                      "\\" + std::string(8, 'G') + "\\" + std::string(4, 'H');
+    ASSERT_EQ(dir.size(), 43u);
     auto v = clips(3);
     vm::make_dir(dir);
     write_clips(v, dir + "\\");
