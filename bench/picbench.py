@@ -9,11 +9,15 @@ The ratio is per byte of the picture's rows: (counts / bytes) of the case
 over (counts / 32000) of rep movsw, so that a narrower picture is not
 credited for moving fewer bytes.
 
-usage: picbench.py BUILD/dos/PICBENCH.COM [--cycles N] [--artifacts DIR]
+With --maps DIR it also prints the code size of the picture routines and
+the frame-buffer runs in DIR/PIXOR.map and DIR/ORDEX.map.
+
+usage: picbench.py BUILD/dos/PICBENCH.COM [--cycles N] [--artifacts DIR] [--maps DIR]
 Exit code 1 when the run failed or a goal is not met.
 """
 import argparse
 import os
+import re
 import sys
 import tempfile
 
@@ -52,11 +56,27 @@ def run(com, cycles, artifacts):
     return results
 
 
+def code_sizes(mapfile):
+    """[(routine, bytes)] of the picture routines kept in a link map."""
+    text = open(mapfile).read()
+    text = text[text.index("Linker script and memory map"):]
+    sizes = []
+    for m in re.finditer(r"^ \.text\.(\S+)\s+0x[0-9a-f]+\s+0x([0-9a-f]+)", text, re.M):
+        name = m.group(1)
+        mangled = re.match(r"_ZN?(?:12_GLOBAL__N_1)?(\d+)", name)
+        if mangled:
+            name = name[len(mangled.group(0)):][:int(mangled.group(1))]
+        if re.fullmatch(r"GETPIC|PUTPIC\w*|putgeometry|fb_(get|put|xor)", name):
+            sizes.append((name, int(m.group(2), 16)))
+    return sizes
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("com")
     ap.add_argument("--cycles", type=int, default=20000)
     ap.add_argument("--artifacts")
+    ap.add_argument("--maps")
     args = ap.parse_args()
 
     results = run(args.com, args.cycles, args.artifacts)
@@ -91,6 +111,12 @@ def main():
             allmet = False
         print("%-40s %6d %9.0f %7.2f  %s" % (label, nbytes, cycles_of(counts, rep), ratio, verdict))
     print("DOS goals %s" % ("met" if allmet else "NOT met"))
+    for prog in ("PIXOR", "ORDEX") if args.maps else ():
+        path = os.path.join(args.maps, prog + ".map")
+        if os.path.exists(path):
+            sizes = code_sizes(path)
+            print("%s picture code: %s = %d bytes" % (
+                prog, ", ".join("%s %d" % s for s in sizes), sum(n for _, n in sizes)))
     return 0 if allmet else 1
 
 

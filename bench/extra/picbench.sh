@@ -5,4 +5,5 @@ set -u
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-build}"
 [ -f "$build/dos/PICBENCH.COM" ] || { echo "picbench: no $build/dos/PICBENCH.COM (build first)" >&2; exit 1; }
-exec python3 "$here/../picbench.py" "$build/dos/PICBENCH.COM" --artifacts "$build/bench-artifacts/picbench"
+exec python3 "$here/../picbench.py" "$build/dos/PICBENCH.COM" --artifacts "$build/bench-artifacts/picbench" \
+  --maps "$build/dos"
