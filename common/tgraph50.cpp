@@ -67,7 +67,7 @@ void GETPIC(uint8_t* BUFFER, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2)
     putword(BUFFER + 2, H);
 
     const uint16_t n = (uint16_t)((4 * W + 7) / 8);
-    plat::fb_map();
+    plat::fbbyte* fb = plat::fb_map();
     uint16_t o = fboffset(X1, Y1);
     uint8_t* out = BUFFER + 4;
 
@@ -77,9 +77,9 @@ void GETPIC(uint8_t* BUFFER, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2)
     const bool odd = X1 & 1;
     for (uint16_t row = 0; row < H; ++row) {
         if (odd)
-            plat::fb_get_shifted(out, o, n);
+            plat::fb_get_shifted(out, fb + o, n);
         else
-            plat::fb_get(out, o, n);
+            plat::fb_get(out, fb + o, n);
         out += n;
         o = bankstep(o);
     }
@@ -105,10 +105,10 @@ void PUTPICXOR(const uint8_t* BUFFER, int16_t X, int16_t Y)
     for (uint16_t row = 0; row < H; ++row) {
         plat::fbbyte* dst = fb + o;
         if (s == 0) {
-            plat::fb_xor(o, src, wholeend);
+            plat::fb_xor(dst, src, wholeend);
         } else {
             dst[0] ^= (uint8_t)((src[0] >> 4) & g.FIRSTMASK);
-            plat::fb_xor_shifted((uint16_t)(o + 1), src, (uint16_t)(wholeend - 1));
+            plat::fb_xor_shifted(dst + 1, src, (uint16_t)(wholeend - 1));
         }
         // The last byte's value: src[last] at s = 0, the low nibble of
         // src[last - 1] at s = 4 (under a mask of F0h only that nibble is
@@ -138,10 +138,10 @@ void PUTPICREPLACE(const uint8_t* BUFFER, int16_t X, int16_t Y)
     for (uint16_t row = 0; row < H; ++row) {
         plat::fbbyte* dst = fb + o;
         if (s == 0) {
-            plat::fb_put(o, src, wholeend);
+            plat::fb_put(dst, src, wholeend);
         } else {
             dst[0] = (uint8_t)((dst[0] & keepfirst) | ((src[0] >> 4) & g.FIRSTMASK));
-            plat::fb_put_shifted((uint16_t)(o + 1), src, (uint16_t)(wholeend - 1));
+            plat::fb_put_shifted(dst + 1, src, (uint16_t)(wholeend - 1));
         }
         if (maskedlast) dst[last] = (uint8_t)((dst[last] & keeplast) | ((src[last - (s >> 2)] << s) & g.LASTMASK));
         src += g.SRCROW;

@@ -1,7 +1,7 @@
 /* Runs of frame-buffer bytes (platform.h: fb_get ... fb_xor_shifted), with
    string instructions and 32-bit registers. Called with regparm(3): the
-   first argument in AX, the second in DX, n in CX; the memory side is an
-   offset in the program's segment, the frame buffer is the segment in FS.
+   destination in AX, the source in DX, n in CX; memory is an offset in the
+   program's segment, a frame-buffer byte (fbbyte*) an offset in FS.
    Each pair lies in its own section, so a program keeps only what it uses.
    The source is read through DS:SI; DS or ES is the frame buffer's for the
    run and put back afterwards. get and put write through ES:DI; xor has
@@ -81,14 +81,13 @@
         retl
 .endm
 
-/* void fb_get(uint8_t* dst, uint16_t off, uint16_t n)
-   void fb_get_shifted(uint8_t* dst, uint16_t off, uint16_t n) */
+/* fb_get(uint8_t* dst, const fbbyte* src, uint16_t n), fb_get_shifted */
         .section .text.fb_get,"ax",@progbits
-        .globl  _ZN4plat6fb_getEPhtt, _ZN4plat14fb_get_shiftedEPhtt
-_ZN4plat14fb_get_shiftedEPhtt:
+        .globl  _ZN4plat6fb_getEPhPKNS_6fbbyteEt, _ZN4plat14fb_get_shiftedEPhPKNS_6fbbyteEt
+_ZN4plat14fb_get_shiftedEPhPKNS_6fbbyteEt:
         stc
         jmp     .Lget
-_ZN4plat6fb_getEPhtt:
+_ZN4plat6fb_getEPhPKNS_6fbbyteEt:
         clc
 .Lget:  COPYENTER ds
         jc      .Lget_shifted
@@ -98,14 +97,13 @@ _ZN4plat6fb_getEPhtt:
         SHIFTED stosl, stosb
         COPYLEAVE ds
 
-/* void fb_put(uint16_t off, const uint8_t* src, uint16_t n)
-   void fb_put_shifted(uint16_t off, const uint8_t* src, uint16_t n) */
+/* fb_put(fbbyte* dst, const uint8_t* src, uint16_t n), fb_put_shifted */
         .section .text.fb_put,"ax",@progbits
-        .globl  _ZN4plat6fb_putEtPKht, _ZN4plat14fb_put_shiftedEtPKht
-_ZN4plat14fb_put_shiftedEtPKht:
+        .globl  _ZN4plat6fb_putEPNS_6fbbyteEPKht, _ZN4plat14fb_put_shiftedEPNS_6fbbyteEPKht
+_ZN4plat14fb_put_shiftedEPNS_6fbbyteEPKht:
         stc
         jmp     .Lput
-_ZN4plat6fb_putEtPKht:
+_ZN4plat6fb_putEPNS_6fbbyteEPKht:
         clc
 .Lput:  COPYENTER es
         jc      .Lput_shifted
@@ -115,8 +113,7 @@ _ZN4plat6fb_putEtPKht:
         SHIFTED stosl, stosb
         COPYLEAVE es
 
-/* void fb_xor(uint16_t off, const uint8_t* src, uint16_t n)
-   void fb_xor_shifted(uint16_t off, const uint8_t* src, uint16_t n) */
+/* fb_xor(fbbyte* dst, const uint8_t* src, uint16_t n), fb_xor_shifted */
 .macro  XOR4
         xorl    %eax, %es:-4(%bx,%si)
 .endm
@@ -125,11 +122,11 @@ _ZN4plat6fb_putEtPKht:
 .endm
 
         .section .text.fb_xor,"ax",@progbits
-        .globl  _ZN4plat6fb_xorEtPKht, _ZN4plat14fb_xor_shiftedEtPKht
-_ZN4plat14fb_xor_shiftedEtPKht:
+        .globl  _ZN4plat6fb_xorEPNS_6fbbyteEPKht, _ZN4plat14fb_xor_shiftedEPNS_6fbbyteEPKht
+_ZN4plat14fb_xor_shiftedEPNS_6fbbyteEPKht:
         stc
         jmp     .Lxor
-_ZN4plat6fb_xorEtPKht:
+_ZN4plat6fb_xorEPNS_6fbbyteEPKht:
         clc
 .Lxor:  pushl   %esi
         pushl   %ebx
