@@ -157,10 +157,7 @@ void checkwhole()
     for (uint16_t o = 0; o < 0x8000; ++o)
         if (FB[o] != pattern(o)) {
             fail("frame buffer", 0, 0, 0, 0, "byte written outside the lines checked", o, FB[o], pattern(o));
-            restorelines(0, 199);
-            for (uint16_t k = 0x7F40; k < 0x8000; ++k) FB[k] = pattern(k);
-            for (int b = 0; b < 4; ++b)
-                for (uint16_t k = (uint16_t)(0x2000 * b + 8000); k < 0x2000 * (b + 1); ++k) FB[k] = pattern(k);
+            for (uint16_t k = 0; k < 0x8000; ++k) FB[k] = pattern(k);
             return;
         }
 }
