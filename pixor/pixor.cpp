@@ -60,10 +60,10 @@ void EXITRELEASE()
     plat::exit_proc_set(PIX.SAVEDEXIT);
     // Ctrl-Break in the dialog or at the second start's key (not in a
     // resident copy, which is READY): an end the user chose, on a fresh line
-    // with the cursor on and exit code 0. The rest of the chain runs in halt.
+    // and with exit code 0 (the cursor is on in both). The rest of the chain
+    // runs in halt.
     if (!PIX.READY && plat::exit_code() == 255 && !plat::error_pending()) {
         WRITELN();
-        CURSOR(true);
         plat::halt(0);
     }
 }

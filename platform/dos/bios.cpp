@@ -120,7 +120,12 @@ void con_clr_eol() {
 // The enhanced functions (10h, 11h: F11, F12 and the other keys of the
 // enhanced keyboard) where the BIOS offers them (0040:0096 bit 4), the old
 // ones (00h, 01h) otherwise.
-static uint16_t keyfn() { return (peek_phys(0x496) & 0x10) ? 0x1000 : 0x0000; }
+// (A resident pop-up reads keys too: its own read of the byte, not peek_phys.)
+static uint16_t keyfn() {
+    uint8_t flags;
+    asm volatile("pushw %%es; pushw $0x40; popw %%es; movb %%es:0x96, %0; popw %%es" : "=q"(flags));
+    return (flags & 0x10) ? 0x1000 : 0x0000;
+}
 
 bool key_waiting() {
     for (;;) {
