@@ -26,6 +26,16 @@ void boxedge(uint8_t LEFT, uint8_t RIGHT, int N)
 
 void BOX(PSTR<255> MESSAGETEXT)
 {
+    // The frame stays whole within 79 columns: a longer text keeps its
+    // start and its end, with "..." between.
+    enum { MOST = 75, HEAD = 36 };
+    if (MESSAGETEXT.LEN > MOST) {
+        char* t = MESSAGETEXT.S;
+        const int from = MESSAGETEXT.LEN - (MOST - HEAD - 3);
+        t[HEAD] = t[HEAD + 1] = t[HEAD + 2] = '.';
+        for (int i = HEAD + 3; i < MOST; ++i) t[i] = t[from + i - HEAD - 3];
+        MESSAGETEXT.LEN = MOST;
+    }
     const int n = MESSAGETEXT.LEN;
     plat::con_background(0);
     plat::con_clear();
@@ -70,6 +80,11 @@ int16_t GETKEY()
 // ---- output helpers ------------------------------------------------------------
 
 void WRITEN(const char* S, int N) { plat::con_write(S, N); }
+void WRITEGLYPHS(const char* S, int N)
+{
+    for (int i = 0; i < N; ++i) plat::con_glyph(S[i]);
+}
+
 void WRITELN() { plat::con_newline(); }
 
 void WRITEINT(int32_t V, int WIDTH)

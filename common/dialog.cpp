@@ -1,10 +1,10 @@
-// The start-up dialogs' clip name and directory answers.
+// The start-up dialogs' clip name question.
 #include "common/dialog.h"
 #include "common/console.h"
 #include "common/dosname.h"
 #include "platform/platform.h"
 
-void ASKAGAIN(const char* WHY)
+static void ASKAGAIN(const char* WHY)
 {
     BOOP();
     WRITE(WHY);
@@ -25,10 +25,3 @@ void ASKCLIPNAME(const char* QUESTION, PSTR<4>& NAME)
     NAME.upcase();
 }
 
-int READDIRECTORY(char* BUF, int CAPACITY)
-{
-    const int N = READLINERAW(BUF);
-    if (N < CAPACITY || (N == CAPACITY && BUF[N - 1] == '\\')) return N;
-    ASKAGAIN("That directory name is too long.");
-    return -1;
-}

@@ -67,41 +67,6 @@ def mapsymbol(mapfile, name):
     raise Problem("no symbol %s in %s" % (name, mapfile))
 
 
-def mapsections(mapfile):
-    """{output or input section name: size} from the link map (the first of
-    each name)."""
-    sizes = {}
-    with open(mapfile) as f:
-        text = f.read()
-    text = text[text.index("Linker script and memory map"):]
-    for m in re.finditer(r"^ ?(\.[\w.]+)\s+0x[0-9a-f]+\s+0x([0-9a-f]+)", text, re.M):
-        sizes.setdefault(m.group(1), int(m.group(2), 16))
-    return sizes
-
-
-def breakdown(mapfile):
-    """The resident copy's bytes by kind, from the link map: PSP, code, data
-    (constants, state), the pop-up stack, the stream buffer, alignment; their
-    sum is RESIDENTSIZE in bytes."""
-    sec = mapsections(mapfile)
-    scratch = sec.get(".bss.SCRATCH")
-    if scratch != USERSTACKBYTES:
-        raise Problem("SCRATCH is %s bytes in the map, the test expects %d" % (scratch, USERSTACKBYTES))
-    bss_end = mapsymbol(mapfile, "__bss_end")
-    end = mapsymbol(mapfile, "__resident_end")
-    b = {
-        "PSP": 0x100,
-        "code": sec[".entry"] + sec[".text"],
-        "data": sec[".rodata"] + sec[".data"] + sec[".bss"] - scratch,
-        "pop-up stack": POPUPSTACKBYTES,
-        "stream buffer": STREAMBYTES,
-        "alignment": end - bss_end,
-    }
-    if sum(b.values()) != end:
-        raise Problem("breakdown %d bytes, resident part %d" % (sum(b.values()), end))
-    return b
-
-
 class Session:
     """One DOSBox run at the DOS prompt, with helpers that type commands
     and wait for what they leave on the mounted folder."""
@@ -389,15 +354,14 @@ def run2(args, tmp, figures):
 
 
 def measure(args, tmp, figures):
-    """Free memory before, during and after residency; RESIDENTSIZE and its
-    breakdown from the map; the deepest use of the stack that the second
+    """Free memory before, during and after residency; RESIDENTSIZE from the
+    map; the deepest use of the stack that the second
     start's report and the removal share (no pop-up has run)."""
     drive = os.path.join(tmp, "measure")
     make_drive([os.path.join(args.dos, n) for n in ("PIXOR.COM", "PIXPROBE.COM")], drive)
     os.makedirs(os.path.join(drive, "CLIPS"))
     mapfile = os.path.join(args.dos, "PIXOR.map")
-    figures["RESIDENTSIZE_paragraphs"] = (mapsymbol(mapfile, "__bss_end") + 15) // 16
-    figures["resident_breakdown"] = ", ".join("%s %d" % kv for kv in breakdown(mapfile).items())
+    figures["RESIDENTSIZE_paragraphs"] = (mapsymbol(mapfile, "__resident_end") + 15) // 16
     scratch = mapsymbol(mapfile, "SCRATCH")
     with DOSBox(drive, [], artifacts=os.path.join(args.artifacts, "measure"), keep=args.keep) as box:
         s = Session(box, drive, args)

@@ -92,23 +92,22 @@ void RENAMEFILE()
     CURSOR(true);
     PUTBLANKS(12);
     GOTOXY(1, ROW());
-    char TYPED[128];
-    int N = READLINERAW(TYPED);
+    PSTR<12> NEWNAME;
+    READLINE(NEWNAME);
     CURSOR(false);
-    while (N > 0 && TYPED[N - 1] == ' ') --N;
-    if (N == 0) {
+    NEWNAME.LEN = (uint8_t)NEWNAME.trimmed_size();
+    NEWNAME.S[NEWNAME.LEN] = 0;
+    if (NEWNAME.empty()) {
         EMPHASIZE(ELEMENT);
         return;
     }
-    PSTR<12> NEWNAME;
-    NEWNAME.assign(TYPED, N);
     NEWNAME.upcase();
     LISTTYPE& E = CURRENT();
     const int OLDLEN = E.FILENAME.trimmed_size();
     char FROM[PATHSIZE], TO[PATHSIZE];
     CLIPPATH(E.FILENAME.S, E.FILENAME.LEN, FROM);
     CLIPPATH(NEWNAME.S, NEWNAME.LEN, TO);
-    if (N > NEWNAME.capacity() || !DOSFILENAME(NEWNAME)) {
+    if (!DOSFILENAME(NEWNAME)) {
         ROWMESSAGE("Not a valid DOS file name -- nothing renamed.  ", 4);
     } else if (!BARENAME(E.FILENAME) || !EXISTS(FROM)) {
         ROWMESSAGE("File not found -- nothing renamed.  ", 4);

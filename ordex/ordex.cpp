@@ -51,6 +51,25 @@ void LISTPATH(const char* EXT, char* OUT)
 
 // ---- start-up -----------------------------------------------------------------
 
+// The only option is /T; an option ORDEX does not know gets the usage line
+// and exit code 1, before anything else happens. Words that are no options
+// are not read.
+static void CHECKOPTIONS()
+{
+    int LEN = 0;
+    const char* T = plat::command_tail(&LEN);
+    for (int I = 0; I < LEN;) {
+        while (I < LEN && (uint8_t)T[I] <= ' ') ++I;
+        const int START = I;
+        while (I < LEN && (uint8_t)T[I] > ' ') ++I;
+        if (I == START || T[START] != '/') continue;
+        if (I - START == 2 && (T[START + 1] == 'T' || T[START + 1] == 't')) continue;
+        WRITE("Usage: ORDEX [/T]   (/T: skip the test for a Tandy 1000)");
+        WRITELN();
+        plat::halt(1);
+    }
+}
+
 static void MACHINECHECK()
 {
     CURSOR(false);
@@ -96,15 +115,11 @@ void SETUP()
     WRITELN();
     for (;;) {
         ASKCLIPNAME("Four letter name for the clip list? ....", FILENAME4);
+        WRITE("  [Optional] full pathname to ");
+        WRITE(FILENAME4);
+        WRITE("? ");
         char ANSWER[128];
-        int N;
-        do {
-            WRITE("  [Optional] full pathname to ");
-            WRITE(FILENAME4);
-            WRITE("? ");
-            N = READDIRECTORY(ANSWER, FILEPATH.capacity());
-        } while (N < 0);
-        FILEPATH.assign(ANSWER, N);
+        FILEPATH.assign(ANSWER, READLINERAW(ANSWER, FILEPATH.capacity() - 1));   // and the backslash
         if (!FILEPATH.empty()) {
             if (FILEPATH.S[FILEPATH.LEN - 1] != '\\') FILEPATH.append('\\');
             FILEPATH.upcase();
@@ -205,6 +220,7 @@ void program_main()
     CH = 0;
     EXITSAVE = 0;
 
+    CHECKOPTIONS();
     if (!SKIPMACHINECHECK() && !TANDY1000()) MACHINECHECK();
     EXITSAVE = plat::exit_proc_get();
     ADEQUATEMEMORY();

@@ -25,7 +25,7 @@ bool readnumber(int16_t* V)
     char buf[128];
     int n = 0, i = 0;
     for (;;) {
-        n = READLINERAW(buf);
+        n = READLINERAW(buf, 126);
         i = 0;
         while (i < n && buf[i] == ' ') ++i;
         if (i < n) break;
@@ -62,7 +62,7 @@ void askdirectory()
         WRITE(PIX.CLIPNAME);
         WRITE(".LST? ");
         char buf[128];
-        const int n = READDIRECTORY(buf, PIX.DIRPREFIX.capacity());
+        const int n = READLINERAW(buf, PIX.DIRPREFIX.capacity() - 1);   // and the backslash
         if (n >= 2) {
             PIX.DIRPREFIX.assign(buf, n);
             break;

@@ -26,18 +26,18 @@ SECTIONS
   .text : {
     EXCLUDE_FILE(*install.cpp.o *clipsetup.cpp.o *dialog.cpp.o *dosname.cpp.o
                    *machinecheck.cpp.o *textout.cpp.o *lineinput.cpp.o *yesno.cpp.o
-                   *tsr_install.cpp.o *dialogio.cpp.o *start.S.o) *(.text .text.*)
+                   *tsr_install.cpp.o *dialogio.cpp.o *startcalls.cpp.o *start.S.o) *(.text .text.*)
     *start.S.o(.text.dosrt_restore_vectors .text.dosrt_int24)
   }
   .rodata : {
     EXCLUDE_FILE(*install.cpp.o *clipsetup.cpp.o *dialog.cpp.o *dosname.cpp.o
                    *machinecheck.cpp.o *textout.cpp.o *lineinput.cpp.o *yesno.cpp.o
-                   *tsr_install.cpp.o *dialogio.cpp.o) *(.rodata .rodata.*)
+                   *tsr_install.cpp.o *dialogio.cpp.o *startcalls.cpp.o) *(.rodata .rodata.*)
   }
   .data : {
     EXCLUDE_FILE(*install.cpp.o *clipsetup.cpp.o *dialog.cpp.o *dosname.cpp.o
                    *machinecheck.cpp.o *textout.cpp.o *lineinput.cpp.o *yesno.cpp.o
-                   *tsr_install.cpp.o *dialogio.cpp.o) *(.data .data.*)
+                   *tsr_install.cpp.o *dialogio.cpp.o *startcalls.cpp.o) *(.data .data.*)
   }
   /* static constructors would need running at start-up: there must be none */
   .init_array : { *(.init_array .init_array.* .ctors .ctors.*) }
@@ -46,7 +46,7 @@ SECTIONS
     __bss_start = .;
     EXCLUDE_FILE(*install.cpp.o *clipsetup.cpp.o *dialog.cpp.o *dosname.cpp.o
                    *machinecheck.cpp.o *textout.cpp.o *lineinput.cpp.o *yesno.cpp.o
-                   *tsr_install.cpp.o *dialogio.cpp.o) *(.bss .bss.* COMMON)
+                   *tsr_install.cpp.o *dialogio.cpp.o *startcalls.cpp.o) *(.bss .bss.* COMMON)
     __bss_end = .;
   }
   . = ALIGN(16);
@@ -65,6 +65,7 @@ SECTIONS
     *yesno.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
     *tsr_install.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
     *dialogio.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
+    *startcalls.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
     /* the start-up and the run time's handlers, given back at installation */
     KEEP(*(.text.dos_entry))
     *start.S.o(.text.dosrt_int00 .text.dosrt_int15 .text.dosrt_int1b)

@@ -53,7 +53,8 @@ void con_write(const char* s) {
     while (*s) con_put(*s++);
 }
 
-int con_read_line(char* buf) {
+int con_read_line(char* buf, int max, void (*refused)()) {
+    if (max > 126) max = 126;
     int n = 0;
     for (;;) {
         uint8_t c = key_read();
@@ -63,9 +64,13 @@ int con_read_line(char* buf) {
             if (n) { --n; rub_out(); }
         } else if (c == 27) {
             while (n) { --n; rub_out(); }
-        } else if (c >= ' ' && c != 127 && n < 126) {
-            buf[n++] = (char)c;
-            con_put((char)c);
+        } else if (c >= ' ' && c != 127) {
+            if (n < max) {
+                buf[n++] = (char)c;
+                con_put((char)c);
+            } else if (refused) {
+                refused();
+            }
         }
     }
 }

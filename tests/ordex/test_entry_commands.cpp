@@ -378,7 +378,9 @@ TEST_P(Rename, RenamesTheClipFile)
             EXPECT_EQ(cols(9, 14 + (int)m.size(), 75), std::string(62 - m.size(), ' '));
             EXPECT_EQ(vm::cell(14, 9).bg, 4);
             EXPECT_EQ(vm::cell(75, 9).bg, 4);
-            EXPECT_EQ(boops(), 1);
+            // each character beyond the field's 12, and the message
+            const int typed = (int)rc.typed.size() - 1;
+            EXPECT_EQ(boops(), 1 + (typed > 12 ? typed - 12 : 0));
             vm::type("x");
         });
     s.then([&] {
@@ -387,7 +389,9 @@ TEST_P(Rename, RenamesTheClipFile)
         EXPECT_EQ(cols(9, 1, 75), entry_text(c));
         EXPECT_EQ(vm::cell(1, 9).bg, 2);
         EXPECT_FALSE(vm::cursor_visible());
-        if (!rc.message) EXPECT_EQ(boops(), 0);
+        if (!rc.message) {
+            EXPECT_EQ(boops(), 0);
+        }
         EXPECT_FALSE(FILECHANGED) << "a rename is saved at once";
         if (!rc.stored.empty()) {
             // saved before ORDEX ends

@@ -71,7 +71,7 @@ TEST_F(Dialog, NameAnswersAreCutToFourAndShortOnesAskedAgain)
     ASSERT_EQ(vm::run(program_main), 0);
     EXPECT_EQ(rows[0], "Four letter name for the clip files? ab..");
     EXPECT_EQ(rows[1], "Four letter name for the clip files? ....");
-    EXPECT_EQ(rows[2], "Four letter name for the clip files? abcdef");
+    EXPECT_EQ(rows[2], "Four letter name for the clip files? abcd");
     EXPECT_EQ(rows[3], "Full pathname for .GRA and ABCD.LST?");
     EXPECT_EQ(std::string(PIX.CLIPNAME.S), "ABCD");
 }
@@ -89,6 +89,8 @@ struct DirCase {
     const char* prefix;     // the directory prefix kept
     const char* list;       // the list file's path
 };
+
+void PrintTo(const DirCase& c, std::ostream* os) { *os << "typed " << shown(c.typed); }
 
 class DirectoryAnswers : public PixorTest, public ::testing::WithParamInterface<DirCase> {};
 std::string listfile();
@@ -126,42 +128,30 @@ TEST_F(Dialog, ShortDirectoryAnswerAsksAgainOnTheNextRow)
     EXPECT_EQ(rows[1], "Full pathname for .GRA and ABCD.LST?");
 }
 
-// 49 characters and the backslash, or 50 that end in one: the names fit
-// behind. An answer that leaves no room for the backslash is refused before
-// any file is touched, and the directory asked for again.
-TEST_F(Dialog, DirectoryMustLeaveRoomForTheBackslash)
+// The directory answer holds what fits on its row after the question (42
+// characters); each character beyond gets BOOP and the row below stays as
+// it was.
+TEST_F(Dialog, DirectoryAnswerIsHeldToItsRow)
 {
-    const std::string dir49 = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\F";
-    ASSERT_EQ(dir49.size(), 49u);
-    vm::make_dir(dir49);
-    for (const std::string& typed : {dir49 + "\\", dir49}) {
-        SetUp();
-        vm::make_dir(dir49);
-        install("abcd\r" + typed + "\r");
-        EXPECT_EQ(std::string(PIX.DIRPREFIX.S), dir49 + "\\");
-        EXPECT_TRUE(vm::file_exists(dir49 + "\\ABCD.LST"));
-    }
-    for (const std::string& typed : {dir49 + "F", "c:\\clips\\" + std::string(60, 'x')}) {
-        SetUp();
-        vm::make_dir(dir49);
-        std::vector<std::string> rows;
-        vm::type("abcd\r" + typed + "\r");
-        vm::on_key_wait([&] {
-            for (int r = 6; r <= 9; ++r) rows.push_back(vm::row_trimmed(r));
-            vm::on_key_wait(nullptr);
-            vm::type("c:\\clips\r");
-        });
-        vm::set_command_tail(" /T");
-        ASSERT_EQ(vm::run(program_main), 0);
-        // the answer runs on into row 7
-        EXPECT_EQ(rows[2], "That directory name is too long.  Please try again.");
-        EXPECT_EQ(rows[3], "Full pathname for .GRA and ABCD.LST?");
-        EXPECT_EQ(tones(), BOOPTONES);
-        EXPECT_EQ(std::string(PIX.DIRPREFIX.S), "C:\\CLIPS\\");
-        EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
-        EXPECT_EQ(vm::list_dir("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE"),
-                  std::vector<std::string>{"F"});
-    }
+    const std::string dir42 = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEE";
+    ASSERT_EQ(dir42.size(), 42u);
+    vm::make_dir(dir42);
+    std::vector<std::string> rows;
+    vm::type("abcd\r" + dir42 + "\\MORE");
+    vm::on_key_wait([&] {
+        rows = {vm::row_trimmed(6), vm::row_trimmed(7)};
+        vm::on_key_wait(nullptr);
+        vm::type("\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_EQ(rows[0], "Full pathname for .GRA and ABCD.LST? " + dir42);
+    EXPECT_EQ(rows[1], "");
+    int boops = 0;
+    for (const vm::Tone& t : vm::speaker_log()) boops += t.hz == 100;
+    EXPECT_EQ(boops, 2 * 5);
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), dir42 + "\\");
+    EXPECT_TRUE(vm::file_exists(dir42 + "\\ABCD.LST"));
 }
 
 TEST_F(Dialog, ExistingListDeleteEmptiesItAndStartsAtOne)
@@ -227,6 +217,8 @@ struct NumberCase {
     int16_t number;
     int asked;           // how often the question was written
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << "typed " << shown(c.typed); }
 
 class FirstNumbers : public PixorTest, public ::testing::WithParamInterface<NumberCase> {};
 
