@@ -408,7 +408,7 @@ def main():
     for k, v in figures.items():
         print("%s: %s" % (k, v))
     if "resident_paragraphs" in figures:
-        print("resident bytes (paragraphs x 16, with environment and memory headers): %d"
+        print("resident bytes (paragraphs x 16, memory header included): %d"
               % (figures["resident_paragraphs"] * 16))
     for p in problems:
         print("PROBLEM:", p)
