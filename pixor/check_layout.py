@@ -22,11 +22,6 @@ import sys
 # (from section, to section): taken only during the installation
 ALLOWED = {
     (".text._Z14INSTALLMESSAGEb", ".text._Z13INSTALLREPORTv"),
-    # the start-up's table of its handlers; once resident only the vector
-    # numbers beside it are read (and the handlers are no longer hooked)
-    (".rodata.dosrt_vec", ".text.dosrt_int00"),
-    (".rodata.dosrt_vec", ".text.dosrt_int1b"),
-    (".rodata.dosrt_vec", ".text.dosrt_int15"),
 }
 
 # What the resident copy is entered by.
