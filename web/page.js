@@ -14,6 +14,7 @@
 
   const $ = id => document.getElementById(id);
   const sleep = ms => new Promise(r => setTimeout(r, ms));
+  const KEYGAP = 20;                 // ms between two key events
 
   // KeyboardEvent.code to the emulator's key codes.
   const KEYS = {
@@ -52,26 +53,47 @@
   let held = new Set();
   let manifest = null;
 
-  function send(code, down) {
+  // Key events go to the emulator one after another, a little apart, and
+  // the keys of one chord or text are never mixed with others.
+  let keyQueue = Promise.resolve();
+  function queued(fn) {
+    keyQueue = keyQueue.then(fn).catch(() => {});
+    return keyQueue;
+  }
+
+  async function send(code, down) {
     if (ci) ci.sendKeyEvent(code, down);
+    await sleep(KEYGAP);
   }
 
   // Keys pressed together and let go in the reverse order.
-  async function chord(codes) {
-    for (const c of codes) { send(c, true); await sleep(15); }
-    await sleep(40);
-    for (const c of codes.slice().reverse()) { send(c, false); await sleep(15); }
+  function chord(codes) {
+    return queued(async () => {
+      for (const c of codes) await send(c, true);
+      await sleep(30);
+      for (const c of codes.slice().reverse()) await send(c, false);
+    });
   }
 
   async function typeText(text) {
     for (const ch of text) {
       const [code, shift] = keyOfChar(ch);
       await chord(shift ? [K.ShiftLeft, code] : [code]);
-      await sleep(15);
     }
   }
 
   // ---- drive C: in the browser (IndexedDB) ----------------------------------
+
+  // The emulator's files one call at a time: it refuses a second read of a
+  // file while the first is under way.
+  let fsQueue = Promise.resolve();
+  function fsDo(fn) {
+    const p = fsQueue.then(fn);
+    fsQueue = p.catch(() => {});
+    return p;
+  }
+  const readFile = path => fsDo(() => ci.fsReadFile(path));
+  const fsTree = () => fsDo(() => ci.fsTree());
 
   function openDb() {
     return new Promise((resolve, reject) => {
@@ -116,7 +138,7 @@
 
   async function driveTree() {
     const files = [], folders = [];
-    walk(await ci.fsTree(), '', files, folders);
+    walk(await fsTree(), '', files, folders);
     return {files, folders};
   }
 
@@ -125,7 +147,7 @@
   function saveDrive(tree) {
     saving = saving.then(async () => {
       const drive = {saved: Date.now(), folders: tree.folders, files: {}};
-      for (const f of tree.files) drive.files[f.path] = await ci.fsReadFile(f.path);
+      for (const f of tree.files) drive.files[f.path] = await readFile(f.path);
       await storeDrive(drive);
       ++saves;
       $('saved').textContent = 'Drive C: kept in this browser (' + new Date(drive.saved).toLocaleTimeString() + ').';
@@ -234,7 +256,7 @@
     emulators.pathPrefix = new URL('emulators/', location.href).href;
     ci = await emulators.dosboxXWorker(init);
     showFrames();
-    for (const m of marks) await ci.fsDeleteFile(m);
+    for (const m of marks) await fsDo(() => ci.fsDeleteFile(m));
     if (!(await waitForProgram('PIXOR', 15000))) return failed('PIXOR did not start.');
     await typeText(pixorAnswers(drive.files));
     if (!(await waitForProgram('SHOW9', 15000))) return failed('PIXOR\'s installation did not finish.');
@@ -259,18 +281,19 @@
       e.preventDefault();
       if (held.has(code)) return;      // the emulator repeats a held key itself
       held.add(code);
-      send(code, true);
+      queued(() => send(code, true));
     });
     screen.addEventListener('keyup', e => {
       const code = KEYS[e.code];
       if (code === undefined) return;
       e.preventDefault();
       if (!held.delete(code)) return;
-      send(code, false);
+      queued(() => send(code, false));
     });
     screen.addEventListener('blur', () => {
-      for (const code of held) send(code, false);
+      const up = Array.from(held);
       held = new Set();
+      queued(async () => { for (const code of up) await send(code, false); });
     });
     screen.addEventListener('pointerdown', () => screen.focus());
   }
@@ -343,7 +366,8 @@
     const names = [];
     for (const f of list) {
       const name = dosName(f.name);
-      await ci.fsWriteFile(name, new Uint8Array(await f.arrayBuffer()));
+      const bytes = new Uint8Array(await f.arrayBuffer());
+      await fsDo(() => ci.fsWriteFile(name, bytes));
       names.push(name === f.name ? name : f.name + ' as ' + name);
     }
     $('status').textContent = 'On C:\\ now: ' + names.join(', ') + '.';
@@ -387,30 +411,38 @@
     const select = $('lists');
     select.replaceChildren(...lists.map(p => new Option('C:\\' + p.replace(/\//g, '\\'), p, false, p === chosenList)));
 
-    for (const u of urls) URL.revokeObjectURL(u);
+    // the links of the last round stay good for a while: a click or a
+    // download just begun as the panel is drawn again still gets its file
+    const old = urls;
     urls = [];
+    setTimeout(() => { for (const u of old) URL.revokeObjectURL(u); }, 60000);
     const body = $('clips');
     const rows = [];
     const folder = chosenList.includes('/') ? chosenList.slice(0, chosenList.lastIndexOf('/') + 1) : '';
-    const entries = byPath.has(chosenList.toUpperCase()) ? Clips.parseList(await ci.fsReadFile(chosenList)) : [];
+    const entries = byPath.has(chosenList.toUpperCase()) ? Clips.parseList(await readFile(chosenList)) : [];
     for (const e of entries) {
-      const tr = document.createElement('tr');
-      tr.className = 'clip';
-      const cell = () => tr.appendChild(document.createElement('td'));
-      const pictureCell = cell(), nameCell = cell(), sizeCell = cell(), descCell = cell(), linkCell = cell();
-      nameCell.textContent = e.file;
-      nameCell.className = 'name';
-      sizeCell.textContent = (e.width + 1) + ' \u00d7 ' + (e.height + 1) + ', ' + e.size + ' bytes';
-      descCell.textContent = e.desc.replace(/ +$/, '');
+      const card = document.createElement('div');
+      card.className = 'clip';
+      const part = (cls, text) => {
+        const el = card.appendChild(document.createElement('div'));
+        el.className = cls;
+        if (text !== undefined) el.textContent = text;
+        return el;
+      };
+      const picture = part('picture');
+      part('name', e.file);
+      part('size', (e.width + 1) + ' \u00d7 ' + (e.height + 1) + ', ' + e.size + ' bytes');
+      part('desc', e.desc.replace(/ +$/, ''));
+      const links = part('links');
       const f = byPath.get((folder + e.file).toUpperCase());
       if (!f) {
-        pictureCell.textContent = 'no such file';
+        picture.textContent = 'no such file';
       } else {
-        const bytes = await ci.fsReadFile(f.path);
+        const bytes = await readFile(f.path);
         const pic = Clips.decodeGra(bytes);
-        linkCell.appendChild(link('.GRA', blobUrl(bytes, 'application/octet-stream'), e.file));
+        links.appendChild(link('.GRA', blobUrl(bytes, 'application/octet-stream'), e.file));
         if (pic.error) {
-          pictureCell.textContent = 'not a clip: ' + pic.error;
+          picture.textContent = 'not a clip: ' + pic.error;
         } else {
           const png = blobUrl(await pngOf(pic), 'image/png');
           const img = document.createElement('img');
@@ -420,11 +452,11 @@
           // Mode 9's pixels on a 4:3 screen: 6/5 as high as wide
           img.style.width = Math.min(2 * pic.width, 320) + 'px';
           img.style.aspectRatio = pic.width + ' / ' + (1.2 * pic.height);
-          pictureCell.appendChild(img);
-          linkCell.append(' ', link('PNG', png, e.file.replace(/\.[^.]*$/, '') + '.PNG'));
+          picture.appendChild(img);
+          links.append(' ', link('PNG', png, e.file.replace(/\.[^.]*$/, '') + '.PNG'));
         }
       }
-      rows.push(tr);
+      rows.push(card);
     }
     body.replaceChildren(...rows);
     $('noclips').hidden = rows.length > 0;
@@ -435,7 +467,7 @@
     const inFolder = tree.files.filter(x => zipFolder ? x.path.startsWith(zipFolder) : !x.path.includes('/'));
     const files = [];
     if (zipFolder) files.push({name: zipFolder, bytes: new Uint8Array(0)});
-    for (const x of inFolder) files.push({name: x.path, bytes: await ci.fsReadFile(x.path)});
+    for (const x of inFolder) files.push({name: x.path, bytes: await readFile(x.path)});
     const zipName = (zipFolder ? zipFolder.slice(0, -1) : 'C') + '.zip';
     const zip = $('zip');
     zip.href = blobUrl(Zip.makeZip(files), 'application/zip');
@@ -443,26 +475,25 @@
     zip.textContent = 'Download the folder ' + (zipFolder ? zipFolder.slice(0, -1) : 'C:\\') + ' as ' + zipName;
   }
 
-  let refreshing = false;
-  async function refresh(force) {
-    if (refreshing || !ci) return;
-    refreshing = true;
-    try {
-      const now = await ci.getRunningProgram();
-      const tree = await driveTree();
-      const signature = now + '|' + tree.folders.join(',') + '|' + tree.files.map(f => f.path + ':' + f.size).join(',');
-      // a program that ends (ORDEX writing its list) or a file that comes
-      // or grows: show the clips again and keep the drive
-      if (force || signature !== lastSignature) {
-        lastSignature = signature;
-        await showClips(tree);
-        await saveDrive(tree);
-        const panel = $('panel');
-        panel.dataset.refreshes = String(Number(panel.dataset.refreshes || 0) + 1);
-      }
-    } finally {
-      refreshing = false;
-    }
+  // One round after another: the watcher's, the visitor's files, a list chosen.
+  let rounds = Promise.resolve();
+  function refresh(force) {
+    const round = rounds.then(() => refreshRound(force));
+    rounds = round.catch(() => {});
+    return round;
+  }
+
+  async function refreshRound(force) {
+    if (!ci) return;
+    const now = await ci.getRunningProgram();
+    const tree = await driveTree();
+    const signature = now + '|' + tree.folders.join(',') + '|' + tree.files.map(f => f.path + ':' + f.size).join(',');
+    // a program that ends (ORDEX writing its list) or a file that comes
+    // or grows: show the clips again and keep the drive
+    if (!force && signature === lastSignature) return;
+    lastSignature = signature;
+    await showClips(tree);
+    await saveDrive(tree);
   }
 
   async function watch() {
@@ -483,7 +514,8 @@
       plain('NOTICES.txt', 'emulators/NOTICES.txt'), '.');
   }
 
-  window.pixorWeb = {get ci() { return ci; }, refresh, dosName};
+  // for the page's test: the emulator, and its files through the page's queue
+  window.pixorWeb = {get ci() { return ci; }, readFile, fsTree};
   keyboard();
   buttons();
   boot().catch(e => failed('The emulator did not start (' + e + ').'));

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // PNG files of 8-bit RGB or RGBA pixels (what clipkit, fbtool and the
-// browser write), read to {width, height, rgb} with 3 bytes a pixel.
+// browser write), read to {width, height, rgb} with 3 bytes a pixel, and
+// seeThrough, the number of pixels that are not fully opaque.
 'use strict';
 const zlib = require('zlib');
 
@@ -56,15 +57,17 @@ function readPng(buf) {
     }
   }
   const rgb = Buffer.alloc(width * height * 3);
+  let seeThrough = 0;
   for (let i = 0, j = 0; i < pix.length; i += channels, j += 3) {
-    if (channels === 4 && pix[i + 3] !== 255) throw new Error('PNG with transparent pixels');
+    if (channels === 4 && pix[i + 3] !== 255) ++seeThrough;
     rgb[j] = pix[i]; rgb[j + 1] = pix[i + 1]; rgb[j + 2] = pix[i + 2];
   }
-  return {width, height, rgb};
+  return {width, height, rgb, seeThrough};
 }
 
 // The first pixel where two pictures differ, as text, or null when equal.
 function firstDifference(a, b) {
+  if (a.seeThrough || b.seeThrough) return (a.seeThrough || b.seeThrough) + ' pixels not opaque';
   if (a.width !== b.width || a.height !== b.height)
     return a.width + ' x ' + a.height + ' against ' + b.width + ' x ' + b.height;
   for (let i = 0; i < a.rgb.length; i += 3) {
