@@ -1,7 +1,8 @@
-// Cost of moving pictures between the Mode 9 frame buffer and memory,
-// against memcpy of the same number of bytes in the same run. Prints the
-// usual benchmark table and then a summary with the cost per byte and the
-// ratio to memcpy of each routine.
+// The host build's figures: cost of moving pictures between the virtual
+// machine's frame buffer (plain memory) and memory, against memcpy of the
+// same number of bytes in the same run. Prints the usual benchmark table and
+// then a summary with the cost per byte and the ratio to memcpy of each
+// routine. The DOS build's figures are PICBENCH's (bench/picbench.py).
 #include "common/tgraph50.h"
 #include "platform/platform.h"
 
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
     Summary rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
 
-    std::printf("\nPictures against memcpy of the same bytes (this run):\n");
+    std::printf("\nHost build: pictures against memcpy of the same bytes (this run; the DOS figures are PICBENCH's):\n");
     std::printf("%-32s %6s %9s %9s %7s %8s\n", "routine", "bytes", "ns/byte", "memcpy", "ratio", "target");
     bool allmet = true;
     for (const Case& c : CASES) {
@@ -125,7 +126,7 @@ int main(int argc, char** argv)
         }
         std::printf("%-32s %6d %9.4f %9.4f %7.2f %8s\n", c.NAME, n, a->second / n, m->second / n, ratio, target);
     }
-    std::printf("targets %s\n", allmet ? "met" : "NOT met (marked !)");
+    std::printf("host targets %s\n", allmet ? "met" : "NOT met (marked !)");
     benchmark::Shutdown();
     return 0;
 }

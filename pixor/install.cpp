@@ -79,6 +79,7 @@ void program_main()
             WRITE("PIXOR CallUserProc failed.");
             WRITELN();
         } else {
+            PIX.NORMALEND = true;    // only R releases: not a Ctrl-Break at this key
             const uint8_t k = plat::key_read();
             if (k == 'R' || k == 'r') tsr::release(PIX.TSRNUMBER);
             WRITELN();

@@ -58,5 +58,13 @@ void EXITRELEASE()
 {
     if (!PIX.NORMALEND) tsr::release(PIX.TSRNUMBER);
     plat::exit_proc_set(PIX.SAVEDEXIT);
+    // Ctrl-Break in the dialog or at the second start's key (not in a
+    // resident copy, which is READY): an end the user chose, on a fresh line
+    // and with exit code 0 (the cursor is on in both). The rest of the chain
+    // runs in halt.
+    if (!PIX.READY && plat::exit_code() == 255 && !plat::error_pending()) {
+        WRITELN();
+        plat::halt(0);
+    }
 }
 

@@ -14,8 +14,12 @@
 //               BX = 5453h; any other answer is a failure
 // A copy whose removal is pending answers only the check.
 //
-// Two implementations: platform/dos (real mode, interrupts 08h, 09h, 28h and
-// 2Fh) and platform/host (a simulation driven by tests, see tsrvm.h).
+// DOS counts as busy while InDOS or the critical-error flag is set, or while
+// a BIOS disk call (int 13h) is in progress; at DOS idle (int 28h) InDOS
+// may be 1.
+//
+// Two implementations: platform/dos (real mode, interrupts 08h, 09h, 13h,
+// 28h and 2Fh) and platform/host (a simulation driven by tests, see tsrvm.h).
 #pragma once
 #include <stdint.h>
 #include <stddef.h>

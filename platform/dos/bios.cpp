@@ -97,6 +97,13 @@ void con_put(char c) {
     move_to(col, row);
 }
 
+void con_glyph(char c) {
+    dosrt_poll_break();
+    uint16_t pos = get_cursor();
+    put_cells((uint8_t)c, 1);
+    move_to((uint8_t)((uint8_t)pos + 1), (uint8_t)(pos >> 8));
+}
+
 void con_write(const char* s) {
     while (*s) con_put(*s++);
 }
@@ -115,19 +122,29 @@ void con_clr_eol() {
     put_cells(' ', (uint16_t)(80 - (get_cursor() & 0xFF)));
 }
 
-// ---- keyboard (int 16h, enhanced functions) ---------------------------------
+// ---- keyboard (int 16h) -----------------------------------------------------
+
+// The enhanced functions (10h, 11h: F11, F12 and the other keys of the
+// enhanced keyboard) where the BIOS offers them (0040:0096 bit 4), the old
+// ones (00h, 01h) otherwise.
+// (A resident pop-up reads keys too: its own read of the byte, not peek_phys.)
+static uint16_t keyfn() {
+    uint8_t flags;
+    asm volatile("pushw %%es; pushw $0x40; popw %%es; movb %%es:0x96, %0; popw %%es" : "=q"(flags));
+    return (flags & 0x10) ? 0x1000 : 0x0000;
+}
 
 bool key_waiting() {
     for (;;) {
         dosrt_poll_break();
         if (pending_scan) return true;
-        uint16_t ax = 0x1100;
+        uint16_t ax = (uint16_t)(keyfn() | 0x0100);
         bool none;
         asm volatile("int $0x16" : "+a"(ax), "=@ccz"(none) :: "cc");
         if (none) return false;
         if (ax) return true;
         // the 0 that Ctrl-Break leaves in the buffer: take it out
-        ax = 0x1000;
+        ax = keyfn();
         asm volatile("int $0x16" : "+a"(ax) :: "cc");
     }
 }
@@ -139,7 +156,7 @@ uint8_t key_read() {
             pending_scan = 0;
             return s;
         }
-        uint16_t ax = 0x1000;
+        uint16_t ax = keyfn();
         asm volatile("int $0x16" : "+a"(ax) :: "cc");
         if (ax == 0) continue;
         uint8_t al = (uint8_t)ax, ah = (uint8_t)(ax >> 8);
@@ -163,7 +180,8 @@ static void rub_out() {
     put_cells(' ', 1);
 }
 
-int con_read_line(char* buf) {
+int con_read_line(char* buf, int max, void (*refused)()) {
+    if (max > 126) max = 126;
     int n = 0;
     for (;;) {
         uint8_t c = key_read();
@@ -173,9 +191,13 @@ int con_read_line(char* buf) {
             if (n) { --n; rub_out(); }
         } else if (c == 27) {
             while (n) { --n; rub_out(); }
-        } else if (c >= ' ' && c != 127 && n < 126) {
-            buf[n++] = (char)c;
-            con_put((char)c);
+        } else if (c >= ' ' && c != 127) {
+            if (n < max) {
+                buf[n++] = (char)c;
+                con_put((char)c);
+            } else if (refused) {
+                refused();
+            }
         }
     }
 }

@@ -56,6 +56,7 @@ void restorevectors()
 {
     setvector(0x08, tsr_old08);
     setvector(0x09, tsr_old09);
+    setvector(0x13, tsr_old13);
     setvector(0x28, tsr_old28);
     setvector(0x2F, tsr_old2f);
 }
@@ -194,13 +195,14 @@ int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t para
     tsr_hotscan = scan;
     tsr_hotmask = (uint8_t)(shiftmask & 0x0F);
     tsr_options = options;
-    tsr_busy = tsr_pending = tsr_release = tsr_beepstep = 0;
+    tsr_busy = tsr_pending = tsr_release = tsr_beepstep = tsr_in13 = 0;
 
     installing = true;
     exit_before_install = plat::exit_proc_get();
     plat::exit_proc_set(installexit);
     hook(0x08, tsr_old08, tsr_int08);
     hook(0x09, tsr_old09, tsr_int09);
+    hook(0x13, tsr_old13, tsr_int13);
     hook(0x28, tsr_old28, tsr_int28);
     hook(0x2F, tsr_old2f, tsr_int2f);
     tsr_hot_on = (options & OPT_POPUP) ? 1 : 0;

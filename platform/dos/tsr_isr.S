@@ -4,6 +4,8 @@
    int 08h  chains first, then: a waiting pop-up when DOS is free (else the
             error beep after 8 busy ticks), the removal when it is pending
    int 28h  DOS idle: the same, with InDOS allowed to be 1
+   int 13h  counts the BIOS disk calls in progress: DOS counts as busy while
+            one is (the disk service is not re-entrant)
    int 2Fh  AX = 5453h: check (BX = 0), release (12h), user routine (20h)
 
    The kit's routines run as "tasks" on the copy's own stacks, with
@@ -74,9 +76,11 @@ tsr_int09:
 
 /* ---- helpers (interrupts off; they use AX, BX and DS) ------------------------ */
 
-/* ZF set when DOS is free: InDOS (or InDOS - 1 when CL = 1) and the
-   critical-error flag are 0. */
+/* ZF set when DOS is free: no BIOS disk call in progress, InDOS (or
+   InDOS - 1 when CL = 1) and the critical-error flag 0. */
 dos_free:
+        cmpb    $0, %cs:tsr_in13
+        jne     1f
         ldsw    %cs:tsr_criterr, %bx
         cmpb    $0, (%bx)
         jne     1f
@@ -88,7 +92,7 @@ dos_free:
 2:      xorb    %al, %al                /* ZF set */
         ret
 
-/* ZF set when int 08h, 09h, 28h and 2Fh all point into this copy. */
+/* ZF set when int 08h, 09h, 13h, 28h and 2Fh all point into this copy. */
 our_vectors:
         xorw    %ax, %ax
         movw    %ax, %ds
@@ -96,6 +100,8 @@ our_vectors:
         cmpw    %ax, 0x08*4+2
         jne     1f
         cmpw    %ax, 0x09*4+2
+        jne     1f
+        cmpw    %ax, 0x13*4+2
         jne     1f
         cmpw    %ax, 0x28*4+2
         jne     1f
@@ -253,6 +259,19 @@ tsr_int28:
         movw    $0x5453, %bx
 .Liret:
         iretw
+
+/* ---- int 13h: BIOS disk service ------------------------------------------------------
+   The call goes on as it came (registers and flags); it returns with the
+   flags the service left, CF above all. */
+        .globl  tsr_int13
+tsr_int13:
+        incb    %cs:tsr_in13
+        pushfw
+        lcallw  *%cs:tsr_old13
+        pushfw
+        decb    %cs:tsr_in13
+        popfw
+        lretw   $2
 
 /* ---- int 2Fh: the meeting of two copies ---------------------------------------------- */
         .globl  tsr_int2f
@@ -444,6 +463,8 @@ remove_copy:
         movl    %eax, %es:0x08*4
         movl    tsr_old09, %eax
         movl    %eax, %es:0x09*4
+        movl    tsr_old13, %eax
+        movl    %eax, %es:0x13*4
         movl    tsr_old28, %eax
         movl    %eax, %es:0x28*4
         movl    tsr_old2f, %eax
@@ -491,13 +512,14 @@ tsr_routines:
 /* ---- the kit's state, shared with tsr_install.cpp ------------------------------------- */
         .section .bss.tsr_isr,"aw",@nobits
         .balign 4
-        .globl  tsr_old08, tsr_old09, tsr_old28, tsr_old2f
+        .globl  tsr_old08, tsr_old09, tsr_old13, tsr_old28, tsr_old2f
         .globl  tsr_indos, tsr_criterr, tsr_popup_sp, tsr_user_sp, tsr_param
         .globl  tsr_save_esp, tsr_save_ss, tsr_number, tsr_options, tsr_id
         .globl  tsr_hotscan, tsr_hotmask, tsr_hot_on, tsr_busy, tsr_pending
-        .globl  tsr_waited, tsr_release, tsr_beepstep, tsr_task
+        .globl  tsr_waited, tsr_release, tsr_beepstep, tsr_task, tsr_in13
 tsr_old08:      .skip 4
 tsr_old09:      .skip 4
+tsr_old13:      .skip 4
 tsr_old28:      .skip 4
 tsr_old2f:      .skip 4
 tsr_indos:      .skip 4
@@ -521,6 +543,7 @@ tsr_waited:     .skip 1
 tsr_release:    .skip 1
 tsr_beepstep:   .skip 1
 tsr_task:       .skip 1
+tsr_in13:       .skip 1                 /* BIOS disk calls in progress */
         .balign 4
 st_dta:         .skip 4                 /* the interrupted program's, during a task */
 st_psp:         .skip 2

@@ -14,7 +14,7 @@
 
 namespace {
 
-const uint8_t VECTORS[] = {0x08, 0x09, 0x28, 0x2F};
+const uint8_t VECTORS[] = {0x08, 0x09, 0x13, 0x28, 0x2F};
 enum { BEEPAFTER = 8 };
 
 void nothing(uint32_t) {}
@@ -42,6 +42,7 @@ struct Copy {
     void* data;
     size_t size;
     std::vector<uint8_t> image;   // the copy's data while another program runs
+    bool installed;               // false while its install runs: the running program is the copy
     plat::exitproc exitchain;     // its end-of-program chain
     bool hot;                     // the hot key is on
     bool releasing;
@@ -55,6 +56,7 @@ struct Kit {
     std::set<uint8_t> foreign;
     int indos;
     bool criterr;
+    int diskcalls;                // BIOS disk calls in progress
     int popups;
 };
 
@@ -91,8 +93,9 @@ Copy* find_id(const std::string& id)
     return nullptr;
 }
 
-// Runs f as the copy: its data swapped in, Ctrl-Break off, the routine
-// marked busy; everything put back however f ends.
+// Runs f as the copy: its data swapped in (unless the copy is the running
+// program, still installing), Ctrl-Break off, the routine marked busy;
+// everything put back however f ends.
 template <class F> void as_copy(Copy& c, F f)
 {
     struct Swap {
@@ -101,7 +104,7 @@ template <class F> void as_copy(Copy& c, F f)
         bool breakcheck;
         explicit Swap(Copy& cc) : c(cc), breakcheck(vm::break_checking())
         {
-            if (c.data) {
+            if (c.data && c.installed) {
                 running.assign((uint8_t*)c.data, (uint8_t*)c.data + c.size);
                 std::memcpy(c.data, c.image.data(), c.size);
             }
@@ -112,7 +115,7 @@ template <class F> void as_copy(Copy& c, F f)
         {
             plat::break_check(breakcheck);
             c.busy = false;
-            if (c.data) {
+            if (c.data && c.installed) {
                 std::memcpy(c.image.data(), c.data, c.size);
                 std::memcpy(c.data, running.data(), c.size);
             }
@@ -124,7 +127,7 @@ template <class F> void as_copy(Copy& c, F f)
 bool dos_free(bool idle)
 {
     const Kit& k = kit();
-    if (k.criterr) return false;
+    if (k.criterr || k.diskcalls > 0) return false;
     return k.indos == 0 || (idle && k.indos <= 1);
 }
 
@@ -272,6 +275,7 @@ int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t para
     c.data = t.data;
     c.size = t.size;
     c.exitchain = nullptr;
+    c.installed = false;
     c.hot = (options & OPT_POPUP) != 0;
     c.releasing = false;
     c.busy = false;
@@ -298,6 +302,7 @@ int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t para
     plat::exit_proc_set(installexit_saved);
     mine.exitchain = plat::exit_proc_get();
     if (mine.data) mine.image.assign((uint8_t*)mine.data, (uint8_t*)mine.data + mine.size);
+    mine.installed = true;
     vm::set_free_paragraphs((uint16_t)(vm::free_paragraphs() - paras));
     plat::exit_proc_set(nullptr);
     plat::halt(0);
@@ -326,6 +331,7 @@ void reset()
     k.foreign.clear();
     k.indos = 0;
     k.criterr = false;
+    k.diskcalls = 0;
     k.popups = 0;
     clear_transient();
 }
@@ -356,6 +362,7 @@ int popups() { return kit().popups; }
 
 void set_indos(int count) { kit().indos = count; }
 void set_critical_error(bool on) { kit().criterr = on; }
+void set_disk_calls(int count) { kit().diskcalls = count; }
 
 Stroke press(uint8_t scan, uint8_t shift, int code)
 {

@@ -27,10 +27,12 @@ const void* copy_data(const std::string& id8);
 int popups();
 
 // ---- DOS state -------------------------------------------------------------------
-// The InDOS count and the critical-error flag. A tick finds DOS free when
-// both are 0; DOS idle (int 28h) when the flag is 0 and InDOS is at most 1.
+// The InDOS count, the critical-error flag and the BIOS disk calls (int 13h)
+// in progress. A tick finds DOS free when all three are 0; DOS idle (int 28h)
+// when the flag and the disk calls are 0 and InDOS is at most 1.
 void set_indos(int count);
 void set_critical_error(bool on);
+void set_disk_calls(int count);
 
 // ---- keys and time ----------------------------------------------------------------
 enum Stroke {
@@ -40,7 +42,9 @@ enum Stroke {
     IGNORED,       // a pop-up of the copy is under way: swallowed, nothing happens
 };
 // A key stroke with this scan code while the BIOS shift byte holds shift.
-// A stroke that is not swallowed puts code into the keyboard queue.
+// A stroke that is not swallowed puts code into the keyboard queue. While
+// the copy is still installing (its code-5 routine runs) its hot key is
+// already on: the code-2 routine runs on the installing program's data.
 Stroke press(uint8_t scan, uint8_t shift, int code);
 // Left Shift + Right Shift + T.
 Stroke hotkey();
@@ -52,8 +56,8 @@ void tick();
 // InDOS is 1.
 void dos_idle();
 
-// Another program takes over a vector after the copies (08h, 09h, 28h, 2Fh),
-// or gives it back.
+// Another program takes over a vector after the copies (08h, 09h, 13h, 28h,
+// 2Fh), or gives it back.
 void foreign_hook(uint8_t vector);
 void foreign_unhook(uint8_t vector);
 

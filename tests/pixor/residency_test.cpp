@@ -25,6 +25,8 @@ struct TailCase {
     bool asks;
 };
 
+void PrintTo(const TailCase& c, std::ostream* os) { *os << "command tail " << shown(c.tail); }
+
 class MachineCheck : public Residency, public ::testing::WithParamInterface<TailCase> {};
 
 TEST_P(MachineCheck, SwitchSkipsTheQuestion)
@@ -186,6 +188,26 @@ TEST_F(Residency, RemovalWaitsForEveryVectorAndForDos)
     EXPECT_FALSE(tsrvm::resident(ID));
 }
 
+TEST_F(Residency, RemovalHeldByAForeignHookOfEachVector)
+{
+    for (uint8_t v : {0x08, 0x09, 0x13, 0x28, 0x2F}) {
+        SetUp();
+        install();
+        const uint16_t resident = vm::free_paragraphs();
+        tsrvm::foreign_hook(v);
+        ASSERT_EQ(start("r"), 0);
+        EXPECT_EQ(tsrvm::hotkey(), tsrvm::PASSED) << int(v) << ": the hot key is off at once";
+        plat::key_read();
+        for (int i = 0; i < 20; ++i) tsrvm::tick();
+        EXPECT_TRUE(tsrvm::resident(ID)) << int(v);
+        EXPECT_EQ(vm::free_paragraphs(), resident) << int(v);
+        tsrvm::foreign_unhook(v);
+        tsrvm::tick();
+        EXPECT_FALSE(tsrvm::resident(ID)) << int(v);
+        EXPECT_EQ(vm::free_paragraphs(), 40000) << int(v);
+    }
+}
+
 TEST_F(Residency, RemovalWaitsWhileAPopupIsUnderWay)
 {
     install();
@@ -265,24 +287,20 @@ TEST_F(Residency, HotKeyDuringTheSecondStartPopsUpTheResidentCopy)
     EXPECT_TRUE(tsrvm::resident(ID));
 }
 
-TEST_F(Residency, LongBaseNameIsCutInTheActiveBox)
+TEST_F(Residency, LongestDirectoryShowsWholeInBothBoxes)
 {
-    // A directory of 48 characters gets its backslash: prefix 49, base name
-    // 54 with the period, active text 71 cut to 70.
-    const std::string dir = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEE";
-    ASSERT_EQ(dir.size(), 46u);
-    const std::string typed = dir + "\\F";
-    ASSERT_EQ(typed.size(), 48u);
+    // The directory answer holds what fits on its row: 42 characters after
+    // the question; with the backslash, the name and the period the base
+    // name is 48, and both boxes show it whole.
+    const std::string typed = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEE";
+    ASSERT_EQ(typed.size(), 42u);
     vm::make_dir(typed);
-    install("abcd\r" + typed + "\r");
-    ASSERT_EQ(PIX.DIRPREFIX.LEN, 49);
+    install("abcd\r" + typed + "XYZ\r");
+    ASSERT_EQ(PIX.DIRPREFIX.LEN, 43);
     const std::string base = typed + "\\ABCD.";
-    ASSERT_EQ(base.size(), 54u);
     EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for " + base + " \xB3");
-    const std::string text = ("PIXOR active for " + base).substr(0, 70);
     ASSERT_EQ(start("x"), 0);
-    EXPECT_EQ(vm::row_trimmed(2), "\xB3 " + text + " \xB3");
-    EXPECT_EQ(text.back(), 'D') << "the final period is lost";
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR active for " + base + " \xB3");
 }
 
 TEST_F(Residency, FailedInstallationSaysSoAndLeavesNothing)
@@ -296,13 +314,22 @@ TEST_F(Residency, FailedInstallationSaysSoAndLeavesNothing)
 
 TEST_F(Residency, CtrlBreakDuringTheDialogLeavesNothingResident)
 {
-    vm::type("ab");
-    vm::ctrl_break();
-    vm::set_command_tail(" /T");
-    vm::run(program_main);
-    EXPECT_EQ(tsrvm::copies(), 0);
-    EXPECT_EQ(vm::free_paragraphs(), 40000);
-    install();
+    // At each question of the dialog: the name, the directory, the existing
+    // list, the first number.
+    vm::write_file("C:\\CLIPS\\ABCD.LST", "");
+    for (const char* before : {"ab", "abcd\rc:\\cl", "abcd\rc:\\clips\r", "abcd\rc:\\clips\ra\r1"}) {
+        vm::type(before);
+        vm::ctrl_break();
+        vm::set_command_tail(" /T");
+        EXPECT_EQ(vm::run(program_main), 0) << before;
+        EXPECT_EQ(tsrvm::copies(), 0) << before;
+        EXPECT_EQ(vm::free_paragraphs(), 40000) << before;
+        EXPECT_EQ(vm::video_mode(), 3) << before;
+        EXPECT_TRUE(vm::cursor_visible()) << before;
+        EXPECT_EQ(vm::cursor_col(), 1) << before << ": the line is ended";
+        EXPECT_EQ(vm::keys_pending(), 0u) << before;
+    }
+    install("d" + ANSWERS);
 }
 
 TEST_F(Residency, HotKeyNeedsBothShiftsAndNeitherCtrlNorAlt)
@@ -331,49 +358,148 @@ TEST_F(Residency, HotKeyNeedsBothShiftsAndNeitherCtrlNorAlt)
     EXPECT_EQ(tsrvm::popups(), 3);
 }
 
-TEST_F(Residency, HotKeyWhileDosIsBusyWaitsForAFreeTick)
+// The states in which DOS counts as busy, each set and cleared as the
+// DOSBox test's program does (e2e/test_busy.py): InDOS, the critical-error
+// flag, a BIOS disk call in progress.
+struct BusyCase {
+    const char* name;
+    void (*set)(bool on);
+    bool idle_pops_up;     // DOS idle (int 28h) pops up while it holds
+};
+const BusyCase BUSY[] = {
+    {"InDOS", [](bool on) { tsrvm::set_indos(on ? 1 : 0); }, true},
+    {"critical error", [](bool on) { tsrvm::set_critical_error(on); }, false},
+    {"disk call", [](bool on) { tsrvm::set_disk_calls(on ? 1 : 0); }, false},
+};
+
+TEST_F(Residency, HotKeyWhileDosIsBusyPopsUpOnceAtTheFirstFreeTick)
 {
-    install();
-    mode9();
-    tsrvm::set_indos(1);
-    vm::key('D');
-    EXPECT_EQ(tsrvm::hotkey(), tsrvm::WAITING);
-    EXPECT_EQ(tsrvm::hotkey(), tsrvm::IGNORED) << "one waiting pop-up at a time";
-    for (int i = 0; i < 5; ++i) tsrvm::tick();
-    EXPECT_EQ(tsrvm::popups(), 0);
-    tsrvm::set_indos(0);
-    tsrvm::tick();
-    EXPECT_EQ(tsrvm::popups(), 1);
-    EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\ABCD1.GRA"));
+    for (const BusyCase& b : BUSY) {
+        SetUp();
+        install();
+        mode9();
+        b.set(true);
+        vm::key('D');
+        vm::clear_speaker_log();
+        EXPECT_EQ(tsrvm::hotkey(), tsrvm::WAITING) << b.name;
+        EXPECT_EQ(tsrvm::hotkey(), tsrvm::IGNORED) << b.name << ": one waiting pop-up at a time";
+        for (int i = 0; i < 7; ++i) tsrvm::tick();
+        EXPECT_EQ(tsrvm::popups(), 0) << b.name;
+        EXPECT_TRUE(tones().empty()) << b.name;
+        b.set(false);
+        tsrvm::tick();
+        EXPECT_EQ(tsrvm::popups(), 1) << b.name << ": at the eighth tick, DOS free";
+        for (int i = 0; i < 10; ++i) tsrvm::tick();
+        EXPECT_EQ(tsrvm::popups(), 1) << b.name << ": once";
+        EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\ABCD1.GRA")) << b.name;
+        EXPECT_EQ(tones(), join({CHIRPTONES, CHIRPTONES})) << b.name << ": D's chirps, no beep";
+    }
 }
 
 TEST_F(Residency, HotKeyDroppedWithTheBeepAfterEightBusyTicks)
 {
-    install();
-    mode9();
-    tsrvm::set_critical_error(true);
-    EXPECT_EQ(tsrvm::hotkey(), tsrvm::WAITING);
-    vm::clear_speaker_log();
-    for (int i = 0; i < 7; ++i) tsrvm::tick();
-    EXPECT_TRUE(tones().empty());
-    tsrvm::tick();
-    EXPECT_EQ(tones(), ERRORBEEP);
-    tsrvm::set_critical_error(false);
-    tsrvm::tick();
-    EXPECT_EQ(tsrvm::popups(), 0) << "dropped for good";
-    EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
+    for (const BusyCase& b : BUSY) {
+        SetUp();
+        install();
+        mode9();
+        b.set(true);
+        EXPECT_EQ(tsrvm::hotkey(), tsrvm::WAITING) << b.name;
+        vm::clear_speaker_log();
+        for (int i = 0; i < 7; ++i) tsrvm::tick();
+        EXPECT_TRUE(tones().empty()) << b.name;
+        const uint32_t at = vm::clock_ms();
+        tsrvm::tick();
+        EXPECT_EQ(tones(), ERRORBEEP) << b.name;
+        // the first tone at the eighth tick, each held until the next one
+        const auto& log = vm::speaker_log();
+        ASSERT_EQ(log.size(), 8u);
+        for (size_t i = 0; i < log.size(); ++i) EXPECT_EQ(log[i].at_ms, at + 55 * (i + 1)) << b.name;
+        b.set(false);
+        for (int i = 0; i < 10; ++i) tsrvm::tick();
+        EXPECT_EQ(tsrvm::popups(), 0) << b.name << ": dropped for good";
+        EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"}) << b.name;
+        // the program underneath gets the next key, and the hot key works again
+        vm::key(KEYENTER);
+        EXPECT_EQ(plat::key_read(), KEYENTER);
+        vm::key('D');
+        EXPECT_EQ(tsrvm::hotkey(), tsrvm::POPPED_UP) << b.name;
+    }
 }
 
-TEST_F(Residency, DosIdlePopsUpAtThePrompt)
+TEST_F(Residency, DosIdlePopsUpWhileOnlyInDosIsSet)
+{
+    for (const BusyCase& b : BUSY) {
+        SetUp();
+        install();
+        mode9();
+        tsrvm::set_indos(1);    // as in a console read
+        b.set(true);
+        vm::key('D');
+        EXPECT_EQ(tsrvm::hotkey(), tsrvm::WAITING) << b.name;
+        tsrvm::dos_idle();
+        EXPECT_EQ(tsrvm::popups(), b.idle_pops_up ? 1 : 0) << b.name;
+        EXPECT_EQ(vm::file_exists("C:\\CLIPS\\ABCD1.GRA"), b.idle_pops_up) << b.name;
+        if (b.idle_pops_up) {
+            EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD1.GRA"), cut(vm::framebuffer(), 0, 0, 319, 199));
+        }
+    }
+}
+
+TEST_F(Residency, RemovalWaitsForEveryBusyState)
+{
+    for (const BusyCase& b : BUSY) {
+        SetUp();
+        install();
+        ASSERT_EQ(start("r"), 0);
+        b.set(true);
+        tsrvm::tick();
+        EXPECT_TRUE(tsrvm::resident(ID)) << b.name;
+        b.set(false);
+        tsrvm::tick();
+        EXPECT_FALSE(tsrvm::resident(ID)) << b.name;
+    }
+}
+
+TEST_F(Residency, HotKeyDuringTheDialogIsSwallowedAndRefusedWithTheBeep)
+{
+    std::vector<tsrvm::Stroke> strokes;
+    int beeps = 0;
+    vm::on_key_wait([&] {
+        // at the name question, then at the directory question
+        const size_t before = vm::speaker_log().size();
+        strokes.push_back(tsrvm::hotkey());
+        if (tones(before) == ERRORBEEP) ++beeps;
+        vm::type(strokes.size() == 1 ? "abcd\r" : "c:\\clips\r");
+        if (strokes.size() == 2) vm::on_key_wait(nullptr);
+    });
+    ASSERT_EQ(start(""), 0);
+    EXPECT_EQ(strokes, (std::vector<tsrvm::Stroke>{tsrvm::POPPED_UP, tsrvm::POPPED_UP}));
+    EXPECT_EQ(beeps, 2);
+    ASSERT_TRUE(tsrvm::resident(ID)) << vm::screen_dump();
+    EXPECT_EQ(std::string(resident().CLIPNAME.S), "ABCD") << "no T reached the dialog";
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for C:\\CLIPS\\ABCD. \xB3");
+    EXPECT_EQ(tsrvm::popups(), 2);
+}
+
+TEST_F(Residency, CtrlBreakAtTheSecondStartKeepsTheCopy)
 {
     install();
+    vm::on_key_wait([] {
+        vm::on_key_wait(nullptr);
+        vm::ctrl_break();
+        vm::type("r");
+    });
+    vm::set_command_tail(" /T");
+    EXPECT_EQ(vm::run(program_main), 0);
+    EXPECT_EQ(vm::keys_pending(), 1u) << "Ctrl-Break ends the wait for the key";
+    tsrvm::tick();
+    EXPECT_TRUE(tsrvm::resident(ID));
+    EXPECT_FALSE(tsrvm::release_pending(ID));
+    EXPECT_EQ(vm::cursor_row(), 6) << "the line is ended";
+    plat::key_read();
     mode9();
-    tsrvm::set_indos(1);
     vm::key('D');
-    EXPECT_EQ(tsrvm::hotkey(), tsrvm::WAITING);
-    tsrvm::dos_idle();
-    EXPECT_EQ(tsrvm::popups(), 1);
-    EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\ABCD1.GRA"));
+    EXPECT_EQ(tsrvm::hotkey(), tsrvm::POPPED_UP) << "the hot key still works";
 }
 
 TEST_F(Residency, HotKeyDuringThePopupIsIgnored)
