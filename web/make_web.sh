@@ -25,9 +25,10 @@ trap 'rm -rf "$stage"' EXIT
 cp "$here/index.html" "$here/page.js" "$here/clips.js" "$here/zip.js" "$here/style.css" "$stage/"
 cp "$repo/LICENSE" "$stage/LICENSE.txt"
 
-# the emulator: DOSBox-X and the archive library the package loads with it
+# the emulator: the package's script and DOSBox-X (its archive library is
+# for bundles, which the page does not use)
 mkdir "$stage/emulators"
-for f in emulators.js wdosbox-x.js wdosbox-x.wasm wlibzip.js wlibzip.wasm; do
+for f in emulators.js wdosbox-x.js wdosbox-x.wasm; do
   cp "$pkg/dist/$f" "$stage/emulators/"
 done
 cp "$pkg/LICENSE" "$stage/emulators/LICENSE.txt"
@@ -52,4 +53,6 @@ rm -rf "$out"
 mv "$stage" "$out"
 chmod 755 "$out"
 trap - EXIT
-echo "make_web: $out ($(du -sh "$out" | cut -f1))"
+bytes="$(find "$out" -type f -exec cat {} + | wc -c)"
+gzipped="$(find "$out" -type f -exec sh -c 'for f; do gzip -9c "$f"; done' _ {} + | wc -c)"
+echo "make_web: $out ($bytes bytes, $gzipped gzipped file by file)"

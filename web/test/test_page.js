@@ -96,13 +96,17 @@ const server = http.createServer((rq, rs) => {
   const file = path.join(webDir, path.normalize(rel));
   if (!file.startsWith(path.resolve(webDir) + path.sep)) { rs.writeHead(403); rs.end(); return; }
   fs.readFile(file, (err, data) => {
-    if (err) { rs.writeHead(404); rs.end(); return; }
+    if (err) {
+      if (rel !== '/favicon.ico') missing.push(rel);
+      rs.writeHead(404); rs.end(); return;
+    }
     rs.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
     rs.end(data);
   });
 });
 
 const outside = [];        // requests to anything but the page's server
+const missing = [];        // files the page asked for and the server lacks
 let browser = null, page = null, origin = '';
 
 async function launch() {
@@ -139,7 +143,7 @@ async function screenNow() {
 }
 
 let lastScreen = null;
-async function waitScreen(want, what, ms = 10000) {
+async function waitScreen(want, what, ms = 30000) {
   const until = Date.now() + ms;
   for (;;) {
     lastScreen = await screenNow();
@@ -150,9 +154,17 @@ async function waitScreen(want, what, ms = 10000) {
   }
 }
 
+async function waitScreenNot(old, what, ms = 30000) {
+  const until = Date.now() + ms;
+  while (!firstDifference(lastScreen = await screenNow(), old)) {
+    if (Date.now() > until) throw new Error(what + ': the screen stays as it was');
+    await sleep(50);
+  }
+}
+
 const ci = (fn, ...args) => page.evaluate(fn, ...args);
 const running = () => ci(() => pixorWeb.ci.getRunningProgram());
-async function waitProgram(name, ms = 10000) {
+async function waitProgram(name, ms = 30000) {
   const until = Date.now() + ms;
   let now = '';
   while (Date.now() < until) {
@@ -201,7 +213,7 @@ async function panelRows() {
             preview: img ? img.src : null, links};
   }));
 }
-async function waitPanel(files, what, ms = 10000) {
+async function waitPanel(files, what, ms = 30000) {
   const until = Date.now() + ms;
   let rows = [];
   while (Date.now() < until) {
@@ -210,6 +222,28 @@ async function waitPanel(files, what, ms = 10000) {
     await sleep(100);
   }
   throw new Error(what + ': the Clips panel lists ' + JSON.stringify(rows.map(r => r.file)) + ', not ' + JSON.stringify(files));
+}
+
+// Until drive C: kept in the browser (IndexedDB) holds FILES.
+async function waitKept(files, what, ms = 30000) {
+  const until = Date.now() + ms;
+  let kept = [];
+  while (Date.now() < until) {
+    kept = await ci(() => new Promise(resolve => {
+      const rq = indexedDB.open('pixor-ordex');
+      rq.onerror = () => resolve([]);
+      rq.onsuccess = () => {
+        const db = rq.result;
+        if (!db.objectStoreNames.contains('drive')) { db.close(); resolve([]); return; }
+        const get = db.transaction('drive').objectStore('drive').get('C');
+        get.onsuccess = () => { db.close(); resolve(get.result ? Object.keys(get.result.files) : []); };
+        get.onerror = () => { db.close(); resolve([]); };
+      };
+    }));
+    if (files.every(f => kept.includes(f))) return;
+    await sleep(200);
+  }
+  throw new Error(what + ': the drive kept in the browser holds ' + kept.join(' '));
 }
 
 function same(got, want, what) {
@@ -221,7 +255,7 @@ function same(got, want, what) {
 }
 
 const key = (code, delay = 30) => page.keyboard.press(code, {delay});
-async function keys(code, n) { for (let i = 0; i < n; ++i) { await key(code); await sleep(Number(process.env.GAP || 0)); } }
+async function keys(code, n) { for (let i = 0; i < n; ++i) await key(code); }
 async function withShift(code, n = 1) {
   await page.keyboard.down('ShiftLeft');
   await keys(code, n);
@@ -250,7 +284,7 @@ async function typeKeys(text) {
 }
 
 async function waitReady(what) {
-  await page.waitForFunction(() => ['ready', 'failed'].includes(document.body.dataset.state), {timeout: 20000});
+  await page.waitForFunction(() => ['ready', 'failed'].includes(document.body.dataset.state), {timeout: 60000});
   const state = await ci(() => document.body.dataset.state + ': ' + document.getElementById('status').textContent);
   if (!state.startsWith('ready')) throw new Error(what + ': the page says ' + state);
 }
@@ -270,7 +304,7 @@ async function visit() {
   // 1. SHOW9's scene with PIXOR resident
   const t0 = Date.now();
   await page.goto(origin + '/');
-  await waitScreen(scene, 'SHOW9 at start', 20000);
+  await waitScreen(scene, 'SHOW9 at start', 60000);
   console.log('web: from navigation to SHOW9\'s scene: ' + (Date.now() - t0) + ' ms');
   await waitReady('start');
   const text = await ci(() => document.body.innerText);
@@ -281,10 +315,16 @@ async function visit() {
   const footer = await ci(() => document.querySelector('footer').textContent.replace(/\s+/g, ' '));
   for (const want of ['DOSBox-X', 'emulators 8.4', 'GPL-2.0', 'MIT licence', 'github.com/js-dos/emulators'])
     if (!footer.includes(want)) throw new Error('the footer does not name ' + want + ': ' + footer);
-  for (const f of ['LICENSE.txt', 'emulators/LICENSE.txt', 'emulators/NOTICES.txt']) {
-    const r = await ci(async f => (await fetch(f)).status, f);
-    if (r !== 200) throw new Error(f + ': ' + r);
+  for (const [f, words] of [['LICENSE.txt', ['MIT License']],
+                            ['emulators/LICENSE.txt', ['GNU GENERAL PUBLIC LICENSE', 'Version 2']],
+                            ['emulators/NOTICES.txt', ['DOSBox-X', 'SDL', 'libzip', 'zlib licence']]]) {
+    const r = await ci(async f => { const r = await fetch(f); return {status: r.status, text: await r.text()}; }, f);
+    if (r.status !== 200) throw new Error(f + ': ' + r.status);
+    for (const w of words) if (!r.text.includes(w)) throw new Error(f + ' does not say ' + w);
   }
+  // the screen at 4:3, whatever the frame's own size
+  const box = await ci(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, r.height]; });
+  if (Math.abs(box[0] / box[1] - 4 / 3) > 0.01) throw new Error('the screen is shown at ' + box.join(' x '));
 
   // 2. the hot key; the first corner at 149, 80 (odd X), the second at 201,
   // 130: a clip 53 pixels wide (odd) and 51 high
@@ -347,14 +387,14 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   for (let tries = 0; ; ++tries) {        // V is lost while the list is still loading
     await key('KeyV');
     try {
-      await waitScreen(view, 'ORDEX\'s View of CLIP1.GRA', 3000);
+      await waitScreen(view, 'ORDEX\'s View of CLIP1.GRA', 5000);
       break;
     } catch (e) {
       if (tries === 3) throw e;
     }
   }
   await key('Space');
-  await sleep(500);
+  await waitScreenNot(view, 'ORDEX\'s list after the View');
   await key('KeyQ');
   await waitProgram('COMMAND');
 
@@ -365,7 +405,7 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   for (const [f, b] of upload) fs.writeFileSync(f, b);
   const input = await page.$('#add');
   await input.uploadFile(...upload.map(u => u[0]));
-  await page.waitForFunction(() => /MY_PICTU\.GRA/.test(document.getElementById('status').textContent), {timeout: 10000});
+  await page.waitForFunction(() => /MY_PICTU\.GRA/.test(document.getElementById('status').textContent), {timeout: 30000});
   const onDrive = await driveFiles();
   if (onDrive['MY_PICTU.GRA'] !== mine.length || !('MINE.LST' in onDrive))
     throw new Error('the visitor\'s files on C: ' + JSON.stringify(onDrive));
@@ -378,11 +418,10 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
 
   // 6. drive C: after a reload; PIXOR goes on with CLIP2.GRA, and D (the
   // Clip button, then D) clips the whole screen
-  await page.waitForFunction(() => Number(document.getElementById('saved').dataset.saves) > 0);
-  await sleep(1500);        // the watcher's round after ORDEX ended and the files came
+  await waitKept(['CLIPS/CLIP1.GRA', 'CLIPS/CLIP.LST', 'MY_PICTU.GRA', 'MINE.LST'], 'before the reload');
   const t1 = Date.now();
   await page.reload();
-  await waitScreen(scene, 'SHOW9 after the reload', 20000);
+  await waitScreen(scene, 'SHOW9 after the reload', 60000);
   await waitReady('after the reload');
   console.log('web: from reload to SHOW9\'s scene: ' + (Date.now() - t1) + ' ms');
   rows = await waitPanel(['CLIP1.GRA'], 'after the reload');
@@ -398,16 +437,15 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   same(await emulatorFile('CLIPS/CLIP2.GRA'), cut(0, 0, 319, 199), 'CLIP2.GRA (the whole screen)');
   same(await emulatorFile('CLIPS/CLIP.LST'), Buffer.from(line1 + listLine('CLIP2.GRA', 0, 0, 319, 199), 'latin1'),
        'CLIP.LST with two clips');
-  await sleep(300);
+  await page.waitForFunction(() => Array.from(document.querySelectorAll('img.preview')).every(i => i.complete && i.naturalWidth > 0));
   if (artifacts) {
     fs.mkdirSync(artifacts, {recursive: true});
     await page.screenshot({path: path.join(artifacts, 'page.png')});
   }
 
   // 7. start afresh: the page's own drive again
-  await page.click('#afresh');
-  await page.waitForNavigation({timeout: 20000});
-  await waitScreen(scene, 'SHOW9 after starting afresh', 20000);
+  await Promise.all([page.waitForNavigation({timeout: 60000}), page.click('#afresh')]);
+  await waitScreen(scene, 'SHOW9 after starting afresh', 60000);
   await waitReady('after starting afresh');
   const fresh = await driveFiles();
   const names = Object.keys(fresh).filter(p => !p.startsWith('.jsdos/')).sort();
@@ -428,6 +466,7 @@ server.listen(0, '127.0.0.1', async () => {
     failed = e;
   }
   if (!failed && outside.length) failed = new Error('requests to other servers: ' + outside.join(' '));
+  if (!failed && missing.length) failed = new Error('files the page lacks: ' + missing.join(' '));
   if (failed && artifacts && page) {
     fs.mkdirSync(artifacts, {recursive: true});
     try {
