@@ -58,7 +58,7 @@ bool mem_alloc(uint16_t paras, uint16_t* largest) {
     }
     // The caller gets no segment to use: give the block straight back.
     uint16_t junk;
-    asm volatile("mov %w1, %%es; int $0x21; push %%ds; pop %%es"
+    asm volatile("mov %w1, %%es; int $0x21; pushw %%ds; popw %%es"
                  : "=a"(junk) : "d"(ax), "a"((uint16_t)0x4900) : "cc");
     *largest = paras;
     return true;

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/dos/dosrt.h"
 #include "platform/dos/dosio.h"
+#include "platform/dos/psp.h"
 
 namespace {
 
@@ -39,8 +40,9 @@ void break_check(bool on) {
 }
 
 const char* command_tail(int* len) {
-    *len = *(const uint8_t*)0x80;
-    return (const char*)0x81;
+    dos::PSP* p = dos::psp();
+    *len = p->tail_length;
+    return p->tail;
 }
 
 void wait_tick() {

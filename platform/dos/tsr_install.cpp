@@ -2,6 +2,7 @@
 // runs: registration, the check for a resident copy, the call of its user
 // routine and the installation. None of it is needed once the program is
 // resident, so a program may keep it outside its resident part.
+#include "platform/dos/psp.h"
 #include "platform/dos/tsr_dos.h"
 #include "platform/platform.h"
 
@@ -135,9 +136,12 @@ bool finddosflags()
 // that the removal does not free it again.
 void freeenvironment()
 {
-    asm volatile("pushw %%es; movw 0x2c, %%ax; testw %%ax, %%ax; jz 1f; movw %%ax, %%es;"
-                 "movb $0x49, %%ah; int $0x21; movw $0, 0x2c; 1: popw %%es"
-                 ::: "ax", "cc", "memory");
+    dos::PSP* const p = dos::psp();
+    uint16_t ax = p->environment;
+    if (!ax) return;
+    asm volatile("pushw %%es; movw %%ax, %%es; movb $0x49, %%ah; int $0x21; popw %%es"
+                 : "+a"(ax) :: "cc", "memory");
+    p->environment = 0;
 }
 
 } // namespace
