@@ -23,15 +23,11 @@
 #include "common/cliplist.h"
 #include "common/tgraph50.h"
 #include "platform/host/vm.h"
+#include "platform/mode9.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const uint32_t PALETTE[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 std::string slurp(const fs::path& p)
 {
@@ -110,8 +106,7 @@ void scene()
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             int c = (x * 5 + y * 3 + (x / 7) * (y / 5)) & 15;
-            uint8_t& b = fb[0x2000 * (y % 4) + 160 * (y / 4) + x / 2];
-            b = x % 2 ? (uint8_t)((b & 0xF0) | c) : (uint8_t)((b & 0x0F) | (c << 4));
+            mode9::setpixel(fb, x, y, c);
         }
 }
 
@@ -222,7 +217,7 @@ TEST_P(RoundTrip, PngShowsTheClipInTheStandardColoursAndComesBackAsTheSameClip)
     ASSERT_EQ(png.h, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            ASSERT_EQ(png.rgb(x, y), PALETTE[gra_pixel(gra, x, y)]) << "pixel " << x << "," << y;
+            ASSERT_EQ(png.rgb(x, y), mode9::rgb24(gra_pixel(gra, x, y))) << "pixel " << x << "," << y;
 
     Result b = clipkit({"frompng", (f / "CLIP.PNG").string(), (f / "BACK.GRA").string()});
     ASSERT_EQ(b.code, 0) << b.err;
@@ -251,7 +246,7 @@ TEST(ToPng, EachColourNumberGetsItsStandardColour)
     ASSERT_EQ(clipkit({"topng", (f / "ALL.GRA").string(), (f / "ALL.PNG").string()}).code, 0);
     Png png = read_png(f / "ALL.PNG");
     ASSERT_EQ(png.w, 16);
-    for (int c = 0; c < 16; ++c) EXPECT_EQ(png.rgb(c, 0), PALETTE[c]) << "colour " << c;
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(png.rgb(c, 0), mode9::rgb24(c)) << "colour " << c;
 }
 
 TEST(ToPng, ScaleAndMode9Aspect)
@@ -278,7 +273,7 @@ TEST(ToPng, ScaleAndMode9Aspect)
             for (int x = 0; x < png.w; ++x) {
                 // A pixel is sx wide; with the aspect, row y shows clip row y * 5 / (6 * scale).
                 int srcy = c.aspect ? y * 5 / (6 * c.sy) : y / c.sy;
-                ASSERT_EQ(png.rgb(x, y), PALETTE[gra_pixel(gra, x / c.sx, srcy)]) << x << "," << y;
+                ASSERT_EQ(png.rgb(x, y), mode9::rgb24(gra_pixel(gra, x / c.sx, srcy))) << x << "," << y;
             }
     }
     // 320 x 200 with the aspect is 4:3.
@@ -329,7 +324,7 @@ TEST(FromPng, DitheringMixesColoursToTheShadeWanted)
             ASSERT_EQ(gra_pixel(plain, x, y), 7);
             int c = gra_pixel(mixed, x, y);
             used.insert(c);
-            sum += (long)(PALETTE[c] & 0xFF);   // blue = red = green for the greys
+            sum += (long)(mode9::rgb24(c) & 0xFF);   // blue = red = green for the greys
         }
     EXPECT_GE(used.size(), 2u);
     for (int c : used) EXPECT_TRUE(c == 0 || c == 7 || c == 8 || c == 15) << "colour " << c;
@@ -538,14 +533,14 @@ TEST(Check, FieldsThatReadAsZeroAndFieldsThatHoldZero)
 int find_scaled(const Png& sheet, const std::string& gra, int s)
 {
     int w = gra_width(gra) * s, h = gra_height(gra) * s;
-    uint32_t first = PALETTE[gra_pixel(gra, 0, 0)];
+    uint32_t first = mode9::rgb24(gra_pixel(gra, 0, 0));
     for (int y0 = 0; y0 + h <= sheet.h; ++y0)
         for (int x0 = 0; x0 + w <= sheet.w; ++x0) {
             if (sheet.rgb(x0, y0) != first) continue;
             bool same = true;
             for (int y = 0; y < h && same; ++y)
                 for (int x = 0; x < w && same; ++x)
-                    same = sheet.rgb(x0 + x, y0 + y) == PALETTE[gra_pixel(gra, x / s, y / s)];
+                    same = sheet.rgb(x0 + x, y0 + y) == mode9::rgb24(gra_pixel(gra, x / s, y / s));
             if (same) return y0 * sheet.w + x0;
         }
     return -1;
@@ -631,7 +626,7 @@ struct Inputs : Catalogue {
         fs::rename(f / "ABCD2.GRA", f / "abcd2.gra");
         write_list();
         spit(f / "CLIP.GRA", cut(20, 30, 59, 59));
-        write_png(f / "PIC.PNG", 12, 8, [](int x, int y) { return PALETTE[(x + y) & 15] << 8 | 0xFF; });
+        write_png(f / "PIC.PNG", 12, 8, [](int x, int y) { return mode9::rgb24((x + y) & 15) << 8 | 0xFF; });
         fs::create_directory(f / "LINKS");
         fs::create_hard_link(f / "CLIP.GRA", f / "LINKS/CLIP.HARD");
         fs::create_symlink("../CLIP.GRA", f / "LINKS/CLIP.SYM");
@@ -727,7 +722,7 @@ TEST(Overwrite, AWriteThatFailsOrIsCutOffLeavesTheOldOutputByteForByte)
     Catalogue c;
     c.write_list();
     spit(c.f / "WHOLE.GRA", cut(0, 0, 319, 199));
-    write_png(c.f / "BUSY.PNG", 320, 200, [](int x, int y) { return PALETTE[(x * 3 + y * 7 + x / 5) & 15] << 8 | 0xFF; });
+    write_png(c.f / "BUSY.PNG", 320, 200, [](int x, int y) { return mode9::rgb24((x * 3 + y * 7 + x / 5) & 15) << 8 | 0xFF; });
     const std::string old = "old bytes\r\n";
     const struct { const char* cmd; const char* in; const char* out; } table[] = {
         {"topng", "WHOLE.GRA", "OUT.PNG"},

@@ -18,7 +18,7 @@
 #include "platform/host/dosfs.h"
 #include "platform/host/vm.h"
 #include "platform/platform.h"
-#include "platform/term/palette.h"
+#include "platform/mode9.h"
 
 namespace fs = std::filesystem;
 

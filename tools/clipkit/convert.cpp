@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/term/palette.h"
+#include "platform/mode9.h"
 
 namespace clipkit {
 
