@@ -1,5 +1,6 @@
 # make        build both targets (installs what the build needs)
-# make test   every test: host and DOSBox
+# make test   every test: host and DOSBox, then the host tests under the sanitizers
+# make asan   the host tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 # make demo   the programs in DOSBox (machine=tandy)
 # make bench  benchmarks
 # make fuzz   fuzzers, each for a bounded time
@@ -8,7 +9,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all build test demo dist pictures bench fuzz deps clean
+.PHONY: all build test asan demo dist pictures bench fuzz deps clean
 
 all: build
 
@@ -21,6 +22,13 @@ build: deps
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory asan
+
+# the DOS programs and the emulator runs are the same as in the main build
+asan: deps
+	@cmake -S . -B $(BUILD)/asan -DSANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)/asan -j $(JOBS)
+	@cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS) -LE 'dos|e2e|term|web'
 
 demo: build
 	@BUILD=$(BUILD) HEADLESS=$(HEADLESS) bash e2e/demo.sh

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "platform/dos/dosrt.h"
 #include "platform/dos/dosio.h"
+#include "platform/dos/psp.h"
 
 extern "C" char __dos_paras[];   // linker symbol: its address is the count
 
@@ -65,8 +66,9 @@ void break_check(bool on) {
 }
 
 const char* command_tail(int* len) {
-    *len = *(const uint8_t*)0x80;
-    return (const char*)0x81;
+    dos::PSP* p = dos::psp();
+    *len = p->tail_length;
+    return p->tail;
 }
 
 uint16_t program_paragraphs() { return (uint16_t)(uintptr_t)__dos_paras; }
@@ -81,7 +83,7 @@ bool mem_alloc(uint16_t paras, uint16_t* largest) {
     }
     // The caller gets no segment to use: give the block straight back.
     uint16_t junk;
-    asm volatile("mov %w1, %%es; int $0x21; push %%ds; pop %%es"
+    asm volatile("mov %w1, %%es; int $0x21; pushw %%ds; popw %%es"
                  : "=a"(junk) : "d"(ax), "a"((uint16_t)0x4900) : "cc");
     *largest = paras;
     return true;

@@ -12,7 +12,9 @@ TEST(DosName, EveryNameOfTheTable)
     for (const hostile::Name& n : hostile::names()) {
         const int len = (int)std::strlen(n.text);
         EXPECT_EQ(DOSFILENAME(n.text, len), n.dosname) << hostile::label(n.text);
-        if (len == 4) EXPECT_EQ(CLIPNAMEOK(n.text, 4), n.clipname()) << hostile::label(n.text);
+        if (len == 4) {
+            EXPECT_EQ(CLIPNAMEOK(n.text, 4), n.clipname()) << hostile::label(n.text);
+        }
     }
 }
 

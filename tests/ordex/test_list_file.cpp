@@ -52,7 +52,7 @@ TEST_P(Unchanged, ListIsNeverRewritten)
     });
     if (how == 1) s.key(KEYPGDN).key(KEYPGUP).key(KEYUP);
     if (how == 2) s.keys("D").keys("\r").keys("R").keys("\r");
-    s.key(how == 0 ? 'Q' : how == 1 ? KEYESC : 'q');
+    s.key(how == 0 ? 'Q' : how == 1 ? (int)KEYESC : 'q');
     EXPECT_EQ(s.run(), 0) << f.what;
     EXPECT_FALSE(s.ran_out) << f.what;
     EXPECT_TRUE(s.steps.empty()) << f.what;

@@ -106,7 +106,9 @@ TEST(Cp437, GlyphsOfTheScreenBytes)
     std::set<uint32_t> seen;
     for (int c = 1; c < 256; ++c) {
         EXPECT_TRUE(seen.insert(term::cp437_unicode((uint8_t)c)).second) << "byte " << c;
-        if (c >= 32 && c != 127) EXPECT_EQ(term::unicode_cp437(term::cp437_unicode((uint8_t)c)), c);
+        if (c >= 32 && c != 127) {
+            EXPECT_EQ(term::unicode_cp437(term::cp437_unicode((uint8_t)c)), c);
+        }
     }
     EXPECT_EQ(term::unicode_cp437(0x263A), -1);   // symbols of the control range are not text
 }
