@@ -429,7 +429,7 @@ bool printable_text(const std::string& s)
 TEST(Refusals, APngThatCannotBeUsedIsNamedWithWhatIsWrongInWords)
 {
     Folder f;
-    write_png(f / "GOOD.PNG", 64, 48, [](int x, int y) { return PALETTE[(x * 3 + y) & 15] << 8 | 0xFF; });
+    write_png(f / "GOOD.PNG", 64, 48, [](int x, int y) { return mode9::rgb24((x * 3 + y) & 15) << 8 | 0xFF; });
     const std::string good = slurp(f / "GOOD.PNG");
     const size_t idat = good.find("IDAT");
     ASSERT_NE(idat, std::string::npos);
@@ -473,7 +473,8 @@ TEST(Refusals, APngThatCannotBeUsedIsNamedWithWhatIsWrongInWords)
 
     // Any number of colours is taken, each pixel to the nearest of the 16: an
     // indexed PNG of 17 colours, the 17th between light grey and white.
-    std::vector<uint32_t> seventeen(PALETTE, PALETTE + 16);
+    std::vector<uint32_t> seventeen;
+    for (int c = 0; c < 16; ++c) seventeen.push_back(mode9::rgb24(c));
     seventeen.push_back(0xDDDDDD);
     write_indexed_png(f / "MANY.PNG", 17, 2, seventeen, [](int x, int) { return x; });
     Result r = clipkit({"frompng", (f / "MANY.PNG").string(), (f / "MANY.GRA").string()});
