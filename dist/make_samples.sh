@@ -38,5 +38,5 @@ done < "$here/samples.txt"
 [ "$n" -gt 0 ] || fail "no clips in samples.txt"
 # the list as the programs' own reading rules see it: every line matches its
 # clip file, and no clip file is left out
-"$clipkit" check "$out/DEMO.LST" >&2 || fail "clipkit check finds fault with DEMO.LST"
+report="$("$clipkit" check "$out/DEMO.LST" 2>&1)" || { echo "$report" >&2; fail "clipkit check finds fault with DEMO.LST"; }
 echo "$n"

@@ -35,9 +35,7 @@ cp "$pkg/LICENSE" "$stage/emulators/LICENSE.txt"
 cp "$here/NOTICES.txt" "$stage/emulators/NOTICES.txt"
 
 # drive C:
-mkdir -p "$stage/drive/CLIPS"
-cp "$build/dos/PIXOR.COM" "$build/dos/ORDEX.COM" "$build/dos/SHOW9.COM" "$stage/drive/"
-bash "$repo/dist/make_samples.sh" "$build" "$stage/drive/SAMPLES" >/dev/null
+bash "$repo/dist/make_drive.sh" "$build" "$stage/drive"
 (cd "$stage/drive" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) |
   node -e '
     const pkg = require(process.argv[1]);
