@@ -1,6 +1,9 @@
 // TGRAPH50's machine test: the maker's name in the ROM, the machine
-// identification byte and the BIOS memory size, and the /T switch that
-// skips the test. Only the start of a program asks it.
+// identification byte and the BIOS memory size, the /T switch that skips the
+// test, and the question when it cannot tell. Only the start of a program
+// asks it.
+#include "common/machinecheck.h"
+#include "common/console.h"
 #include "common/tgraph50.h"
 #include "platform/platform.h"
 
@@ -49,4 +52,36 @@ bool SKIPMACHINECHECK()
     int start = i;
     while (i < len && (uint8_t)t[i] > ' ') ++i;
     return i - start == 2 && t[start] == '/' && (t[start + 1] == 'T' || t[start + 1] == 't');
+}
+
+void CHECKOPTIONS(const char* USAGE)
+{
+    int LEN = 0;
+    const char* T = plat::command_tail(&LEN);
+    for (int I = 0; I < LEN;) {
+        while (I < LEN && (uint8_t)T[I] <= ' ') ++I;
+        const int START = I;
+        while (I < LEN && (uint8_t)T[I] > ' ') ++I;
+        if (I == START || T[START] != '/') continue;
+        if (I - START == 2 && (T[START + 1] == 'T' || T[START + 1] == 't')) continue;
+        WRITE(USAGE);
+        WRITELN();
+        plat::halt(1);
+    }
+}
+
+bool MACHINEACCEPTED(const char* TITLE)
+{
+    if (SKIPMACHINECHECK() || TANDY1000()) return true;
+    CURSOR(false);
+    BOX(TITLE);
+    WRITELN();
+    TEXTCOLOR(7);
+    WRITE("I can't identify this computer.");
+    WRITELN();
+    const YNPROMPT QUESTION{"Is it a Tandy 1000?   ", YNPLAIN, false, false, 0, 0};
+    const char ANSWER = YESNO(QUESTION);
+    WRITELN();
+    CURSOR(true);
+    return ANSWER == 'Y';
 }

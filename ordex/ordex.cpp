@@ -2,6 +2,7 @@
 #include "ordex/ordex.h"
 #include "common/console.h"
 #include "common/dialog.h"
+#include "common/machinecheck.h"
 #include "common/zul.h"
 
 LISTTYPE LIST[LISTSIZE + 1];
@@ -50,40 +51,6 @@ void LISTPATH(const char* EXT, char* OUT)
 }
 
 // ---- start-up -----------------------------------------------------------------
-
-// The only option is /T; an option ORDEX does not know gets the usage line
-// and exit code 1, before anything else happens. Words that are no options
-// are not read.
-static void CHECKOPTIONS()
-{
-    int LEN = 0;
-    const char* T = plat::command_tail(&LEN);
-    for (int I = 0; I < LEN;) {
-        while (I < LEN && (uint8_t)T[I] <= ' ') ++I;
-        const int START = I;
-        while (I < LEN && (uint8_t)T[I] > ' ') ++I;
-        if (I == START || T[START] != '/') continue;
-        if (I - START == 2 && (T[START + 1] == 'T' || T[START + 1] == 't')) continue;
-        WRITE("Usage: ORDEX [/T]   (/T: skip the test for a Tandy 1000)");
-        WRITELN();
-        plat::halt(1);
-    }
-}
-
-static void MACHINECHECK()
-{
-    CURSOR(false);
-    BOX("ORDEX will work only on a Tandy 1000");
-    WRITELN();
-    TEXTCOLOR(7);
-    WRITE("I can't identify this computer.");
-    WRITELN();
-    YNPROMPT P = { "Is it a Tandy 1000?   ", YNPLAIN, false, false, 1, 6 };
-    char ANSWER = YESNO(P);
-    WRITELN();
-    CURSOR(true);
-    if (ANSWER == 'N') plat::halt(0);
-}
 
 void ADEQUATEMEMORY()
 {
@@ -220,8 +187,8 @@ void program_main()
     CH = 0;
     EXITSAVE = 0;
 
-    CHECKOPTIONS();
-    if (!SKIPMACHINECHECK() && !TANDY1000()) MACHINECHECK();
+    CHECKOPTIONS("Usage: ORDEX [/T]   (/T: skip the test for a Tandy 1000)");
+    if (!MACHINEACCEPTED("ORDEX will work only on a Tandy 1000")) plat::halt(0);
     EXITSAVE = plat::exit_proc_get();
     ADEQUATEMEMORY();
     plat::exit_proc_set(CONTROLBREAK);

@@ -4,6 +4,7 @@
 // resident part and is not kept (pixor.ld).
 #include "pixor/pixor.h"
 #include "common/console.h"
+#include "common/machinecheck.h"
 #include "platform/tsr.h"
 
 const char RESIDENTID[9] = "PIXORZUL";
@@ -18,23 +19,6 @@ void freshstate()
     PIX.CLIPNUMBER = 1;
     PIX.X2 = 319;
     PIX.Y2 = 199;
-}
-
-// False when the user says this is not a Tandy 1000.
-bool machineaccepted()
-{
-    if (SKIPMACHINECHECK() || TANDY1000()) return true;
-    CURSOR(false);
-    BOX("PIXOR will work only on a Tandy 1000");
-    WRITELN();
-    TEXTCOLOR(7);
-    WRITE("I can't identify this computer.");
-    WRITELN();
-    const YNPROMPT question{"Is it a Tandy 1000?   ", YNPLAIN, false, false, 0, 0};
-    const char answer = YESNO(question);
-    WRITELN();
-    CURSOR(true);
-    return answer == 'Y';
 }
 
 } // namespace
@@ -62,9 +46,10 @@ void INSTALLREPORT()
 
 void program_main()
 {
+    CHECKOPTIONS("Usage: PIXOR [/T]   (/T: skip the test for a Tandy 1000)");
     freshstate();
     tsr::startup();
-    if (!machineaccepted()) plat::halt(0);
+    if (!MACHINEACCEPTED("PIXOR will work only on a Tandy 1000")) plat::halt(0);
 
     PIX.SAVEDEXIT = plat::exit_proc_get();
     plat::exit_proc_set(EXITRELEASE);

@@ -46,8 +46,23 @@ TEST_P(MachineCheck, SwitchSkipsTheQuestion)
 INSTANTIATE_TEST_SUITE_P(Residency, MachineCheck,
                          ::testing::Values(TailCase{" /T", false}, TailCase{" /t", false},
                                            TailCase{"   /t  more", false}, TailCase{"", true},
-                                           TailCase{" /X", true}, TailCase{" /TT", true},
                                            TailCase{" x /T", true}, TailCase{" T", true}));
+
+// An option PIXOR does not know: the usage line, exit code 1, nothing else.
+TEST_F(Residency, UnknownOptionsGetTheUsageLine)
+{
+    for (const char* tail : {" /T /NONEXISTENT", " /X", " /TT", " /", " abc /t/x"}) {
+        vm::reset();
+        tsrvm::reset();
+        vm::make_dir("C:\\CLIPS");
+        EXPECT_EQ(start(ANSWERS, tail), 1) << tail;
+        EXPECT_EQ(vm::keys_pending(), ANSWERS.size()) << tail << ": no key was read";
+        EXPECT_EQ(vm::row_trimmed(1), "Usage: PIXOR [/T]   (/T: skip the test for a Tandy 1000)") << tail;
+        EXPECT_EQ(vm::row_trimmed(2), "") << tail;
+        EXPECT_FALSE(tsrvm::resident(ID)) << tail;
+        EXPECT_FALSE(vm::file_exists("C:\\CLIPS\\ABCD.LST")) << tail;
+    }
+}
 
 TEST_F(Residency, NotATandyAnsweredNoEndsWithNothingInstalled)
 {
