@@ -25,30 +25,6 @@ plat::exitproc EXITSAVE;
 const char VERSION[] = "1.01";
 uint8_t PICBUFF[PICTUREBYTES];
 
-// ---- paths ------------------------------------------------------------------
-
-static char* PUTTEXT(char* OUT, const char* S, int N)
-{
-    for (int i = 0; i < N; ++i) *OUT++ = S[i];
-    return OUT;
-}
-
-void CLIPPATH(const char* NAME, int N, char* OUT)
-{
-    while (N > 0 && NAME[N - 1] == ' ') --N;
-    OUT = PUTTEXT(OUT, FILEPATH.S, FILEPATH.LEN);
-    OUT = PUTTEXT(OUT, NAME, N);
-    *OUT = 0;
-}
-
-void LISTPATH(const char* EXT, char* OUT)
-{
-    OUT = PUTTEXT(OUT, FILEPATH.S, FILEPATH.LEN);
-    OUT = PUTTEXT(OUT, FILENAME4.S, FILENAME4.LEN);
-    while (*EXT) *OUT++ = *EXT++;
-    *OUT = 0;
-}
-
 // ---- start-up -----------------------------------------------------------------
 
 // The only option is /T; an option ORDEX does not know gets the usage line
@@ -125,7 +101,7 @@ void SETUP()
             FILEPATH.upcase();
         }
         char PATH[PATHSIZE];
-        LISTPATH(".LST", PATH);
+        LISTPATH(FILEPATH.S, FILENAME4.S, ".LST", PATH);
         FTEXT = plat::f_open(PATH, plat::OPEN_READ);
         if (FTEXT >= 0) return;
         WRITELN();

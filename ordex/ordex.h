@@ -87,8 +87,6 @@ void DECREASELIST();
 void REMOVEENTRY();
 
 // ---- paths ---------------------------------------------------------------------------
+// Room for FILEPATH + a clip's name or FILENAME4 and an extension (CLIPPATH,
+// LISTPATH), NUL-terminated.
 enum { PATHSIZE = 80 };
-// FILEPATH + the name without its trailing blanks, NUL-terminated.
-void CLIPPATH(const char* NAME, int N, char* OUT);
-// FILEPATH + FILENAME4 + EXT (".LST", ...).
-void LISTPATH(const char* EXT, char* OUT);

@@ -20,11 +20,11 @@ static void EMPTYLISTDIALOG()
     char* Q = QUESTION;
     const char* S = "Erase ";
     while (*S) *Q++ = *S++;
-    LISTPATH(".LST?    ", Q);
+    LISTPATH(FILEPATH.S, FILENAME4.S, ".LST?    ", Q);
     YNPROMPT P = { QUESTION, YNHIGHLIGHTED, true, true, 1, 9 };
     if (YESNO(P) == 'Y') {
         char PATH[PATHSIZE];
-        LISTPATH(".LST", PATH);
+        LISTPATH(FILEPATH.S, FILENAME4.S, ".LST", PATH);
         // Clips that PIXOR added since the list was loaded are not erased
         // with it: the file is kept (and written if the list changed).
         if (LISTFILEGROWN()) {

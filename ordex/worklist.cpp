@@ -95,7 +95,7 @@ void CONVERTFROMASCII()
     PAGEMAX = 0;
     if (FTEXT < 0) {
         char PATH[PATHSIZE];
-        LISTPATH(".LST", PATH);
+        LISTPATH(FILEPATH.S, FILENAME4.S, ".LST", PATH);
         FTEXT = plat::f_open(PATH, plat::OPEN_READ);
     }
     if (FTEXT < 0) {              // gone since the setup dialog opened it
@@ -128,7 +128,7 @@ void CONVERTFROMASCII()
 bool LISTFILEGROWN()
 {
     char LST[PATHSIZE];
-    LISTPATH(".LST", LST);
+    LISTPATH(FILEPATH.S, FILENAME4.S, ".LST", LST);
     int16_t H = OPENPASTLOADED(LST);
     if (H < 0) return false;
     uint8_t NEXT;
@@ -179,7 +179,7 @@ static bool FREENAME(char* OUT)
     char EXT[] = ".$$0";
     for (char D = '0'; D <= '9'; ++D) {
         EXT[3] = D;
-        LISTPATH(EXT, OUT);
+        LISTPATH(FILEPATH.S, FILENAME4.S, EXT, OUT);
         if (!EXISTS(OUT)) return true;
     }
     return false;
@@ -188,7 +188,7 @@ static bool FREENAME(char* OUT)
 bool CONVERTTOASCII(int16_t SKIP)
 {
     char LST[PATHSIZE], TMP[PATHSIZE], BAK[PATHSIZE];
-    LISTPATH(".LST", LST);
+    LISTPATH(FILEPATH.S, FILENAME4.S, ".LST", LST);
     if (!FREENAME(TMP)) return false;
     int16_t H = plat::f_create(TMP);
     if (H < 0) {
