@@ -4,24 +4,6 @@
 #include "common/dialog.h"
 #include "common/zul.h"
 
-LISTTYPE LIST[LISTSIZE + 1];
-int16_t LISTMAX;
-int16_t PAGE;
-int16_t PAGEMAX;
-int16_t ELEMENT;
-int16_t SCREENCOUNT;
-bool FILECHANGED;
-bool FINISHED;
-PSTR<4> FILENAME4;
-PSTR<60> FILEPATH;
-int16_t FTEXT;
-PSTR<67> LINE;
-int16_t CODE;
-uint32_t LOADEDLENGTH;
-uint32_t LOADEDHASH;
-int16_t ACTION;
-char CH;
-plat::exitproc EXITSAVE;
 const char VERSION[] = "1.01";
 uint8_t PICBUFF[PICTUREBYTES];
 
@@ -90,20 +72,20 @@ void SETUP()
     TEXTCOLOR(7);
     WRITELN();
     for (;;) {
-        ASKCLIPNAME("Four letter name for the clip list? ....", FILENAME4);
+        ASKCLIPNAME("Four letter name for the clip list? ....", ORDEX.FILENAME4);
         WRITE("  [Optional] full pathname to ");
-        WRITE(FILENAME4);
+        WRITE(ORDEX.FILENAME4);
         WRITE("? ");
         char ANSWER[128];
-        FILEPATH.assign(ANSWER, READLINERAW(ANSWER, FILEPATH.capacity() - 1));   // and the backslash
-        if (!FILEPATH.empty()) {
-            if (FILEPATH.S[FILEPATH.LEN - 1] != '\\') FILEPATH.append('\\');
-            FILEPATH.upcase();
+        ORDEX.FILEPATH.assign(ANSWER, READLINERAW(ANSWER, ORDEX.FILEPATH.capacity() - 1));   // and the backslash
+        if (!ORDEX.FILEPATH.empty()) {
+            if (ORDEX.FILEPATH.S[ORDEX.FILEPATH.LEN - 1] != '\\') ORDEX.FILEPATH.append('\\');
+            ORDEX.FILEPATH.upcase();
         }
         char PATH[PATHSIZE];
-        LISTPATH(FILEPATH.S, FILENAME4.S, ".LST", PATH);
-        FTEXT = plat::f_open(PATH, plat::OPEN_READ);
-        if (FTEXT >= 0) return;
+        LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH);
+        ORDEX.FTEXT = plat::f_open(PATH, plat::OPEN_READ);
+        if (ORDEX.FTEXT >= 0) return;
         WRITELN();
         WRITE("Disk error.  File or pathname invalid?");
         WRITELN();
@@ -128,7 +110,7 @@ void CONTROLBREAK()
 {
     // The program is ending: a second Ctrl-Break must not cut the save short.
     plat::break_check(false);
-    if (!FINISHED && !plat::error_pending() && FILECHANGED) {
+    if (!ORDEX.FINISHED && !plat::error_pending() && ORDEX.FILECHANGED) {
         SETCRTMODE(3, true);
         BOX("ORDEX  -- List file has been changed.");
         TEXTCOLOR(7);
@@ -137,7 +119,7 @@ void CONTROLBREAK()
     }
     SETCRTMODE(3, true);
     TEXTCOLOR(7);
-    plat::exit_proc_set(EXITSAVE);
+    plat::exit_proc_set(ORDEX.EXITSAVE);
     if (plat::error_pending()) {
         TEXTBACKGROUND(4);
         TEXTCOLOR(15);
@@ -155,9 +137,9 @@ void CONTROLBREAK()
 static void COMMANDLOOP()
 {
     for (;;) {
-        while (plat::key_waiting()) CH = (char)plat::key_read();
-        ACTION = GETKEY();
-        switch (ACTION) {
+        while (plat::key_waiting()) ORDEX.CH = (char)plat::key_read();
+        ORDEX.ACTION = GETKEY();
+        switch (ORDEX.ACTION) {
         case KEYUP: LINEUP(); break;
         case KEYDOWN: LINEDOWN(); break;
         case KEYPGUP: PAGEUP(1); break;
@@ -177,37 +159,19 @@ static void COMMANDLOOP()
 
 void program_main()
 {
-    // Every run starts from scratch (the host runs the program many times).
-    LISTMAX = 0;
-    PAGE = 0;
-    PAGEMAX = 0;
-    ELEMENT = 1;
-    SCREENCOUNT = 0;
-    FILECHANGED = false;
-    FINISHED = false;
-    FILENAME4.clear();
-    FILEPATH.clear();
-    LINE.clear();
-    FTEXT = -1;
-    CODE = 0;
-    LOADEDLENGTH = 0;
-    LOADEDHASH = 0;
-    ACTION = 0;
-    CH = 0;
-    EXITSAVE = 0;
-
+    RESETSTATE();     // the host runs the program many times
     CHECKOPTIONS();
     if (!SKIPMACHINECHECK() && !TANDY1000()) MACHINECHECK();
-    EXITSAVE = plat::exit_proc_get();
+    ORDEX.EXITSAVE = plat::exit_proc_get();
     ADEQUATEMEMORY();
     plat::exit_proc_set(CONTROLBREAK);
-    FINISHED = false;
-    FILECHANGED = false;
+    ORDEX.FINISHED = false;
+    ORDEX.FILECHANGED = false;
     SETUP();
     CURSOR(false);
     CONVERTFROMASCII();
-    ELEMENT = 1;
-    PAGE = 0;
+    ORDEX.ELEMENT = 1;
+    ORDEX.PAGE = 0;
     DOSCREEN();
     COMMANDLOOP();
     FINISHUP();

@@ -1,42 +1,11 @@
-// ORDEX: the work-list manager. Program-global state and its routines.
+// ORDEX: the work-list manager. Its routines; its state is in state.h.
 #pragma once
 #include <stdint.h>
-#include "common/pstr.h"
-#include "common/cliplist.h"
 #include "common/dosname.h"
 #include "common/tgraph50.h"
-#include "platform/platform.h"
-
-enum {
-    LISTSIZE = 100,       // entries a work list can hold
-    SCREENOFFSET = 7,     // line n of a page is drawn on row n + 7
-    PAGELINES = 10,
-};
-
-// ---- the work list (indexes 1 to LISTMAX of LIST are valid) -----------------
-extern LISTTYPE LIST[LISTSIZE + 1];
-extern int16_t LISTMAX;
-extern int16_t PAGE;
-extern int16_t PAGEMAX;
-extern int16_t ELEMENT;
-extern int16_t SCREENCOUNT;
-extern bool FILECHANGED;
-extern bool FINISHED;
-extern PSTR<4> FILENAME4;
-extern PSTR<60> FILEPATH;
-extern int16_t FTEXT;        // the clip list file while it is being read
-extern PSTR<67> LINE;
-extern int16_t CODE;
-
-// What the clip list file held when it was loaded: its length and a hash of
-// those bytes. A save keeps whatever was appended after them since.
-extern uint32_t LOADEDLENGTH;
-extern uint32_t LOADEDHASH;
+#include "ordex/state.h"
 
 // ---- start-up and the command loop ---------------------------------------------
-extern int16_t ACTION;
-extern char CH;
-extern plat::exitproc EXITSAVE;
 extern const char VERSION[];
 
 extern uint8_t PICBUFF[PICTUREBYTES];
@@ -85,8 +54,3 @@ void DECREASELIST();
 // Takes the highlighted entry out of the list and keeps the paging state
 // consistent; DECREASELIST is this, FILECHANGED and the screen drawn anew.
 void REMOVEENTRY();
-
-// ---- paths ---------------------------------------------------------------------------
-// Room for FILEPATH + a clip's name or FILENAME4 and an extension (CLIPPATH,
-// LISTPATH), NUL-terminated.
-enum { PATHSIZE = 80 };
