@@ -1,8 +1,13 @@
 // The commands on the highlighted entry: View, Describe, Rename, Erase.
-#include "ordex/ordex.h"
+#include "ordex/commands.h"
 #include "common/clipfile.h"
 #include "common/console.h"
+#include "common/dosname.h"
 #include "common/zul.h"
+#include "ordex/screen.h"
+#include "ordex/worklist.h"
+
+uint8_t PICBUFF[PICTUREBYTES];
 
 static LISTTYPE& CURRENT()
 {

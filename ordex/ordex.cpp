@@ -2,10 +2,10 @@
 #include "ordex/ordex.h"
 #include "common/console.h"
 #include "common/dialog.h"
+#include "common/dosname.h"
 #include "common/zul.h"
 
 const char VERSION[] = "1.01";
-uint8_t PICBUFF[PICTUREBYTES];
 
 // ---- start-up -----------------------------------------------------------------
 

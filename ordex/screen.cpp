@@ -1,6 +1,8 @@
 // The list screen: title, header, one page of entries, the command bar.
-#include "ordex/ordex.h"
+#include "ordex/screen.h"
 #include "common/console.h"
+#include "common/dosname.h"
+#include "ordex/worklist.h"
 
 static void PUTN(char C, int N)
 {

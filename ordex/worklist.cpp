@@ -1,7 +1,8 @@
 // The work list and its clip list file: loading, saving, the orderly finish.
-#include "ordex/ordex.h"
+#include "ordex/worklist.h"
 #include "common/console.h"
 #include "common/diskwrite.h"
+#include "common/dosname.h"
 #include "common/zul.h"
 
 enum { CHUNK = 512 };
