@@ -6,10 +6,13 @@
 # make fuzz   fuzzers, each for a bounded time
 # make dist      build/dist/pixor-ordex.zip and pixor-ordex.img (720 KB floppy) for a real machine
 # make pictures  the README pictures in docs/, taken again by the scripted tour
+# make web       build/web: the programs in a web page (DOSBox-X in the browser)
+# make web-serve that page on http://127.0.0.1:$(PORT)/ (PORT=8000)
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PORT ?= 8000
 
-.PHONY: all build test asan demo dist pictures bench fuzz deps clean
+.PHONY: all build test asan demo dist pictures web web-serve bench fuzz deps clean
 
 all: build
 
@@ -38,6 +41,13 @@ dist: build
 
 pictures: build
 	@python3 e2e/tour.py --build $(BUILD) --pictures docs
+
+web: build
+	@echo "make web: $(BUILD)/web (make web-serve serves it)"
+
+web-serve: web
+	@echo "The page: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
+	@python3 -m http.server --bind 127.0.0.1 --directory $(BUILD)/web $(PORT)
 
 bench: build
 	@bash bench/run.sh $(BUILD)
