@@ -13,8 +13,9 @@
 #include <iterator>
 
 #include "common/clipfile.h"
+#include "common/cliplist.h"
+#include "common/dosname.h"
 #include "common/tgraph50.h"
-#include "ordex/ordex.h"
 #include "platform/host/dosfs.h"
 #include "platform/host/vm.h"
 #include "platform/platform.h"
