@@ -1,12 +1,19 @@
 # DOS programs: tiny-model .COM files built with this machine's g++ in 16-bit
-# form and linked by ld with platform/dos/dos.ld.
+# form and linked by ld (platform/dos/dos.ld unless a program has its own).
 #
-#   add_dos_program(NAME <NAME> STACK <bytes> SOURCES <files...>)
+#   add_dos_library(<name> <files...>)
 #
-# builds ${DOS_OUTPUT_DIR}/<NAME>.COM and <NAME>.map from the sources (C++ and
-# .S assembly) plus ${PLATFORM_DOS_SOURCES}; target <NAME>_com. Every program
-# compiles its own objects with the DOS flags only (no host flags leak in).
-# The link fails when image + .bss + stack do not end below FFFFh.
+# names a set of sources (C++ and .S assembly) that programs build with:
+# a target whose DOS_SOURCES property holds them.
+#
+#   add_dos_program(NAME <NAME> STACK <bytes> SOURCES <files...>
+#                   [LIBS <dos libraries...>] [LINKER_SCRIPT <file>])
+#
+# builds ${DOS_OUTPUT_DIR}/<NAME>.COM and <NAME>.map from the sources, those
+# of the libraries and those of dos_platform (platform/dos); target
+# <NAME>_com. Every program compiles its own objects with the DOS flags only
+# (no host flags leak in). The link fails when image + .bss + stack do not
+# end below FFFFh.
 
 get_filename_component(DOS_REPO_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
@@ -25,14 +32,35 @@ set(DOS_ASM_FLAGS -m16 -march=i386 -Wa,--fatal-warnings -DPLAT_DOS "-I${DOS_REPO
 set(DOS_LINKER_SCRIPT "${DOS_REPO_ROOT}/platform/dos/dos.ld")
 set(DOS_CHECK_SCRIPT "${DOS_REPO_ROOT}/platform/dos/check_map.cmake")
 
+function(add_dos_library name)
+  set(abs "")
+  foreach(src IN LISTS ARGN)
+    get_filename_component(a "${src}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    list(APPEND abs "${a}")
+  endforeach()
+  add_custom_target(${name})
+  set_property(TARGET ${name} PROPERTY DOS_SOURCES "${abs}")
+endfunction()
+
 function(add_dos_program)
-  cmake_parse_arguments(P "" "NAME;STACK" "SOURCES" ${ARGN})
+  cmake_parse_arguments(P "" "NAME;STACK;LINKER_SCRIPT" "SOURCES;LIBS" ${ARGN})
   if(NOT P_NAME OR NOT P_STACK OR NOT P_SOURCES)
     message(FATAL_ERROR "add_dos_program: NAME, STACK and SOURCES are required")
   endif()
+  if(NOT P_LINKER_SCRIPT)
+    set(P_LINKER_SCRIPT "${DOS_LINKER_SCRIPT}")
+  endif()
+  set(sources ${P_SOURCES})
+  foreach(lib IN LISTS P_LIBS ITEMS dos_platform)
+    if(NOT TARGET ${lib})
+      message(FATAL_ERROR "add_dos_program(${P_NAME}): no DOS library ${lib} (defined before?)")
+    endif()
+    get_property(libsources TARGET ${lib} PROPERTY DOS_SOURCES)
+    list(APPEND sources ${libsources})
+  endforeach()
   set(objdir "${CMAKE_CURRENT_BINARY_DIR}/${P_NAME}.dos")
   set(objs "")
-  foreach(src IN LISTS P_SOURCES PLATFORM_DOS_SOURCES)
+  foreach(src IN LISTS sources)
     get_filename_component(abs "${src}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
     file(RELATIVE_PATH rel "${DOS_REPO_ROOT}" "${abs}")
     if(rel MATCHES "^\\.\\.")
@@ -68,12 +96,12 @@ function(add_dos_program)
   add_custom_command(
     OUTPUT "${com}" "${map}"
     BYPRODUCTS "${elf}"
-    COMMAND "${DOS_LD}" -m elf_i386 -T "${DOS_LINKER_SCRIPT}" --gc-sections
+    COMMAND "${DOS_LD}" -m elf_i386 -T "${P_LINKER_SCRIPT}" --gc-sections
             --no-warn-rwx-segments --no-warn-execstack
             "--defsym=__stack_size=${P_STACK}" "-Map=${map}" -o "${elf}" ${objs}
     COMMAND "${DOS_OBJCOPY}" -O binary "${elf}" "${com}"
     COMMAND "${CMAKE_COMMAND}" "-DMAP=${map}" "-DCOM=${com}" -P "${DOS_CHECK_SCRIPT}"
-    DEPENDS ${objs} "${DOS_LINKER_SCRIPT}" "${DOS_CHECK_SCRIPT}"
+    DEPENDS ${objs} "${P_LINKER_SCRIPT}" "${DOS_CHECK_SCRIPT}"
     COMMENT "DOS: linking ${P_NAME}.COM"
     VERBATIM)
   add_custom_target(${P_NAME}_com ALL DEPENDS "${com}")

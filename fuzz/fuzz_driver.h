@@ -9,7 +9,7 @@
 
 #include "common/console.h"
 #include "ordex/ordex.h"
-#include "platform/host/vm.h"
+#include "platform/vm/vm.h"
 
 namespace fuzzrun {
 

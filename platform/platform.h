@@ -1,7 +1,8 @@
 // The machine services that the programs use. Everything outside platform/
 // reaches DOS, the BIOS and the hardware only through these declarations.
-// Two implementations: platform/dos (real mode) and platform/host (the
-// virtual Tandy 1000 used by tests and host tools).
+// Implementations: platform/dos (real mode), and on Linux platform/vm (the
+// virtual Tandy 1000 the tests run the programs on) and platform/term (a
+// real terminal), both on the DOS services of platform/hostcore.
 #pragma once
 #include <stdint.h>
 #include <stddef.h>

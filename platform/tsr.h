@@ -19,7 +19,7 @@
 // may be 1.
 //
 // Two implementations: platform/dos (real mode, interrupts 08h, 09h, 13h,
-// 28h and 2Fh) and platform/host (a simulation driven by tests, see tsrvm.h).
+// 28h and 2Fh) and platform/vm (a simulation driven by tests, see tsrvm.h).
 #pragma once
 #include <stdint.h>
 #include <stddef.h>

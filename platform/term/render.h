@@ -2,7 +2,7 @@
 // (ANSI SGR) with code page 437 glyphs, and the Mode 9 frame buffer in 24-bit
 // colour half blocks, two pixel rows to a cell.
 #pragma once
-#include "platform/host/textscreen.h"
+#include "platform/hostcore/textscreen.h"
 
 #include <stdint.h>
 #include <string>

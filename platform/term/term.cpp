@@ -1,5 +1,5 @@
 // plat:: on a real Linux terminal. The text screen is the host platform's
-// 80 x 25 cells (platform/host/textscreen), as the BIOS keeps them, and the
+// 80 x 25 cells (platform/hostcore/textscreen), as the BIOS keeps them, and the
 // terminal is brought up to date with it whenever the program waits (for a
 // key, a delay or a clock tick).
 #include "platform/term/term.h"
@@ -7,10 +7,11 @@
 #include "platform/term/keys.h"
 #include "platform/mode9.h"
 #include "platform/term/render.h"
-#include "platform/host/dosfs.h"
-#include "platform/host/dosprog.h"
-#include "platform/host/textscreen.h"
+#include "platform/hostcore/dosfs.h"
+#include "platform/hostcore/dosprog.h"
+#include "platform/hostcore/textscreen.h"
 #include "platform/platform.h"
+#include "platform/hostcore/backend.h"
 
 #include <fcntl.h>
 #include <poll.h>

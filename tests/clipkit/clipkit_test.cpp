@@ -22,7 +22,7 @@
 
 #include "common/cliplist.h"
 #include "common/tgraph50.h"
-#include "platform/host/vm.h"
+#include "platform/vm/vm.h"
 #include "platform/mode9.h"
 
 namespace fs = std::filesystem;

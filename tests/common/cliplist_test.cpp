@@ -1,7 +1,7 @@
 // The clip list line: number rule, reading and writing rules, PIXOR's line,
 // the line reader and opening for appending, on the virtual machine's disk.
 #include "common/cliplist.h"
-#include "platform/host/vm.h"
+#include "platform/vm/vm.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

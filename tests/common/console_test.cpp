@@ -2,7 +2,7 @@
 // output helpers and the yes/no prompt.
 #include "common/console.h"
 #include "common/zul.h"
-#include "platform/host/vm.h"
+#include "platform/vm/vm.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

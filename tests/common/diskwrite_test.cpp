@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "common/diskwrite.h"
-#include "platform/host/vm.h"
+#include "platform/vm/vm.h"
 #include "platform/platform.h"
 
 namespace {

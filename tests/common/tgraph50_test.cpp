@@ -2,7 +2,7 @@
 // mode and the machine test. Expected values come from a pixel-level model
 // of the screen written independently of the byte-wise routines.
 #include "common/tgraph50.h"
-#include "platform/host/vm.h"
+#include "platform/vm/vm.h"
 #include "platform/platform.h"
 #include "platform/mode9.h"
 

@@ -2,7 +2,7 @@
 // the PUTPIC combining rule. Built once per variant.
 #include "common/console.h"
 #include "common/tgraph50.h"
-#include "platform/host/vm.h"
+#include "platform/vm/vm.h"
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>

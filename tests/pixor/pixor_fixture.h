@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "pixor/pixor.h"
-#include "platform/host/tsrvm.h"
-#include "platform/host/vm.h"
+#include "platform/vm/tsrvm.h"
+#include "platform/vm/vm.h"
 #include "platform/platform.h"
 #include "platform/mode9.h"
 

@@ -6,7 +6,7 @@
 
 #include "common/tgraph50.h"
 
-#include "platform/host/dosfs.h"
+#include "platform/hostcore/dosfs.h"
 
 namespace fs = std::filesystem;
 

@@ -16,8 +16,8 @@
 #include "common/cliplist.h"
 #include "common/dosname.h"
 #include "common/tgraph50.h"
-#include "platform/host/dosfs.h"
-#include "platform/host/vm.h"
+#include "platform/hostcore/dosfs.h"
+#include "platform/vm/vm.h"
 #include "platform/platform.h"
 #include "platform/mode9.h"
 

@@ -1,8 +1,9 @@
 // DOS file rules over host folders and the file calls of platform.h on them.
 // Where the drives are is up to the backend (dosfs::prepare, State::root or
 // State::mounts).
-#include "platform/host/dosfs.h"
+#include "platform/hostcore/dosfs.h"
 #include "platform/platform.h"
+#include "platform/hostcore/backend.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

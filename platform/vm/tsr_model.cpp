@@ -2,8 +2,8 @@
 // the calls of tsrvm.h; the kit's operations (tsr.h) behave as on DOS as far
 // as a program can tell.
 #include "platform/tsr.h"
-#include "platform/host/tsrvm.h"
-#include "platform/host/vm.h"
+#include "platform/vm/tsrvm.h"
+#include "platform/vm/vm.h"
 #include "platform/platform.h"
 
 #include <cstring>

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/vm.h"
+#include "platform/vm/vm.h"
 #include "platform/platform.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // echo and editing, and what a mode change does to it. Shared by the host
 // backends (the virtual machine and the terminal): textscreen.cpp implements
 // the plat::con_* calls and plat::cursor_shape on the screen that the
-// backend's console() returns; the backend supplies keys, the Ctrl-Break
+// backend's console() returns (backend.h); the backend supplies keys, the Ctrl-Break
 // check and the bell through Hooks, and shows the cells as it likes.
 #pragma once
 #include <stdint.h>
@@ -67,8 +67,5 @@ bool text_mode(uint8_t mode);        // 0..3 and 7
 // every mode gives the underline cursor. The text colours stay; cells and
 // frame buffer are kept apart.
 void set_video_mode(uint8_t al, uint8_t& mode, Screen& s, uint8_t* fb);
-
-// Defined by each backend: its screen.
-Screen& console();
 
 } // namespace textscreen

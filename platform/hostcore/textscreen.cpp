@@ -1,6 +1,7 @@
 // The text screen model, and the console calls of platform.h on it.
-#include "platform/host/textscreen.h"
+#include "platform/hostcore/textscreen.h"
 #include "platform/platform.h"
+#include "platform/hostcore/backend.h"
 
 #include <cstring>
 

@@ -36,7 +36,7 @@
 #include "common/console.h"
 #include "common/tgraph50.h"
 #include "ordex/ordex.h"
-#include "platform/host/vm.h"
+#include "platform/vm/vm.h"
 #include "platform/mode9.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/host/vm.h"
+#include "platform/vm/vm.h"
 #include "platform/platform.h"
 
 namespace {

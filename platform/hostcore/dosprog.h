@@ -3,7 +3,7 @@
 // code and pending run-time error, and whether Ctrl-Break is checked.
 // dosprog.cpp implements plat::mem_alloc, program_paragraphs, command_tail,
 // the exit chain calls, halt and break_check on the state that the backend's
-// program() returns; the backend says how a program ends (ended).
+// program() returns; the backend says how a program ends (backend.h).
 #pragma once
 #include "platform/platform.h"
 
@@ -30,11 +30,5 @@ struct Program {
     // The tail as typed after the program name, cut to TAILMAX.
     void set_tail(const char* s, size_t n);
 };
-
-// Defined by each backend: its program state.
-Program& program();
-// Defined by each backend: the end of the program after the exit chain ran
-// (CODE is the exit code then in force).
-[[noreturn]] void ended(uint8_t code);
 
 } // namespace dosprog

@@ -1,8 +1,7 @@
 // DOS file rules over host folders: drive letters, '\' or '/' between names,
 // names matched without regard to case and cut to 8.3, a small handle table
 // and the faults a test can inject. dosfs.cpp implements plat::f_* on top of
-// it; the virtual machine (dosfiles.cpp) and the terminal backend each decide
-// where the drives live.
+// it; each backend (backend.h) decides where the drives live.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -47,10 +46,8 @@ struct State {
     State() { for (auto& x : h) x = Handle{-1, 0}; }
 };
 
-// The state; on first use the backend's prepare() runs.
+// The state; on first use the backend's prepare() runs (backend.h).
 State& state();
-// Defined by each backend: sets up the drives when the state is first used.
-void prepare();
 
 void close_all();
 // The folder of a drive letter (upper case), or empty when there is none.

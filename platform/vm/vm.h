@@ -1,5 +1,5 @@
-// The virtual Tandy 1000 behind platform/host: what tests and host tools use
-// to set up the machine, drive a program and look at what it did.
+// The virtual Tandy 1000 of the tests (platform/vm): what tests and test
+// tools use to set up the machine, drive a program and look at what it did.
 #pragma once
 #include <cstdint>
 #include <functional>

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "common/tgraph50.h"
-#include "platform/host/vm.h"
+#include "platform/vm/vm.h"
 #include "platform/platform.h"
 #include "show9/scene.h"
 #include "show9/show9.h"

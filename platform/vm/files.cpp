@@ -3,9 +3,10 @@
 // and the faults a test can inject. The rules and the file calls are in
 // dosfs.cpp; this file makes the root and gives the helpers of vm.h.
 #include "platform/platform.h"
-#include "platform/host/vm.h"
-#include "platform/host/host_internal.h"
-#include "platform/host/dosfs.h"
+#include "platform/vm/vm.h"
+#include "platform/vm/vm_internal.h"
+#include "platform/hostcore/dosfs.h"
+#include "platform/hostcore/backend.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,6 @@
 // The program's side of DOS, and the calls of platform.h on it.
-#include "platform/host/dosprog.h"
+#include "platform/hostcore/dosprog.h"
+#include "platform/hostcore/backend.h"
 
 #include <cstring>
 

@@ -2,10 +2,11 @@
 // command line and program end. The text screen and the console calls are
 // in textscreen.cpp, files in dosfiles.cpp.
 #include "platform/platform.h"
-#include "platform/host/vm.h"
-#include "platform/host/host_internal.h"
-#include "platform/host/dosprog.h"
-#include "platform/host/textscreen.h"
+#include "platform/vm/vm.h"
+#include "platform/vm/vm_internal.h"
+#include "platform/hostcore/dosprog.h"
+#include "platform/hostcore/textscreen.h"
+#include "platform/hostcore/backend.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/host/vm.h"
+#include "platform/vm/vm.h"
 #include "platform/platform.h"
 
 namespace {
