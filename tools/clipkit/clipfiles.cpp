@@ -17,7 +17,6 @@
 #include "common/dosname.h"
 #include "common/tgraph50.h"
 #include "platform/hostcore/dosfs.h"
-#include "platform/vm/vm.h"
 #include "platform/platform.h"
 #include "platform/mode9.h"
 
@@ -234,7 +233,7 @@ Picture decode_clip(const std::string& bytes, const ClipInfo& info)
     // Whole pixels, as View draws it.
     buf[0] = (uint8_t)(4 * info.width);
     buf[1] = (uint8_t)((4 * info.width) >> 8);
-    uint8_t* fb = vm::framebuffer();
+    uint8_t* fb = framebuffer();
     std::memset(fb, 0, mode9::FBSIZE);
     PUTPIC(buf, 0, 0);
     Picture p;
@@ -248,7 +247,7 @@ Picture decode_clip(const std::string& bytes, const ClipInfo& info)
 
 std::string encode_clip(const Picture& pic)
 {
-    uint8_t* fb = vm::framebuffer();
+    uint8_t* fb = framebuffer();
     std::memset(fb, 0, mode9::FBSIZE);
     for (int y = 0; y < pic.height; ++y)
         for (int x = 0; x < pic.width; ++x) {
@@ -308,10 +307,10 @@ std::vector<ListLine> read_list(const std::string& bytes, const std::string& nam
     bool nul_after_end = false;
     if (!find_nul(bytes, nul_line, nul_column, nul_after_end)) nul_line = 0;
     const std::string not_a_list = name + ": not a clip list: ";
-    // The bytes go onto the virtual machine's disk, where the shared line
-    // reader takes them apart as ORDEX does.
-    const char* path = "C:\\CLIPKIT.LST";
-    vm::write_file(path, bytes);
+    // The bytes go onto drive C:, where the shared line reader takes them
+    // apart as ORDEX does.
+    const std::string dospath = drive_file("CLIPKIT.LST", bytes);
+    const char* path = dospath.c_str();
     int16_t h = plat::f_open(path, plat::OPEN_READ);
     if (h < 0) throw Error{EXIT_INPUT, "cannot read the list"};
     LINEREADER reader;

@@ -1,8 +1,9 @@
 // clipkit's reading and writing of clip files and lists. The files are read
 // and written with the C++ library; their contents are taken apart and put
 // together by the shared routines (LINEREADER, RECORDFROMLINE, GETPIC,
-// PUTPIC, SIZEOFIMAGE) on the virtual Tandy 1000, and the clip file names
-// follow the host platform's DOS rules.
+// PUTPIC, SIZEOFIMAGE) on a Mode 9 frame buffer in memory and through the
+// DOS file rules of platform/hostcore (backend.cpp), and the clip file
+// names follow those rules.
 #pragma once
 #include <stdint.h>
 #include <filesystem>
@@ -44,6 +45,12 @@ void write_file(const std::string& path, const std::string& bytes);
 // the DOS rules find files there.
 void refuse_overwrite(const char* command, const std::string& output, const std::vector<std::string>& inputs,
                       bool dos_rules = false);
+
+// The Mode 9 frame buffer the shared routines draw on (backend.cpp).
+uint8_t* framebuffer();
+// Puts BYTES in a file NAME on drive C: (a private folder) for the shared
+// routines to read; returns its DOS path.
+std::string drive_file(const std::string& name, const std::string& bytes);
 
 // A picture as colour numbers 0..15, row by row.
 struct Picture {
