@@ -21,6 +21,8 @@
 #include "platform/platform.h"
 #include "show9/scene.h"
 #include "show9/show9.h"
+#include "tools/clipkit/clipfiles.h"
+#include "tools/clipkit/png.h"
 #include "platform/mode9.h"
 
 namespace {
@@ -63,74 +65,6 @@ int number(const char* s)
     return (int)v;
 }
 
-// ---- PNG, written plainly: RGB 8 bits, no filters, stored deflate blocks ----
-
-uint32_t crc32(const uint8_t* p, size_t n, uint32_t c = 0)
-{
-    static uint32_t table[256];
-    if (table[1] == 0)
-        for (uint32_t i = 0; i < 256; ++i) {
-            uint32_t v = i;
-            for (int k = 0; k < 8; ++k) v = (v & 1) ? 0xEDB88320u ^ (v >> 1) : v >> 1;
-            table[i] = v;
-        }
-    c = ~c;
-    for (size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-    return ~c;
-}
-
-void put32(std::vector<uint8_t>& v, uint32_t x)
-{
-    for (int s = 24; s >= 0; s -= 8) v.push_back((uint8_t)(x >> s));
-}
-
-void chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data)
-{
-    put32(out, (uint32_t)data.size());
-    std::vector<uint8_t> body(type, type + 4);
-    body.insert(body.end(), data.begin(), data.end());
-    out.insert(out.end(), body.begin(), body.end());
-    put32(out, crc32(body.data(), body.size()));
-}
-
-std::vector<uint8_t> png(const std::vector<uint8_t>& rgb, int w, int h)
-{
-    std::vector<uint8_t> raw;
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        raw.insert(raw.end(), rgb.begin() + (size_t)y * w * 3, rgb.begin() + (size_t)(y + 1) * w * 3);
-    }
-    std::vector<uint8_t> z = {0x78, 0x01};
-    for (size_t at = 0; at < raw.size() || at == 0;) {
-        size_t n = std::min<size_t>(65535, raw.size() - at);
-        bool last = at + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back((uint8_t)n);
-        z.push_back((uint8_t)(n >> 8));
-        z.push_back((uint8_t)~n);
-        z.push_back((uint8_t)(~n >> 8));
-        z.insert(z.end(), raw.begin() + at, raw.begin() + at + n);
-        at += n;
-        if (last) break;
-    }
-    uint32_t a = 1, b = 0;
-    for (uint8_t c : raw) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32(z, (b << 16) | a);
-
-    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> ihdr;
-    put32(ihdr, (uint32_t)w);
-    put32(ihdr, (uint32_t)h);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});   // 8 bits, RGB, deflate, no filter, no interlace
-    chunk(out, "IHDR", ihdr);
-    chunk(out, "IDAT", z);
-    chunk(out, "IEND", {});
-    return out;
-}
-
 bool endswith(const std::string& s, const std::string& t)
 {
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
@@ -139,24 +73,25 @@ bool endswith(const std::string& s, const std::string& t)
 int render(const std::string& in, const std::string& out)
 {
     std::string fb = readfb(in);
-    std::vector<uint8_t> rgb((size_t)OUTW * OUTH * 3);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) {
-            const mode9::RGB& k = mode9::COLOURS[mode9::pixel((const uint8_t*)fb.data(), x, y)];
-            const uint8_t c[3] = {k.r, k.g, k.b};
-            for (int dy = 0; dy < SCALE; ++dy)
-                for (int dx = 0; dx < SCALE; ++dx)
-                    std::memcpy(&rgb[(((size_t)(y * SCALE + dy)) * OUTW + x * SCALE + dx) * 3], c, 3);
+    clipkit::Image img;
+    img.resize(OUTW, OUTH);
+    for (int y = 0; y < OUTH; ++y)
+        for (int x = 0; x < OUTW; ++x) {
+            const mode9::RGB& k = mode9::COLOURS[mode9::pixel((const uint8_t*)fb.data(), x / SCALE, y / SCALE)];
+            img.set(x, y, k.r, k.g, k.b);
         }
+    std::string file;
     if (endswith(out, ".ppm") || endswith(out, ".PPM")) {
-        std::string head = "P6\n" + std::to_string(OUTW) + " " + std::to_string(OUTH) + "\n255\n";
-        std::vector<uint8_t> file(head.begin(), head.end());
-        file.insert(file.end(), rgb.begin(), rgb.end());
-        writebytes(out, file.data(), file.size());
+        file = "P6\n" + std::to_string(OUTW) + " " + std::to_string(OUTH) + "\n255\n";
+        file.append(img.rgb.begin(), img.rgb.end());
     } else {
-        std::vector<uint8_t> file = png(rgb, OUTW, OUTH);
-        writebytes(out, file.data(), file.size());
+        try {
+            file = clipkit::png_encode(img);
+        } catch (const clipkit::Error& e) {
+            die(e.message);
+        }
     }
+    writebytes(out, file.data(), file.size());
     return 0;
 }
 
