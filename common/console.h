@@ -10,6 +10,9 @@ enum {
     KEYUP = 328, KEYDOWN = 336, KEYLEFT = 331, KEYRIGHT = 333,
     KEYPGUP = 329, KEYPGDN = 337,
     KEYCTRLLEFT = 371, KEYCTRLRIGHT = 372,
+    // the enhanced keyboard's (int 16h function 10h)
+    KEYF11 = 389, KEYF12 = 390, KEYSHIFTF11 = 391, KEYSHIFTF12 = 392,
+    KEYCTRLPADPLUS = 400, KEYCTRLPADSTAR = 406,
 };
 
 // Each program's colours for BOX, defined by its variant of the shared code.

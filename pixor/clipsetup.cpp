@@ -9,7 +9,6 @@
 
 namespace {
 
-enum { LASTNUMBER = 9999 };
 
 void upcase(char& c)
 {

@@ -93,8 +93,8 @@ struct MOVE {
 constexpr int16_t EDGE = 400;
 constexpr MOVE MOVES[] = {
     {KEYUP, 0, -1},     {KEYDOWN, 0, 1},   {KEYLEFT, -1, 0},       {KEYRIGHT, 1, 0},
-    {389, 0, -5},       {390, 0, 5},       {391, -5, 0},           {392, 5, 0},
-    {400, 0, -EDGE},    {406, 0, EDGE},    {KEYCTRLLEFT, -EDGE, 0}, {KEYCTRLRIGHT, EDGE, 0},
+    {KEYF11, 0, -5},            {KEYF12, 0, 5},            {KEYSHIFTF11, -5, 0},   {KEYSHIFTF12, 5, 0},
+    {KEYCTRLPADPLUS, 0, -EDGE}, {KEYCTRLPADSTAR, 0, EDGE}, {KEYCTRLLEFT, -EDGE, 0}, {KEYCTRLRIGHT, EDGE, 0},
 };
 
 // One coordinate moved by D and brought back into range: not above MAX when

@@ -11,6 +11,9 @@ struct CORNER {
     int16_t X, Y;
 };
 
+// Clip numbers go up to this; at it no clip is made any more.
+enum { LASTNUMBER = 9999 };
+
 // Everything one copy of PIXOR keeps. The installation dialog fills it, the
 // resident copy's pop-up reads and changes it. Kept in one block so that a
 // second start cannot touch the resident copy's values (see tsr::set_copy_data).
@@ -22,7 +25,7 @@ struct PIXORSTATE {
 
     PSTR<4> CLIPNAME;            // four characters, upper case
     PSTR<50> DIRPREFIX;          // the directory, upper case, normally ending in '\'
-    int16_t CLIPNUMBER;          // the next clip's number; 9999: none left
+    int16_t CLIPNUMBER;          // the next clip's number; LASTNUMBER: none left
     PSTR<4> CLIPNUMBERTEXT;      // the number of the clip being saved, in decimal
 
     CORNER CROSSHAIR;            // the cross-hair position during a pop-up

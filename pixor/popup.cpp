@@ -11,7 +11,6 @@
 
 namespace {
 
-enum { LASTNUMBER = 9999 };
 
 // Saves the remembered rectangle: the next number, the image file, the list
 // line. Every failure is one BOOP. The list is opened first, so that a list
