@@ -22,6 +22,13 @@ struct Name {
     }
 };
 
+// Typed on past every field and past the end of the row: 100 characters.
+inline const char* overlong()
+{
+    return "OVERLONG" "overlong" "OVERLONG" "overlong" "OVERLONG" "overlong" "OVERLONG" "overlong"
+           "OVERLONG" "overlong" "OVERLONG" "overlong" "OVER";
+}
+
 inline const std::vector<Name>& names()
 {
     static const std::vector<Name> v = {
@@ -31,7 +38,7 @@ inline const std::vector<Name>& names()
         {"NULL", true}, {"COM5", true}, {"LPT4", true}, {"CLOC", true}, {"CONX.GRA", true},
         {"\x82T\x82.GRA", true},
         // too long a part, a second dot, an empty part
-        {"ABCDEFGHI", false}, {"AVERYVERYVERYLONG", false}, {"ABC.GRAX", false},
+        {"ABCDEFGHI", false}, {"AVERYVERYVERYLONG", false}, {"ABC.GRAX", false}, {overlong(), false},
         {"A.B.C", false}, {"ABC.", false}, {".GRA", false}, {".", false}, {"..", false},
         // blanks and characters DOS refuses
         {"A B", false}, {"ab c", false}, {"nul ", false}, {"con ", false}, {" ABC", false},

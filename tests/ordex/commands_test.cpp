@@ -282,6 +282,9 @@ void PrintTo(const DescribeCase& p, std::ostream* os) { *os << "typed " << shown
 
 class Describe : public OrdexTest, public ::testing::WithParamInterface<DescribeCase> {};
 
+const std::string OVERLONGTYPED = std::string(hostile::overlong()) + "\r";
+const std::string OVERLONGKEPT(hostile::overlong(), 40);
+
 TEST_P(Describe, TakesAtMostFortyCharacters)
 {
     const DescribeCase dc = GetParam();
@@ -331,7 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DescribeCase{ "old text\x1bnew\r", "new" },
                       DescribeCase{ "abcd\b\bxy\r", "abxy" },
                       DescribeCase{ "123456789012345678901234567890123456789012345\r",
-                                    "1234567890123456789012345678901234567890" }));
+                                    "1234567890123456789012345678901234567890" },
+                      DescribeCase{ OVERLONGTYPED.c_str(), OVERLONGKEPT.c_str() }));
 
 // ---- rename ------------------------------------------------------------------------
 
