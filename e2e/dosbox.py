@@ -553,6 +553,30 @@ class DOSBox:
         with open(p, "rb") as f:
             return f.read().decode("cp437")
 
+    def find(self, name):
+        """The host path of name on the drive ("CLIPS/ABCD1.GRA"; any case), or None."""
+        head, tail = os.path.split(name.replace("\\", "/"))
+        folder = self.folder
+        for part in [p for p in head.split("/") if p]:
+            folder = find_file(folder, part)
+            if folder is None:
+                return None
+        return find_file(folder, tail)
+
+    def listdir(self, sub=""):
+        """The names in a folder of the drive (sorted), [] when it is missing."""
+        folder = self.find(sub) if sub else self.folder
+        try:
+            return sorted(os.listdir(folder)) if folder else []
+        except FileNotFoundError:
+            return []
+
+    def remove(self, name):
+        """Deletes a file of the drive (from the host side), if it is there."""
+        p = self.find(name)
+        if p is not None:
+            os.remove(p)
+
     def exit_code(self, tag):
         """The exit code recorded by errorlevel_lines(tag): an int, or None
         when none of its codes matched (or the lines have not run yet)."""
@@ -612,6 +636,21 @@ class DOSBox:
         except subprocess.TimeoutExpired:
             self._failed = True
             raise Timeout("DOSBox did not end within %.0f s" % timeout)
+
+
+EMULATORS = ("dosbox", "dosbox-x")
+
+
+def emulator(name):
+    """The class of a run on the emulator called name: "dosbox" (Debian's,
+    under Xvfb, this module) or "dosbox-x" (the npm package's, in Node,
+    jsdos.py). Both take the same arguments and calls."""
+    if name == "dosbox":
+        return DOSBox
+    if name == "dosbox-x":
+        from jsdos import JsDOS
+        return JsDOS
+    raise ValueError("no emulator %r (%s)" % (name, ", ".join(EMULATORS)))
 
 
 def errorlevel_lines(tag, codes=(0, 1, 255)):
