@@ -526,12 +526,13 @@ class DOSBox:
             time.sleep(interval)
 
     def wait_file(self, name, timeout=20.0, settle=0.3):
-        """Waits until name (any case) exists on the mounted folder and its size
-        has stayed the same for settle seconds; returns its path."""
+        """Waits until name (any case; "CLIPS/NAME" in a folder) exists on the
+        mounted folder and its size has stayed the same for settle seconds;
+        returns its path."""
         last = [None, 0.0]
 
         def ready():
-            p = find_file(self.folder, name)
+            p = self.find(name)
             if p is None:
                 return None
             size = os.path.getsize(p)
@@ -547,7 +548,7 @@ class DOSBox:
 
     def read_text(self, name):
         """Text of name (any case) on the mounted folder, or None if missing."""
-        p = find_file(self.folder, name)
+        p = self.find(name)
         if p is None:
             return None
         with open(p, "rb") as f:

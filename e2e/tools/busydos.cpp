@@ -244,7 +244,7 @@ void run()
         bd_loops = (uint16_t)(bd_loops + 1);
         if (diskcall) {
             diskcall = false;
-            called = bd_ticks;
+            called = (uint16_t)(bd_ticks | 0x8000);
             bd_state = (uint8_t)(bd_state | F_DISK);
             uint16_t ax = 0xE700;
             asm volatile("push %%ebp; int $0x13; pop %%ebp"
@@ -280,9 +280,9 @@ void run()
     put(" ");
     putnum(bd_hotcount);
     endline();
-    if (disk) {
+    if (called || returned) {
         put("DISK ");
-        putnum(called);
+        putnum(called & 0x7FFF);
         put(" ");
         putnum(returned);
         endline();
