@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every host benchmark of a build, then every executable bench/extra/*.sh
-# with the build directory as its argument.
+# with the build directory as its argument. Exit code 1 when one of them fails
+# or misses its goal.
 # usage: bench/run.sh BUILD_DIR
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -12,7 +13,7 @@ for b in "$build"/host/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
   found=1
   echo "== $(basename "$b")"
-  if [ -t 1 ]; then "$b" || status=1; else "$b" --benchmark_color=false || status=1; fi
+  "$b" || status=1
 done
 [ "$found" -eq 1 ] || { echo "no bench_* in $build/host (build first)" >&2; status=1; }
 for x in "$here"/extra/*.sh; do

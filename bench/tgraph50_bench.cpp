@@ -1,7 +1,8 @@
-// Cost of moving pictures between the Mode 9 frame buffer and memory,
-// against memcpy of the same number of bytes in the same run. Prints the
-// usual benchmark table and then a summary with the cost per byte and the
-// ratio to memcpy of each routine.
+// The host build's figures: cost of moving pictures between the virtual
+// machine's frame buffer (plain memory) and memory, against memcpy of the
+// same number of bytes in the same run. Prints the usual benchmark table and
+// then a summary with the cost per byte and the ratio to memcpy of each
+// routine. The DOS build's figures are PICBENCH's (bench/picbench.py).
 #include "common/tgraph50.h"
 #include "platform/platform.h"
 
@@ -12,6 +13,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -33,16 +36,15 @@ struct Case {
     int16_t X1, Y1, X2, Y2;
     bool GET;           // GETPIC, else PUTPIC of a picture of that rectangle at X1, Y1
     bool XOR;
-    double TARGET;      // at most this many times memcpy; 0: none
 };
 
 const Case CASES[] = {
-    {"GETPIC whole screen", 0, 0, 319, 199, true, false, 2.0},
-    {"GETPIC odd X (1..318)", 1, 0, 318, 199, true, false, 0},
-    {"PUTPIC replace, whole screen", 0, 0, 319, 199, false, false, 3.0},
-    {"PUTPIC XOR, whole screen", 0, 0, 319, 199, false, true, 3.0},
-    {"PUTPIC replace, odd X (1..318)", 1, 0, 318, 199, false, false, 0},
-    {"PUTPIC XOR, odd X (1..318)", 1, 0, 318, 199, false, true, 0},
+    {"GETPIC whole screen", 0, 0, 319, 199, true, false},
+    {"GETPIC odd X (1..318)", 1, 0, 318, 199, true, false},
+    {"PUTPIC replace, whole screen", 0, 0, 319, 199, false, false},
+    {"PUTPIC XOR, whole screen", 0, 0, 319, 199, false, true},
+    {"PUTPIC replace, odd X (1..318)", 1, 0, 318, 199, false, false},
+    {"PUTPIC XOR, odd X (1..318)", 1, 0, 318, 199, false, true},
 };
 
 int bytesof(const Case& c) { return CLIPSIZE(c.X1, c.Y1, c.X2, c.Y2); }
@@ -78,8 +80,10 @@ void BM_memcpy(benchmark::State& state)
 }
 
 // Keeps the time per iteration (ns) of every run besides printing it.
+// Colour only on a terminal.
 class Summary : public benchmark::ConsoleReporter {
 public:
+    Summary() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
     std::map<std::string, double> NS;
     void ReportRuns(const std::vector<Run>& runs) override
     {
@@ -109,23 +113,17 @@ int main(int argc, char** argv)
     Summary rep;
     benchmark::RunSpecifiedBenchmarks(&rep);
 
-    std::printf("\nPictures against memcpy of the same bytes (this run):\n");
-    std::printf("%-32s %6s %9s %9s %7s %8s\n", "routine", "bytes", "ns/byte", "memcpy", "ratio", "target");
-    bool allmet = true;
+    // No goals here: what users run is the DOS build, timed by PICBENCH.
+    std::printf("\nHost build: pictures against memcpy of the same bytes (this run; the DOS figures and goals are PICBENCH's):\n");
+    std::printf("%-32s %6s %9s %9s %7s\n", "routine", "bytes", "ns/byte", "memcpy", "ratio");
     for (const Case& c : CASES) {
         int n = bytesof(c);
         auto a = rep.NS.find(c.NAME);
         auto m = rep.NS.find(memcpyname(n));
         if (a == rep.NS.end() || m == rep.NS.end()) continue;   // filtered out
         double ratio = a->second / m->second;
-        char target[16] = "-";
-        if (c.TARGET > 0) {
-            std::snprintf(target, sizeof target, "<= %.0f%s", c.TARGET, ratio <= c.TARGET ? "" : " !");
-            allmet = allmet && ratio <= c.TARGET;
-        }
-        std::printf("%-32s %6d %9.4f %9.4f %7.2f %8s\n", c.NAME, n, a->second / n, m->second / n, ratio, target);
+        std::printf("%-32s %6d %9.4f %9.4f %7.2f\n", c.NAME, n, a->second / n, m->second / n, ratio);
     }
-    std::printf("targets %s\n", allmet ? "met" : "NOT met (marked !)");
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 // line reader and opening for appending.
 #include "common/cliplist.h"
 #include "common/decimal.h"
+#include "common/diskwrite.h"
 #include "platform/platform.h"
 
 namespace {
@@ -193,7 +194,7 @@ int16_t APPENDOPEN(const char* PATH)
         int32_t r;
         if (cut >= 0) {
             r = plat::f_seek(h, cut, plat::SEEK_FROM_START);
-            if (r >= 0) r = plat::f_write(h, tail, 0);
+            if (r >= 0 && !CUTFILE(h)) r = -1;
         } else {
             r = plat::f_seek(h, 0, plat::SEEK_FROM_END);
         }

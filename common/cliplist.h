@@ -49,5 +49,6 @@ struct LINEREADER {
 
 // Opens a text file for appending: new text goes after the last byte; when
 // one of the last 128 bytes is a Ctrl-Z, the file is cut at the first such
-// byte and new text starts there. Returns the handle or a negative result.
+// byte and new text starts there (a cut that does not take is a failure).
+// Returns the handle or a negative result.
 int16_t APPENDOPEN(const char* PATH);

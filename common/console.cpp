@@ -43,6 +43,16 @@ void prompttext(const char* S, bool MARK, uint8_t TEXT, uint8_t HILITE)
 
 void BOX(PSTR<255> MESSAGETEXT)
 {
+    // The frame stays whole within 79 columns: a longer text keeps its
+    // start and its end, with "..." between.
+    enum { MOST = 75, HEAD = 36 };
+    if (MESSAGETEXT.LEN > MOST) {
+        char* t = MESSAGETEXT.S;
+        const int from = MESSAGETEXT.LEN - (MOST - HEAD - 3);
+        t[HEAD] = t[HEAD + 1] = t[HEAD + 2] = '.';
+        for (int i = HEAD + 3; i < MOST; ++i) t[i] = t[from + i - HEAD - 3];
+        MESSAGETEXT.LEN = MOST;
+    }
     const int n = MESSAGETEXT.LEN;
     plat::con_background(0);
     plat::con_clear();
@@ -103,6 +113,11 @@ int16_t GETKEY()
 
 void WRITE(const char* S) { plat::con_write(S); }
 void WRITEN(const char* S, int N) { plat::con_write(S, N); }
+void WRITEGLYPHS(const char* S, int N)
+{
+    for (int i = 0; i < N; ++i) plat::con_glyph(S[i]);
+}
+
 void WRITELN() { plat::con_newline(); }
 
 void WRITEINT(int32_t V, int WIDTH)
@@ -123,7 +138,11 @@ void BLANKSTO(int COL)
     for (int n = COL - plat::con_col() + 1; n > 0; --n) plat::con_put(' ');
 }
 
-int READLINERAW(char* BUF) { return plat::con_read_line(BUF); }
+int READLINERAW(char* BUF, int MAX)
+{
+    const int ROOM = 80 - plat::con_col();
+    return plat::con_read_line(BUF, MAX < ROOM ? MAX : ROOM, BOOP);
+}
 
 // ---- the yes/no prompt -------------------------------------------------------
 

@@ -27,6 +27,10 @@ int16_t GETKEY();
 void WRITE(const char* S);
 void WRITEN(const char* S, int N);
 template <int N> inline void WRITE(const PSTR<N>& S) { WRITEN(S.S, S.LEN); }
+// Text from a file: every byte shown as its glyph, none moves the cursor
+// or sounds.
+void WRITEGLYPHS(const char* S, int N);
+template <int N> inline void WRITEGLYPHS(const PSTR<N>& S) { WRITEGLYPHS(S.S, S.LEN); }
 void WRITELN();
 void WRITEINT(int32_t V, int WIDTH);   // right-aligned in WIDTH columns, wider if needed
 void TEXTCOLOR(uint8_t C);
@@ -34,11 +38,14 @@ void TEXTBACKGROUND(uint8_t C);
 void GOTOXY(int COL, int ROW);
 void BLANKSTO(int COL);                // blanks from the cursor through column COL
 
-// Reads a line with echo and editing into S (cut to its capacity).
-int READLINERAW(char* BUF);   // BUF of 128; returns the count collected
+// Reads a line with echo and editing into BUF (128 bytes): at most MAX
+// characters, and no more than fit on the cursor's row (up to column 79);
+// a character beyond them gets BOOP and is not taken. Returns the count.
+int READLINERAW(char* BUF, int MAX);
+// The same into S, at most its capacity.
 template <int N> inline void READLINE(PSTR<N>& S) {
     char buf[128];
-    int n = READLINERAW(buf);
+    int n = READLINERAW(buf, N);
     S.assign(buf, n);
 }
 

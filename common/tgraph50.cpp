@@ -1,12 +1,12 @@
 // TGRAPH50: Mode 9 pictures, the video mode and the machine test.
 //
 // The frame buffer is four banks of 2000h bytes; line Y is in bank Y mod 4 at
-// 160 * (Y div 4). Every routine computes the start offset once and reaches
-// the next line by the bank step. Rows are handled a byte (two pixels) at a
-// time; an odd X costs one shift and combine per byte: the low nibble of one
-// byte with the high nibble of the next. GETPIC carries the previous
-// frame-buffer byte in a register, so that video memory is read once per
-// byte; PUTPIC takes both nibbles from the picture row.
+// 160 * (Y div 4). Every routine computes the start offset and the edge
+// masks once and reaches the next line by the bank step. The bytes of a row
+// between its edges move as one run (the platform's fb_* runs: string moves
+// on DOS); at an odd X the run is shifted by a nibble, the low nibble of one
+// byte with the high nibble of the next. Edge bytes under a mask are done
+// here, one at a time.
 #include "common/tgraph50.h"
 #include "platform/platform.h"
 
@@ -45,7 +45,8 @@ struct PUTGEOMETRY {
     uint8_t LASTMASK;
 };
 
-inline PUTGEOMETRY putgeometry(uint16_t B, int s)
+// Inlined: a program keeps one PUTPIC form, and a call costs more than this.
+__attribute__((always_inline)) inline PUTGEOMETRY putgeometry(uint16_t B, unsigned s)
 {
     PUTGEOMETRY g;
     g.SRCROW = (uint16_t)((B + 7) / 8);
@@ -70,39 +71,29 @@ void GETPIC(uint8_t* BUFFER, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2)
     uint16_t o = fboffset(X1, Y1);
     uint8_t* out = BUFFER + 4;
 
-    if ((X1 & 1) == 0) {
-        for (uint16_t row = 0; row < H; ++row) {
-            plat::fbbyte* src = fb + o;
-            for (uint16_t k = 0; k < n; ++k) out[k] = src[k];
-            out += n;
-            o = bankstep(o);
-        }
-    } else {
-        // Each output byte: low nibble of one frame-buffer byte, high nibble
-        // of the next. Reads n + 1 bytes; the last one fills the padding
-        // nibble of an odd width.
-        for (uint16_t row = 0; row < H; ++row) {
-            plat::fbbyte* src = fb + o;
-            uint8_t carry = src[0];
-            for (uint16_t k = 0; k < n; ++k) {
-                uint8_t next = src[k + 1];
-                out[k] = (uint8_t)((carry << 4) | (next >> 4));
-                carry = next;
-            }
-            out += n;
-            o = bankstep(o);
-        }
+    // At an odd X1 each output byte is the low nibble of one frame-buffer
+    // byte and the high nibble of the next: n + 1 bytes are read, the last
+    // one fills the padding nibble of an odd width.
+    const bool odd = X1 & 1;
+    for (uint16_t row = 0; row < H; ++row) {
+        if (odd)
+            plat::fb_get_shifted(out, fb + o, n);
+        else
+            plat::fb_get(out, fb + o, n);
+        out += n;
+        o = bankstep(o);
     }
 }
 
 // Bytes of a row written whole: from 0 (s = 0) or 1 (s = 4) up to WHOLEEND;
 // the last byte is among them when its mask is FFh, otherwise it is written
-// under the mask.
+// under the mask. At s = 4 destination byte j (j >= 1) is made of source
+// bytes j - 1 and j.
 void PUTPICXOR(const uint8_t* BUFFER, int16_t X, int16_t Y)
 {
     const uint16_t B = getword(BUFFER);
     const uint16_t H = getword(BUFFER + 2);
-    const int s = (X & 1) ? 4 : 0;
+    const unsigned s = (X & 1) ? 4 : 0;
     const PUTGEOMETRY g = putgeometry(B, s);
     const uint16_t last = (uint16_t)(g.N - 1);
     const bool maskedlast = g.LASTMASK != 0xFF;
@@ -111,33 +102,29 @@ void PUTPICXOR(const uint8_t* BUFFER, int16_t X, int16_t Y)
     uint16_t o = fboffset(X, Y);
     const uint8_t* src = BUFFER + 4;
 
-    if (s == 0) {
-        for (uint16_t row = 0; row < H; ++row) {
-            plat::fbbyte* dst = fb + o;
-            for (uint16_t j = 0; j < wholeend; ++j) dst[j] ^= src[j];
-            if (maskedlast) dst[last] ^= (uint8_t)(src[last] & g.LASTMASK);
-            src += g.SRCROW;
-            o = bankstep(o);
-        }
-    } else {
-        for (uint16_t row = 0; row < H; ++row) {
-            plat::fbbyte* dst = fb + o;
+    for (uint16_t row = 0; row < H; ++row) {
+        plat::fbbyte* dst = fb + o;
+        if (s == 0) {
+            plat::fb_xor(dst, src, wholeend);
+        } else {
             dst[0] ^= (uint8_t)((src[0] >> 4) & g.FIRSTMASK);
-            for (uint16_t j = 1; j < wholeend; ++j) dst[j] ^= (uint8_t)((src[j - 1] << 4) | (src[j] >> 4));
-            // Under a mask of F0h only the nibble from the byte before is
-            // used: the source row has no byte there.
-            if (maskedlast) dst[last] ^= (uint8_t)((src[last - 1] << 4) & g.LASTMASK);
-            src += g.SRCROW;
-            o = bankstep(o);
+            plat::fb_xor_shifted(dst + 1, src, (uint16_t)(wholeend - 1));
         }
+        // The last byte's value: src[last] at s = 0, the low nibble of
+        // src[last - 1] at s = 4 (under a mask of F0h only that nibble is
+        // used: the source row has no byte there).
+        if (maskedlast) dst[last] ^= (uint8_t)((src[last - (s >> 2)] << s) & g.LASTMASK);
+        src += g.SRCROW;
+        o = bankstep(o);
     }
 }
 
+// Only the edge bytes under a mask are read.
 void PUTPICREPLACE(const uint8_t* BUFFER, int16_t X, int16_t Y)
 {
     const uint16_t B = getword(BUFFER);
     const uint16_t H = getword(BUFFER + 2);
-    const int s = (X & 1) ? 4 : 0;
+    const unsigned s = (X & 1) ? 4 : 0;
     const PUTGEOMETRY g = putgeometry(B, s);
     const uint16_t last = (uint16_t)(g.N - 1);
     const bool maskedlast = g.LASTMASK != 0xFF;
@@ -148,25 +135,17 @@ void PUTPICREPLACE(const uint8_t* BUFFER, int16_t X, int16_t Y)
     uint16_t o = fboffset(X, Y);
     const uint8_t* src = BUFFER + 4;
 
-    // Only the edge bytes under a mask are read.
-    if (s == 0) {
-        for (uint16_t row = 0; row < H; ++row) {
-            plat::fbbyte* dst = fb + o;
-            for (uint16_t j = 0; j < wholeend; ++j) dst[j] = src[j];
-            if (maskedlast) dst[last] = (uint8_t)((dst[last] & keeplast) | (src[last] & g.LASTMASK));
-            src += g.SRCROW;
-            o = bankstep(o);
-        }
-    } else {
-        for (uint16_t row = 0; row < H; ++row) {
-            plat::fbbyte* dst = fb + o;
+    for (uint16_t row = 0; row < H; ++row) {
+        plat::fbbyte* dst = fb + o;
+        if (s == 0) {
+            plat::fb_put(dst, src, wholeend);
+        } else {
             dst[0] = (uint8_t)((dst[0] & keepfirst) | ((src[0] >> 4) & g.FIRSTMASK));
-            for (uint16_t j = 1; j < wholeend; ++j) dst[j] = (uint8_t)((src[j - 1] << 4) | (src[j] >> 4));
-            if (maskedlast)
-                dst[last] = (uint8_t)((dst[last] & keeplast) | ((src[last - 1] << 4) & g.LASTMASK));
-            src += g.SRCROW;
-            o = bankstep(o);
+            plat::fb_put_shifted(dst + 1, src, (uint16_t)(wholeend - 1));
         }
+        if (maskedlast) dst[last] = (uint8_t)((dst[last] & keeplast) | ((src[last - (s >> 2)] << s) & g.LASTMASK));
+        src += g.SRCROW;
+        o = bankstep(o);
     }
 }
 

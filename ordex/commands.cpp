@@ -19,6 +19,21 @@ static void PUTBLANKS(int N)
     for (int i = 0; i < N; ++i) plat::con_put(' ');
 }
 
+// BOOP, then TEXT at column 14 of the entry's row in white on BACKGROUND,
+// until a key is pressed; the line is drawn highlighted again.
+static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND)
+{
+    BOOP();
+    TEXTCOLOR(15);
+    TEXTBACKGROUND(BACKGROUND);
+    MARKLINE(ELEMENT);
+    GOTOXY(14, ROW());
+    WRITE(TEXT);
+    BLANKSTO(75);
+    CH = (char)plat::key_read();
+    EMPHASIZE(ELEMENT);
+}
+
 void VIEW()
 {
     LISTTYPE& E = CURRENT();
@@ -35,15 +50,7 @@ void VIEW()
     bool OK = READPICTURE(H, PICBUFF) == PICTUREOK;
     if (!plat::f_close(H)) OK = false;
     if (!OK) {
-        BOOP();
-        TEXTCOLOR(15);
-        TEXTBACKGROUND(3);
-        MARKLINE(ELEMENT);
-        GOTOXY(14, ROW());
-        WRITE("File format unreadable -- suggest you Erase it.  ");
-        BLANKSTO(75);
-        CH = (char)plat::key_read();
-        EMPHASIZE(ELEMENT);
+        ROWMESSAGE("File format unreadable -- suggest you Erase it.  ", 3);
         return;
     }
     SETCRTMODE(9, true);
@@ -74,6 +81,9 @@ void DESCRIBEFILE()
     EMPHASIZE(ELEMENT);
 }
 
+// The new name must be a valid DOS name, so that the list names exactly the
+// file on the disk; the list is saved at once, and when that fails the file
+// gets its old name back.
 void RENAMEFILE()
 {
     GOTOXY(1, ROW());
@@ -85,28 +95,48 @@ void RENAMEFILE()
     PSTR<12> NEWNAME;
     READLINE(NEWNAME);
     CURSOR(false);
+    NEWNAME.LEN = (uint8_t)NEWNAME.trimmed_size();
+    NEWNAME.S[NEWNAME.LEN] = 0;
     if (NEWNAME.empty()) {
         EMPHASIZE(ELEMENT);
         return;
     }
     NEWNAME.upcase();
     LISTTYPE& E = CURRENT();
-    bool DONE = false;
-    if (BARENAME(NEWNAME) && BARENAME(E.FILENAME)) {
-        char FROM[PATHSIZE], TO[PATHSIZE];
-        CLIPPATH(E.FILENAME.S, E.FILENAME.LEN, FROM);
-        CLIPPATH(NEWNAME.S, NEWNAME.LEN, TO);
-        DONE = plat::f_rename(FROM, TO);
-    }
-    if (DONE) {
-        E.FILENAME.assign(NEWNAME);
-        FILECHANGED = true;
+    const int OLDLEN = E.FILENAME.trimmed_size();
+    char FROM[PATHSIZE], TO[PATHSIZE];
+    CLIPPATH(E.FILENAME.S, E.FILENAME.LEN, FROM);
+    CLIPPATH(NEWNAME.S, NEWNAME.LEN, TO);
+    if (!DOSFILENAME(NEWNAME)) {
+        ROWMESSAGE("Not a valid DOS file name -- nothing renamed.  ", 4);
+    } else if (!BARENAME(E.FILENAME) || !EXISTS(FROM)) {
+        ROWMESSAGE("File not found -- nothing renamed.  ", 4);
+    } else if (OLDLEN == NEWNAME.LEN && SAMENAME(E.FILENAME.S, NEWNAME.S, OLDLEN)) {
+        EMPHASIZE(ELEMENT);      // the same name: nothing to do
+    } else if (EXISTS(TO)) {
+        ROWMESSAGE("That name is taken -- nothing renamed.  ", 4);
+    } else if (!plat::f_rename(FROM, TO)) {
+        ROWMESSAGE("The disk refused the rename -- nothing renamed.  ", 4);
     } else {
-        BOOP();
+        const PSTR<12> OLDNAME = E.FILENAME;
+        const bool WASCHANGED = FILECHANGED;
+        E.FILENAME.assign(NEWNAME);
+        if (SAVELIST()) {
+            EMPHASIZE(ELEMENT);
+        } else if (plat::f_rename(TO, FROM)) {
+            E.FILENAME = OLDNAME;
+            FILECHANGED = WASCHANGED;
+            ROWMESSAGE("List not saved (disk full?) -- nothing renamed.  ", 4);
+        } else {
+            FILECHANGED = true;
+            ROWMESSAGE("List not saved (disk full?) -- renamed, save on quitting.  ", 4);
+        }
     }
-    EMPHASIZE(ELEMENT);
 }
 
+// The list without the entry is saved before the file is deleted, so that
+// the list never names a file that is gone; a file that cannot be deleted
+// keeps its entry.
 void ERASEFILE()
 {
     TEXTCOLOR(15);
@@ -118,18 +148,29 @@ void ERASEFILE()
         return;
     }
     LISTTYPE& E = CURRENT();
-    bool DELETED = false;
-    if (BARENAME(E.FILENAME)) {
-        char PATH[PATHSIZE];
-        CLIPPATH(E.FILENAME.S, E.FILENAME.LEN, PATH);
-        DELETED = plat::f_delete(PATH);
-    }
-    if (DELETED) {
-        DECREASELIST();
-    } else {
+    char PATH[PATHSIZE];
+    CLIPPATH(E.FILENAME.S, E.FILENAME.LEN, PATH);
+    if (!BARENAME(E.FILENAME) || !EXISTS(PATH)) {
         DELETELISTENTRY();
         EMPHASIZE(ELEMENT);
+        return;
     }
+    if (!WRITABLE(PATH)) {
+        ROWMESSAGE("This file cannot be erased (read-only?) -- entry kept.  ", 4);
+        return;
+    }
+    const int16_t I = PAGE * PAGELINES + ELEMENT;
+    if (!SAVELIST(I)) {
+        ROWMESSAGE("List not saved (disk full?) -- nothing erased.  ", 4);
+        return;
+    }
+    if (!plat::f_delete(PATH)) {
+        if (!SAVELIST()) FILECHANGED = true;   // the file stays: so does its line
+        ROWMESSAGE("The file could not be erased -- entry kept.  ", 4);
+        return;
+    }
+    REMOVEENTRY();
+    DOSCREEN();
 }
 
 void DELETELISTENTRY()
@@ -148,6 +189,12 @@ void DELETELISTENTRY()
 void DECREASELIST()
 {
     FILECHANGED = true;
+    REMOVEENTRY();
+    DOSCREEN();
+}
+
+void REMOVEENTRY()
+{
     int16_t I = PAGE * PAGELINES + ELEMENT;
     for (int16_t J = I; J <= LISTMAX - 1; ++J) LIST[J] = LIST[J + 1];
     --LISTMAX;
@@ -157,5 +204,4 @@ void DECREASELIST()
         --PAGE;
         ELEMENT = 1;
     }
-    DOSCREEN();
 }

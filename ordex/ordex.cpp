@@ -1,6 +1,7 @@
 // ORDEX start-up, setup dialog, command loop and exit routine.
 #include "ordex/ordex.h"
 #include "common/console.h"
+#include "common/dialog.h"
 #include "common/zul.h"
 
 LISTTYPE LIST[LISTSIZE + 1];
@@ -26,39 +27,6 @@ uint8_t PICBUFF[PICTUREBYTES];
 
 // ---- paths ------------------------------------------------------------------
 
-static bool SAMENAME(const char* A, int N, const char* B)
-{
-    int i = 0;
-    for (; i < N; ++i) {
-        char c = A[i];
-        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
-        if (B[i] == 0 || c != B[i]) return false;
-    }
-    return B[i] == 0;
-}
-
-bool BARENAME(const char* NAME, int N)
-{
-    while (N > 0 && NAME[N - 1] == ' ') --N;
-    if (N == 0) return false;
-    for (int i = 0; i < N; ++i) {
-        uint8_t c = (uint8_t)NAME[i];
-        if (c < 32 || c == ':' || c == '\\' || c == '/' || c == '*' || c == '?') return false;
-    }
-    if (NAME[0] == '.' && (N == 1 || (N == 2 && NAME[1] == '.'))) return false;
-    // A device answers to its name in every directory, with any extension.
-    int B = 0;
-    while (B < N && NAME[B] != '.') ++B;
-    while (B > 0 && NAME[B - 1] == ' ') --B;
-    static const char* const DEVICES[] = {
-        "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4",
-        "LPT1", "LPT2", "LPT3", "CLOCK$",
-    };
-    for (unsigned d = 0; d < sizeof DEVICES / sizeof DEVICES[0]; ++d)
-        if (SAMENAME(NAME, B, DEVICES[d])) return false;
-    return true;
-}
-
 static char* PUTTEXT(char* OUT, const char* S, int N)
 {
     for (int i = 0; i < N; ++i) *OUT++ = S[i];
@@ -82,6 +50,25 @@ void LISTPATH(const char* EXT, char* OUT)
 }
 
 // ---- start-up -----------------------------------------------------------------
+
+// The only option is /T; an option ORDEX does not know gets the usage line
+// and exit code 1, before anything else happens. Words that are no options
+// are not read.
+static void CHECKOPTIONS()
+{
+    int LEN = 0;
+    const char* T = plat::command_tail(&LEN);
+    for (int I = 0; I < LEN;) {
+        while (I < LEN && (uint8_t)T[I] <= ' ') ++I;
+        const int START = I;
+        while (I < LEN && (uint8_t)T[I] > ' ') ++I;
+        if (I == START || T[START] != '/') continue;
+        if (I - START == 2 && (T[START + 1] == 'T' || T[START + 1] == 't')) continue;
+        WRITE("Usage: ORDEX [/T]   (/T: skip the test for a Tandy 1000)");
+        WRITELN();
+        plat::halt(1);
+    }
+}
 
 static void MACHINECHECK()
 {
@@ -127,16 +114,12 @@ void SETUP()
     TEXTCOLOR(7);
     WRITELN();
     for (;;) {
-        do {
-            WRITE("Four letter name for the clip list? ....");
-            GOTOXY(plat::con_col() - 4, plat::con_row());
-            READLINE(FILENAME4);
-        } while (FILENAME4.LEN < 4);
-        FILENAME4.upcase();
+        ASKCLIPNAME("Four letter name for the clip list? ....", FILENAME4);
         WRITE("  [Optional] full pathname to ");
         WRITE(FILENAME4);
         WRITE("? ");
-        READLINE(FILEPATH);
+        char ANSWER[128];
+        FILEPATH.assign(ANSWER, READLINERAW(ANSWER, FILEPATH.capacity() - 1));   // and the backslash
         if (!FILEPATH.empty()) {
             if (FILEPATH.S[FILEPATH.LEN - 1] != '\\') FILEPATH.append('\\');
             FILEPATH.upcase();
@@ -207,7 +190,10 @@ static void COMMANDLOOP()
         case 'R': case 'r': RENAMEFILE(); break;
         case 'D': case 'd': DESCRIBEFILE(); break;
         case 'E': case 'e': ERASEFILE(); break;
-        case 'Q': case 'q': case KEYESC: return;
+        case 'Q': case 'q': case KEYESC:
+            if (QUITSAVED()) return;
+            DOSCREEN();
+            break;
         default: break;
         }
     }
@@ -234,6 +220,7 @@ void program_main()
     CH = 0;
     EXITSAVE = 0;
 
+    CHECKOPTIONS();
     if (!SKIPMACHINECHECK() && !TANDY1000()) MACHINECHECK();
     EXITSAVE = plat::exit_proc_get();
     ADEQUATEMEMORY();

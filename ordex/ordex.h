@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include "common/pstr.h"
 #include "common/cliplist.h"
+#include "common/dosname.h"
 #include "common/tgraph50.h"
 #include "platform/platform.h"
 
@@ -46,13 +47,23 @@ void CONTROLBREAK();
 
 // ---- the work list and its file ------------------------------------------------
 void CONVERTFROMASCII();
-// Writes the list beside the old file and puts it in the old one's place;
-// false (and the old file as it was, no new file left) when that failed.
-bool CONVERTTOASCII();
+// Writes the list (without entry SKIP, when given) beside the old file and
+// puts it in the old one's place; false (and the old file as it was, no new
+// file left) when that failed. The file then counts as the one loaded.
+bool CONVERTTOASCII(int16_t SKIP = 0);
+// CONVERTTOASCII; FILECHANGED is false after a save that worked.
+bool SAVELIST(int16_t SKIP = 0);
+// Q: true when ORDEX may end; saves a changed list, and when that fails
+// says so and asks whether to leave without saving.
+bool QUITSAVED();
 void FINISHUP();
 // True when the clip list file still starts with exactly the bytes that were
 // loaded and more has been added after them.
 bool LISTFILEGROWN();
+
+// True when PATH names a file that opens for reading / for writing.
+bool EXISTS(const char* PATH);
+bool WRITABLE(const char* PATH);
 
 // ---- the list screen -------------------------------------------------------------
 void DOSCREEN();
@@ -71,14 +82,12 @@ void RENAMEFILE();
 void ERASEFILE();
 void DELETELISTENTRY();
 void DECREASELIST();
+// Takes the highlighted entry out of the list and keeps the paging state
+// consistent; DECREASELIST is this, FILECHANGED and the screen drawn anew.
+void REMOVEENTRY();
 
 // ---- paths ---------------------------------------------------------------------------
 enum { PATHSIZE = 80 };
-// True when NAME (trailing blanks not counted) names a file in the list's
-// directory and nothing else: no drive, no \ or /, not . or .., no wildcard
-// or control character, and no device.
-bool BARENAME(const char* NAME, int N);
-template <int N> inline bool BARENAME(const PSTR<N>& S) { return BARENAME(S.S, S.LEN); }
 // FILEPATH + the name without its trailing blanks, NUL-terminated.
 void CLIPPATH(const char* NAME, int N, char* OUT);
 // FILEPATH + FILENAME4 + EXT (".LST", ...).

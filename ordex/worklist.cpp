@@ -1,6 +1,7 @@
 // The work list and its clip list file: loading, saving, the orderly finish.
 #include "ordex/ordex.h"
 #include "common/console.h"
+#include "common/diskwrite.h"
 #include "common/zul.h"
 
 enum { CHUNK = 512 };
@@ -149,14 +150,14 @@ static bool COPYAPPENDED(const char* LST, int16_t OUT)
         if (R < 0) { OK = false; break; }
         int N = 0;
         while (N < (int)R && FILEBUF[N] != CTRLZ) ++N;
-        if (N > 0 && plat::f_write(OUT, FILEBUF, (uint16_t)N) != N) { OK = false; break; }
+        if (N > 0 && WRITEFILE(OUT, FILEBUF, (uint16_t)N) != N) { OK = false; break; }
         if (N < (int)R || R == 0) break;
     }
     plat::f_close(H);
     return OK;
 }
 
-static bool EXISTS(const char* PATH)
+bool EXISTS(const char* PATH)
 {
     int16_t H = plat::f_open(PATH, plat::OPEN_READ);
     if (H < 0) return false;
@@ -164,7 +165,7 @@ static bool EXISTS(const char* PATH)
     return true;
 }
 
-static bool WRITABLE(const char* PATH)
+bool WRITABLE(const char* PATH)
 {
     int16_t H = plat::f_open(PATH, plat::OPEN_WRITE);
     if (H < 0) return false;
@@ -184,7 +185,7 @@ static bool FREENAME(char* OUT)
     return false;
 }
 
-bool CONVERTTOASCII()
+bool CONVERTTOASCII(int16_t SKIP)
 {
     char LST[PATHSIZE], TMP[PATHSIZE], BAK[PATHSIZE];
     LISTPATH(".LST", LST);
@@ -196,11 +197,15 @@ bool CONVERTTOASCII()
     }
     bool OK = true;
     char OUT[LINECHARS + 2];
+    uint32_t LENGTH = 0, HASH = HASHSTART;
     for (int16_t I = 1; I <= LISTMAX && OK; ++I) {
+        if (I == SKIP) continue;
         LINEFROMRECORD(LIST[I], OUT);
         OUT[LINECHARS] = '\r';
         OUT[LINECHARS + 1] = '\n';
-        if (plat::f_write(H, OUT, LINECHARS + 2) != LINECHARS + 2) OK = false;
+        if (WRITEFILE(H, OUT, LINECHARS + 2) != LINECHARS + 2) OK = false;
+        HASH = HASHBYTES(HASH, (const uint8_t*)OUT, LINECHARS + 2);
+        LENGTH += LINECHARS + 2;
     }
     if (OK) OK = COPYAPPENDED(LST, H);
     if (!plat::f_close(H)) OK = false;
@@ -221,10 +226,20 @@ bool CONVERTTOASCII()
         return false;
     }
     if (HAVEOLD) plat::f_delete(BAK);
+    // The file now starts with the list as saved; what PIXOR adds lies after.
+    LOADEDLENGTH = LENGTH;
+    LOADEDHASH = HASH;
     return true;
 }
 
-static void SAVEFAILED()
+bool SAVELIST(int16_t SKIP)
+{
+    if (!CONVERTTOASCII(SKIP)) return false;
+    FILECHANGED = false;
+    return true;
+}
+
+static void CANNOTWRITE()
 {
     BOOP();
     BOX("ORDEX problem ... ");
@@ -234,14 +249,27 @@ static void SAVEFAILED()
     WRITE(FILENAME4);
     WRITE(".LST could not be written.  Is the disk full or write-protected?");
     WRITELN();
-    WRITE("The list file has been left as it was; this run's changes are not saved.");
+    WRITE("The list file was left as it was; changes since its last save are not in it.");
     WRITELN();
-    CONFIRM();
+}
+
+bool QUITSAVED()
+{
+    if (!FILECHANGED || SAVELIST()) return true;
+    CANNOTWRITE();
+    WRITELN();
+    YNPROMPT P = { "Leave ORDEX without saving them?   ", YNPLAIN, false, true, 1, 9 };
+    if (YESNO(P) == 'N') return false;
+    FILECHANGED = false;   // given up: the finish does not try again
+    return true;
 }
 
 void FINISHUP()
 {
-    if (FILECHANGED && !CONVERTTOASCII()) SAVEFAILED();
+    if (FILECHANGED && !SAVELIST()) {
+        CANNOTWRITE();
+        CONFIRM();
+    }
     TEXTBACKGROUND(0);
     TEXTCOLOR(7);
     plat::con_clear();

@@ -4,6 +4,7 @@
 // starts the questions again.
 #include "pixor/pixor.h"
 #include "common/console.h"
+#include "common/dialog.h"
 #include "platform/platform.h"
 
 namespace {
@@ -24,7 +25,7 @@ bool readnumber(int16_t* V)
     char buf[128];
     int n = 0, i = 0;
     for (;;) {
-        n = READLINERAW(buf);
+        n = READLINERAW(buf, 126);
         i = 0;
         while (i < n && buf[i] == ' ') ++i;
         if (i < n) break;
@@ -53,28 +54,22 @@ void writepath(const char* TAIL)
     WRITE(TAIL);
 }
 
-void askname()
-{
-    for (;;) {
-        WRITE("Four letter name for the clip files? ....");
-        GOTOXY(plat::con_col() - 4, plat::con_row());
-        READLINE(PIX.CLIPNAME);
-        if (PIX.CLIPNAME.LEN >= 4) break;
-    }
-    for (int i = 0; i < PIX.CLIPNAME.LEN; ++i) upcase(PIX.CLIPNAME.at(i));
-}
-
+// At least two characters, and room after them for the backslash.
 void askdirectory()
 {
     for (;;) {
         WRITE("Full pathname for .GRA and ");
         WRITE(PIX.CLIPNAME);
         WRITE(".LST? ");
-        READLINE(PIX.DIRPREFIX);
-        if (PIX.DIRPREFIX.LEN >= 2) break;
+        char buf[128];
+        const int n = READLINERAW(buf, PIX.DIRPREFIX.capacity() - 1);   // and the backslash
+        if (n >= 2) {
+            PIX.DIRPREFIX.assign(buf, n);
+            break;
+        }
     }
     if (PIX.DIRPREFIX[PIX.DIRPREFIX.LEN - 1] != '\\') PIX.DIRPREFIX.append('\\');
-    for (int i = 0; i < PIX.DIRPREFIX.LEN; ++i) upcase(PIX.DIRPREFIX.at(i));
+    PIX.DIRPREFIX.upcase();
 }
 
 // The existing-list question; 'D' or 'A'.
@@ -147,7 +142,7 @@ void CLIPSETUP()
     WRITELN();
     for (;;) {
         TEXTCOLOR(7);
-        askname();
+        ASKCLIPNAME("Four letter name for the clip files? ....", PIX.CLIPNAME);
         askdirectory();
         PIX.CLIPNUMBER = 1;
         CLIPPATH(LISTFILE, ".LST");

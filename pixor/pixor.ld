@@ -25,15 +25,17 @@ SECTIONS
     *start.S.o(.text.dosrt_int00 .text.dosrt_int15 .text.dosrt_int1b)
     *install.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
     *clipsetup.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
+    *dialog.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
+    *dosname.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
     *tsr_install.cpp.o(.text .text.* .rodata .rodata.* .data .data.* .bss .bss.*)
     *tgraph50.cpp.o(.text._Z9TANDY1000v .text._Z13CHECKFORTANDYv
                     .text._ZN12_GLOBAL__N_16romhasEPKc .text._Z16SKIPMACHINECHECKv)
     *tgraph50.cpp.o(.rodata._Z13CHECKFORTANDYv.*)
     *console.cpp.o(.text._Z5YESNORK8YNPROMPT .text._ZN12_GLOBAL__N_110prompttextEPKcbhh
-                   .text._Z11READLINERAWPc .text._Z6CURSORb .text._Z8BLANKSTOi
+                   .text._Z11READLINERAWPci .text._Z6CURSORb .text._Z8BLANKSTOi
                    .text._Z9TEXTCOLORh .text._Z6GOTOXYii .text._Z3BOXPKc .text._Z5WRITEPKc
                    .rodata._Z5YESNORK8YNPROMPT.*)
-    *bios.cpp.o(.text._ZN4plat13con_read_lineEPc .text._ZN4platL7rub_outEv
+    *bios.cpp.o(.text._ZN4plat13con_read_lineEPciPFvvE .text._ZN4platL7rub_outEv
                 .text._ZN4plat12cursor_shapeEhi .text._ZN4plat9peek_physEj
                 .text._ZN4plat8con_gotoEii .text._ZN4plat7con_rowEv .text._ZN4plat7con_colEv
                 .text._ZN4plat9con_writeEPKc)

@@ -5,6 +5,7 @@
 #include "pixor/pixor.h"
 #include "common/cliplist.h"
 #include "common/console.h"
+#include "common/diskwrite.h"
 #include "common/zul.h"
 #include "platform/tsr.h"
 
@@ -14,9 +15,10 @@ enum { LASTNUMBER = 9999 };
 
 // Saves the remembered rectangle: the picture, the next number, the image
 // file, the list line. Every failure is one BOOP. The list is opened first,
-// so that a list that cannot be opened leaves no image; an image that could
-// not be created, written in full or closed is deleted and gets no line; a
-// line that could not be written in full is cut off again.
+// so that a list that cannot be opened leaves no image; the disk must have
+// room for both image and line before either is written; an image that
+// could not be created, written in full or closed is deleted and gets no
+// line; a line that could not be written in full is cut off again.
 void SAVECLIP()
 {
     GETPIC(PICTURE, PIX.X1, PIX.Y1, PIX.X2, PIX.Y2);
@@ -41,7 +43,12 @@ void SAVECLIP()
     bool saved = false;
     const int16_t image = plat::f_create(path);
     if (image >= 0) {
-        const bool written = plat::f_write(image, PICTURE, size) == size;
+        // Room for the image and the line, asked for before either is written.
+        uint32_t forimage, forline, free, free2;
+        bool room = true;
+        if (ROOMFOR(image, size, &forimage, &free) && ROOMFOR(list, sizeof buf, &forline, &free2))
+            room = forimage + forline <= free;
+        const bool written = room && WRITEFILE(image, PICTURE, size) == size;
         saved = plat::f_close(image) && written;
         if (!saved) plat::f_delete(path);
     }
@@ -49,8 +56,8 @@ void SAVECLIP()
         char* const line = buf;
         CLIPLINE(name, n, PIX.X1, PIX.Y1, PIX.X2, PIX.Y2, size, line);
         const int32_t at = plat::f_seek(list, 0, plat::SEEK_FROM_CURRENT);
-        if (at < 0 || plat::f_write(list, line, sizeof buf) != (int32_t)sizeof buf) {
-            if (at >= 0 && plat::f_seek(list, at, plat::SEEK_FROM_START) == at) plat::f_write(list, line, 0);
+        if (at < 0 || WRITEFILE(list, line, sizeof buf) != (int32_t)sizeof buf) {
+            if (at >= 0 && plat::f_seek(list, at, plat::SEEK_FROM_START) == at) CUTFILE(list);
             saved = false;
         }
     }

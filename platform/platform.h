@@ -44,6 +44,47 @@ typedef uint8_t fbbyte;
 #endif
 fbbyte* fb_map();
 
+// Runs of n bytes (n may be 0) between the frame buffer (a pointer into
+// the one fb_map() returned) and memory, for the picture routines' rows.
+// The shifted forms move the bytes by a nibble: byte i is made of the low
+// nibble of byte i and the high nibble of byte i + 1 of the source, whose
+// n + 1 bytes are read. Nothing outside those bytes is read or written.
+#if defined(PLAT_DOS)
+// string moves (platform/dos/fbrun.S)
+#define PLAT_FBRUN __attribute__((regparm(3)))
+PLAT_FBRUN void fb_get(uint8_t* dst, const fbbyte* src, uint16_t n);
+PLAT_FBRUN void fb_put(fbbyte* dst, const uint8_t* src, uint16_t n);
+PLAT_FBRUN void fb_xor(fbbyte* dst, const uint8_t* src, uint16_t n);
+PLAT_FBRUN void fb_get_shifted(uint8_t* dst, const fbbyte* src, uint16_t n);
+PLAT_FBRUN void fb_put_shifted(fbbyte* dst, const uint8_t* src, uint16_t n);
+PLAT_FBRUN void fb_xor_shifted(fbbyte* dst, const uint8_t* src, uint16_t n);
+#else
+inline void fb_get(uint8_t* dst, const fbbyte* src, uint16_t n)
+{
+    for (uint16_t i = 0; i < n; ++i) dst[i] = src[i];
+}
+inline void fb_put(fbbyte* dst, const uint8_t* src, uint16_t n)
+{
+    for (uint16_t i = 0; i < n; ++i) dst[i] = src[i];
+}
+inline void fb_xor(fbbyte* dst, const uint8_t* src, uint16_t n)
+{
+    for (uint16_t i = 0; i < n; ++i) dst[i] ^= src[i];
+}
+inline void fb_get_shifted(uint8_t* dst, const fbbyte* src, uint16_t n)
+{
+    for (uint16_t i = 0; i < n; ++i) dst[i] = (uint8_t)(src[i] << 4 | src[i + 1] >> 4);
+}
+inline void fb_put_shifted(fbbyte* dst, const uint8_t* src, uint16_t n)
+{
+    for (uint16_t i = 0; i < n; ++i) dst[i] = (uint8_t)(src[i] << 4 | src[i + 1] >> 4);
+}
+inline void fb_xor_shifted(fbbyte* dst, const uint8_t* src, uint16_t n)
+{
+    for (uint16_t i = 0; i < n; ++i) dst[i] ^= (uint8_t)(src[i] << 4 | src[i + 1] >> 4);
+}
+#endif
+
 // ---- 80 x 25 colour text console (columns 1..80, rows 1..25) ---------------
 void con_clear();                  // blanks in the current background, cursor to 1,1
 void con_goto(int col, int row);
@@ -52,6 +93,8 @@ int con_row();
 void con_color(uint8_t fg);        // 0..15
 void con_background(uint8_t bg);   // 0..7
 void con_put(char c);              // at the cursor, then advance (wraps, scrolls)
+// The glyph of c at the cursor, then advance: no byte is a control code.
+void con_glyph(char c);
 void con_write(const char* s);     // NUL-terminated
 void con_write(const char* s, int n);
 void con_newline();                // column 1 of the next row, scrolling at row 25
@@ -59,10 +102,11 @@ void con_clr_eol();                // blanks from the cursor to column 80, curso
 bool key_waiting();
 uint8_t key_read();                // one code, no echo; extended key: 0, then its code
 // Reads a line with echo and editing: printable characters are echoed and
-// collected (at most 126), Backspace removes the last one, Esc all of them,
-// Enter ends the line and moves to the next row. Returns the number collected;
-// buf gets them (not NUL-terminated).
-int con_read_line(char* buf);
+// collected (at most max, 126 at most), Backspace removes the last one, Esc
+// all of them, Enter ends the line and moves to the next row. A character
+// beyond max is not taken: refused (may be null) is called instead. Returns
+// the number collected; buf gets them (not NUL-terminated).
+int con_read_line(char* buf, int max, void (*refused)());
 
 // ---- speaker and time -----------------------------------------------------
 void sound(uint16_t hz);
@@ -81,6 +125,10 @@ int32_t f_read(int16_t h, void* buf, uint16_t n);        // bytes read, < 0 on f
 int32_t f_write(int16_t h, const void* buf, uint16_t n); // bytes written; n = 0 cuts the file here
 int32_t f_seek(int16_t h, int32_t off, uint8_t whence);  // new position, < 0 on failure
 bool f_close(int16_t h);
+// The disk of an open file: its cluster size in bytes and its free clusters
+// (int 21h fn 36h on the file's drive). False when DOS cannot tell, as for
+// a device.
+bool f_space(int16_t h, uint32_t* cluster, uint32_t* freeclusters);
 bool f_rename(const char* from, const char* to);
 bool f_delete(const char* path);
 

@@ -97,6 +97,13 @@ void con_put(char c) {
     move_to(col, row);
 }
 
+void con_glyph(char c) {
+    dosrt_poll_break();
+    uint16_t pos = get_cursor();
+    put_cells((uint8_t)c, 1);
+    move_to((uint8_t)((uint8_t)pos + 1), (uint8_t)(pos >> 8));
+}
+
 void con_write(const char* s) {
     while (*s) con_put(*s++);
 }
@@ -173,7 +180,8 @@ static void rub_out() {
     put_cells(' ', 1);
 }
 
-int con_read_line(char* buf) {
+int con_read_line(char* buf, int max, void (*refused)()) {
+    if (max > 126) max = 126;
     int n = 0;
     for (;;) {
         uint8_t c = key_read();
@@ -183,9 +191,13 @@ int con_read_line(char* buf) {
             if (n) { --n; rub_out(); }
         } else if (c == 27) {
             while (n) { --n; rub_out(); }
-        } else if (c >= ' ' && c != 127 && n < 126) {
-            buf[n++] = (char)c;
-            con_put((char)c);
+        } else if (c >= ' ' && c != 127) {
+            if (n < max) {
+                buf[n++] = (char)c;
+                con_put((char)c);
+            } else if (refused) {
+                refused();
+            }
         }
     }
 }

@@ -30,6 +30,23 @@ int32_t f_seek(int16_t h, int32_t off, uint8_t whence) {
     return (int32_t)(((uint32_t)dx << 16) | ax);
 }
 
+bool f_space(int16_t h, uint32_t* cluster, uint32_t* freeclusters) {
+    // The handle's device word (int 21h fn 4400h): bit 7 a device, bits 0-5
+    // the drive of a file (0 = A:).
+    uint16_t ax = 0x4400, dx;
+    bool cf;
+    asm volatile("int $0x21" : "+a"(ax), "=d"(dx), "=@ccc"(cf) : "b"(h));
+    if (cf || (dx & 0x80)) return false;
+    uint16_t bx, cx;
+    dx = (uint16_t)((dx & 0x3F) + 1);
+    ax = 0x3600;
+    asm volatile("int $0x21" : "+a"(ax), "=b"(bx), "=c"(cx), "+d"(dx));
+    if (ax == 0xFFFF) return false;
+    *cluster = (uint32_t)ax * cx;
+    *freeclusters = bx;
+    return true;
+}
+
 bool f_rename(const char* from, const char* to) {
     uint16_t ax = 0x5600;
     bool cf;

@@ -11,6 +11,40 @@
         .globl  _start
 _start:
         cld
+        /* a 386 or better? Only 8086 instructions until this is known:
+           FLAGS bits 12-15 stay set on an 8086/8088, bits 12-14 stay clear
+           on a 286 in real mode */
+        pushfw
+        popw    %ax
+        movw    %ax, %cx                /* FLAGS as they were */
+        andw    $0x0fff, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        andw    $0xf000, %ax
+        cmpw    $0xf000, %ax
+        je      .Loldcpu
+        movw    %cx, %ax
+        orw     $0x7000, %ax
+        pushw   %ax
+        popfw
+        pushfw
+        popw    %ax
+        pushw   %cx
+        popfw
+        testw   $0x7000, %ax
+        jnz     .Lcpuok
+        /* (short jumps only: the near form of jcc needs a 386) */
+.Loldcpu:
+        pushw   %cx
+        popfw
+        movw    $oldcpu_msg, %dx
+        movb    $0x09, %ah
+        int     $0x21
+        movw    $0x4c01, %ax
+        int     $0x21
+.Lcpuok:
         /* enough memory for image, bss and stack? PSP:2 = first segment after the block */
         movw    2, %bx
         movw    %cs, %ax
@@ -159,6 +193,8 @@ vec_new:
         .word   dosrt_int00, dosrt_int1b, dosrt_int23, dosrt_int24, dosrt_int15
 nomem_msg:
         .ascii  "Not enough memory\r\n$"
+oldcpu_msg:
+        .ascii  "This program needs a 386 or better processor.\r\n$"
 
         .section .bss.dosrt_vec,"aw",@nobits
         .globl  dosrt_saved_vectors, dosrt_psp, dosrt_break_flag

@@ -49,6 +49,8 @@ void fresh() {
     f.drive = 'C';
     f.cwd.clear();
     f.diskleft = -1;
+    f.disklies = false;
+    f.cutignored = false;
     f.wprot = false;
     f.readonly.clear();
     f.lasterr = 0;
@@ -131,6 +133,8 @@ void set_current_dir(const std::string& dos_dir) {
 }
 
 void disk_full_after(long bytes) { dosfs::state().diskleft = bytes < 0 ? -1 : bytes; }
+void disk_lies(bool on) { dosfs::state().disklies = on; }
+void cut_ignored(bool on) { dosfs::state().cutignored = on; }
 void write_protect(bool on) { dosfs::state().wprot = on; }
 
 void set_readonly(const std::string& dos_path, bool on) {

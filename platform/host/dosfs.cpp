@@ -278,12 +278,24 @@ static int32_t write_impl(int16_t h, const void* buf, uint16_t n) {
     if (x->mode == OPEN_READ) return -E_DENIED;
     if (f.wprot) return -E_WRITEPROT;
     if (n == 0) {
+        if (f.cutignored) return 0;
         off_t pos = ::lseek(x->fd, 0, SEEK_CUR);
         if (pos < 0 || ::ftruncate(x->fd, pos) != 0) return -E_DENIED;
         return 0;
     }
+    // Only what the file grows by takes room on the disk.
+    struct stat st;
+    off_t pos = ::lseek(x->fd, 0, SEEK_CUR);
+    if (pos < 0 || ::fstat(x->fd, &st) != 0) return -E_DENIED;
     size_t want = n;
-    if (f.diskleft >= 0 && (long)want > f.diskleft) want = (size_t)f.diskleft;
+    if (f.diskleft >= 0) {
+        long inside = st.st_size > pos ? (long)(st.st_size - pos) : 0;
+        long room = f.diskleft + inside;
+        if ((long)want > room) {
+            if (f.disklies) return n;   // reported done, nothing stored
+            want = (size_t)room;
+        }
+    }
     size_t put = 0;
     while (put < want) {
         ssize_t k = ::write(x->fd, (const char*)buf + put, want - put);
@@ -291,8 +303,17 @@ static int32_t write_impl(int16_t h, const void* buf, uint16_t n) {
         if (k <= 0) break;
         put += (size_t)k;
     }
-    if (f.diskleft >= 0) f.diskleft -= (long)put;
+    if (f.diskleft >= 0 && (off_t)(pos + put) > st.st_size)
+        f.diskleft -= (long)(pos + put - st.st_size);
     return (int32_t)put;
+}
+
+bool f_space(int16_t h, uint32_t* cluster, uint32_t* freeclusters) {
+    if (!handle(h)) return false;
+    long left = state().diskleft;
+    *cluster = 1;
+    *freeclusters = left < 0 || left > 0x7FFFFFFFL ? 0x7FFFFFFFu : (uint32_t)left;
+    return true;
 }
 
 static int32_t seek_impl(int16_t h, int32_t off, uint8_t whence) {

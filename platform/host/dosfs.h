@@ -33,7 +33,9 @@ struct State {
     char drive = 'C';
     std::map<char, std::vector<std::string>> cwd;   // host names below the drive folder
     Handle h[NHANDLES];
-    long diskleft = -1;
+    long diskleft = -1;              // bytes the files may still grow by (-1: no limit)
+    bool disklies = false;           // a write without room is reported done, nothing stored
+    bool cutignored = false;         // a write of 0 bytes does not cut the file
     bool wprot = false;
     std::set<std::string> readonly;  // host paths
     bool ready = false;

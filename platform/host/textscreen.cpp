@@ -48,6 +48,10 @@ void Screen::put(uint8_t c) {
     case 7: if (hooks_.bell) hooks_.bell(); return;
     default: break;
     }
+    glyph(c);
+}
+
+void Screen::glyph(uint8_t c) {
     cells[row - 1][col - 1] = Cell{c, fg, bg};
     if (++col > COLS) {
         col = 1;
@@ -64,7 +68,8 @@ void Screen::clr_eol() {
     for (int c = col; c <= COLS; ++c) cells[row - 1][c - 1] = Cell{' ', fg, bg};
 }
 
-int Screen::read_line(char* buf) {
+int Screen::read_line(char* buf, int max, void (*refused)()) {
+    if (max > LINEMAX) max = LINEMAX;
     // Where each character was echoed, so that Backspace finds it again
     // after the screen scrolled.
     struct Pos { int col, row; unsigned long scrolls; };
@@ -90,10 +95,12 @@ int Screen::read_line(char* buf) {
         } else if (k == 27) {
             while (n > 0) rub_out();
         } else if ((k >= 32 && k <= 126) || k >= 128) {
-            if (n < LINEMAX) {
+            if (n < max) {
                 at[n] = Pos{col, row, scrolls_};
                 buf[n++] = (char)k;
                 put((uint8_t)k);
+            } else if (refused) {
+                refused();
             }
         }
     }
@@ -146,6 +153,11 @@ void con_put(char c) {
     console().put((uint8_t)c);
 }
 
+void con_glyph(char c) {
+    output_check();
+    console().glyph((uint8_t)c);
+}
+
 void con_write(const char* s) {
     output_check();
     textscreen::Screen& t = console();
@@ -165,9 +177,9 @@ void con_newline() {
 
 void con_clr_eol() { console().clr_eol(); }
 
-int con_read_line(char* buf) {
+int con_read_line(char* buf, int max, void (*refused)()) {
     output_check();
-    return console().read_line(buf);
+    return console().read_line(buf, max, refused);
 }
 
 } // namespace plat

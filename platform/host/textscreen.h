@@ -45,10 +45,11 @@ public:
     // move the cursor, BEL goes to the bell hook, every other byte is a
     // glyph; column 80 wraps at once, row 25 scrolls.
     void put(uint8_t c);
+    void glyph(uint8_t c);     // the cell gets c whatever it is, then the cursor moves on
     void newline();                  // column 1 of the next row
     void clr_eol();                  // blanks from the cursor to column 80
     // plat::con_read_line's editing on this screen, keys from the hook.
-    int read_line(char* buf);
+    int read_line(char* buf, int max, void (*refused)());
 
     const Hooks& hooks() const { return hooks_; }
 

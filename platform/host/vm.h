@@ -91,7 +91,9 @@ std::vector<std::string> list_dir(const std::string& dos_dir);   // names, upper
 void make_dir(const std::string& dos_dir);
 void set_current_dir(const std::string& dos_dir);   // e.g. "C:\\CLIPS"
 
-void disk_full_after(long bytes);  // writes fail once this many more bytes have been written (-1: never)
+void disk_full_after(long bytes);  // writes fail once the files have grown by this many more bytes (-1: never)
+void disk_lies(bool on);           // then a write without room is reported done and stores nothing
+void cut_ignored(bool on);         // a write of 0 bytes leaves the file as it is and reports success
 void write_protect(bool on);       // creating, writing, renaming and deleting fail
 void set_readonly(const std::string& dos_path, bool on);   // open for writing, delete fail
 // DOS rules of the file calls: '\\' or '/' separate names, a name is matched
@@ -102,8 +104,9 @@ void set_readonly(const std::string& dos_path, bool on);   // open for writing, 
 // exists), 6 bad handle, 12 bad open mode, 17 rename across drives, 19 write
 // protected, 25 seek before the start of a file (the position stays).
 // Write protection also fails writes on handles opened before it was set.
-// The disk-full count covers every byte written; a write then stores what
-// fits and returns the short count.
+// The disk-full count covers what the files grow by (a cluster of one
+// byte: f_space reports those bytes as free clusters); a write then stores
+// what fits and returns the short count, unless the disk lies.
 // host_path/write_file/read_file/file_exists/list_dir/make_dir take the same
 // DOS paths; file_exists is true for files only; write_file and make_dir
 // make missing folders; list_dir, set_current_dir and set_readonly throw

@@ -8,11 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -83,10 +85,11 @@ private:
     fs::path dir_;
 };
 
-Result clipkit(const std::vector<std::string>& args)
+// clipkit run by the shell after SETUP (a cd, a limit on the file size...).
+Result clipkit(const std::vector<std::string>& args, const std::string& setup = "")
 {
     static Folder io;
-    std::string cmd = quote(CLIPKIT);
+    std::string cmd = setup + quote(CLIPKIT);
     for (auto& a : args) cmd += " " + quote(a);
     cmd += " >" + quote((io / "out").string()) + " 2>" + quote((io / "err").string());
     int st = std::system(cmd.c_str());
@@ -589,6 +592,170 @@ TEST(Sheet, EmptyListAndGarbageNeverCrash)
     EXPECT_GT(read_png(f / "JUNK.PNG").w, 0);
     r = clipkit({"check", (f / "JUNK.LST").string()});
     EXPECT_EQ(r.code, 1) << r.err;
+}
+
+// ---- outputs that are inputs, and writes that fail -------------------------------------
+
+// Every file below a folder: its bytes, or where it points for a link.
+std::map<std::string, std::string> contents(const fs::path& dir)
+{
+    std::map<std::string, std::string> m;
+    for (auto& e : fs::recursive_directory_iterator(dir)) {
+        const std::string rel = e.path().lexically_relative(dir).string();
+        if (e.is_symlink()) m[rel] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_directory()) m[rel] = "(folder)";
+        else m[rel] = slurp(e.path());
+    }
+    return m;
+}
+
+// The names whose contents differ between two snapshots, or that only one holds.
+std::string changes(const std::map<std::string, std::string>& before, const std::map<std::string, std::string>& after)
+{
+    std::string s;
+    for (auto& b : before) {
+        auto a = after.find(b.first);
+        if (a == after.end()) s += " " + b.first + " (gone)";
+        else if (a->second != b.second) s += " " + b.first + " (changed)";
+    }
+    for (auto& a : after)
+        if (!before.count(a.first)) s += " " + a.first + " (new)";
+    return s;
+}
+
+// A catalogue with a clip held in lower case on the host, a lone clip and a
+// PNG, and links to them from another folder.
+struct Inputs : Catalogue {
+    Inputs()
+    {
+        fs::rename(f / "ABCD2.GRA", f / "abcd2.gra");
+        write_list();
+        spit(f / "CLIP.GRA", cut(20, 30, 59, 59));
+        write_png(f / "PIC.PNG", 12, 8, [](int x, int y) { return PALETTE[(x + y) & 15] << 8 | 0xFF; });
+        fs::create_directory(f / "LINKS");
+        fs::create_hard_link(f / "CLIP.GRA", f / "LINKS/CLIP.HARD");
+        fs::create_symlink("../CLIP.GRA", f / "LINKS/CLIP.SYM");
+        fs::create_hard_link(f / "PIC.PNG", f / "LINKS/PIC.HARD");
+        fs::create_symlink("../PIC.PNG", f / "LINKS/PIC.SYM");
+        fs::create_hard_link(f / "ABCD.LST", f / "LINKS/LIST.HARD");
+        fs::create_symlink(f / "ABCD.LST", f / "LINKS/LIST.SYM");
+        fs::create_hard_link(f / "ABCD5.GRA", f / "LINKS/CLIP5.HARD");
+        fs::create_symlink("../ABCD6.GRA", f / "LINKS/CLIP6.SYM");
+    }
+};
+
+TEST(Overwrite, AnOutputThatIsAFileTheCommandReadsIsRefusedBeforeAnythingIsWritten)
+{
+    // Paths are below the folder, or relative to it with "cd" (sheet: the
+    // list's folder is then "."); @ is the folder. The message names the
+    // file read.
+    const struct { bool cd; std::vector<std::string> args; const char* names; } table[] = {
+        {false, {"topng", "CLIP.GRA", "CLIP.GRA"}, "CLIP.GRA"},
+        {false, {"topng", "CLIP.GRA", "./CLIP.GRA"}, "CLIP.GRA"},
+        {false, {"topng", "CLIP.GRA", "LINKS/../CLIP.GRA"}, "CLIP.GRA"},
+        {false, {"topng", "CLIP.GRA", "LINKS/CLIP.HARD"}, "CLIP.GRA"},
+        {false, {"topng", "CLIP.GRA", "LINKS/CLIP.SYM", "--scale=2"}, "CLIP.GRA"},
+        {true, {"topng", "CLIP.GRA", "@/CLIP.GRA"}, "CLIP.GRA"},
+        {false, {"frompng", "PIC.PNG", "PIC.PNG"}, "PIC.PNG"},
+        {false, {"frompng", "PIC.PNG", "LINKS/PIC.HARD", "--dither"}, "PIC.PNG"},
+        {false, {"frompng", "PIC.PNG", "LINKS/PIC.SYM"}, "PIC.PNG"},
+        {true, {"frompng", "LINKS/PIC.SYM", "./PIC.PNG"}, "PIC.SYM"},
+        {false, {"sheet", "ABCD.LST", "ABCD.LST"}, "ABCD.LST"},
+        {false, {"sheet", "ABCD.LST", "./ABCD.LST"}, "ABCD.LST"},
+        {false, {"sheet", "ABCD.LST", "LINKS/LIST.HARD"}, "ABCD.LST"},
+        {false, {"sheet", "ABCD.LST", "LINKS/LIST.SYM"}, "ABCD.LST"},
+        {false, {"sheet", "LINKS/LIST.SYM", "ABCD.LST"}, "LIST.SYM"},
+        {false, {"sheet", "ABCD.LST", "ABCD3.GRA"}, "ABCD3.GRA"},
+        {false, {"sheet", "ABCD.LST", "LINKS/CLIP5.HARD"}, "ABCD5.GRA"},
+        {false, {"sheet", "ABCD.LST", "LINKS/CLIP6.SYM"}, "ABCD6.GRA"},
+        {true, {"sheet", "ABCD.LST", "ABCD7.GRA"}, "ABCD7.GRA"},
+        // The clips and the list in the list's folder, by the DOS rules:
+        // any case.
+        {false, {"sheet", "ABCD.LST", "abcd.lst"}, "ABCD.LST"},
+        {false, {"sheet", "ABCD.LST", "abcd3.Gra"}, "ABCD3.GRA"},
+        {false, {"sheet", "ABCD.LST", "ABCD2.GRA"}, "abcd2.gra"},
+        {false, {"sheet", "ABCD.LST", "LINKS/../abcd8.gra"}, "ABCD8.GRA"},
+        {true, {"sheet", "./ABCD.LST", "Abcd1.gra"}, "ABCD1.GRA"},
+    };
+    for (auto& t : table) {
+        Inputs in;
+        const auto before = contents(in.f.path());
+        const std::string top = in.f.path().string();
+        std::vector<std::string> args;
+        for (size_t i = 0; i < t.args.size(); ++i) {
+            const std::string& a = t.args[i];
+            args.push_back(a[0] == '@' ? top + a.substr(1) : i == 0 || t.cd || a[0] == '-' ? a : top + "/" + a);
+        }
+        std::string what;
+        for (auto& a : t.args) what += " " + a;
+        Result r = clipkit(args, t.cd ? "cd " + quote(top) + " && " : "");
+        EXPECT_EQ(r.code, 1) << what << ": " << r.err;
+        EXPECT_NE(r.err.find("which " + t.args[0] + " reads"), std::string::npos) << what << ": " << r.err;
+        EXPECT_NE(r.err.find(t.names), std::string::npos) << what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(changes(before, contents(in.f.path())), "") << what;
+    }
+}
+
+TEST(Overwrite, TheSameNameInAnotherFolderOrAClipOfAnotherListIsWritten)
+{
+    Inputs in;
+    spit(in.f / "WXYZ1.GRA", cut(0, 0, 7, 7));
+    spit(in.f / "WXYZ.LST", line_for("WXYZ1.GRA", 0, 0, 7, 7));
+    const struct { std::vector<std::string> args; const char* made; } table[] = {
+        {{"topng", "CLIP.GRA", "LINKS/CLIP.GRA"}, "LINKS/CLIP.GRA"},
+        {{"frompng", "PIC.PNG", "LINKS/PIC.PNG"}, "LINKS/PIC.PNG"},
+        {{"sheet", "ABCD.LST", "LINKS/ABCD3.GRA"}, "LINKS/ABCD3.GRA"},
+        {{"sheet", "ABCD.LST", "LINKS/ABCD.LST"}, "LINKS/ABCD.LST"},
+        {{"sheet", "WXYZ.LST", "ABCD.PNG"}, "ABCD.PNG"},
+    };
+    for (auto& t : table) {
+        auto before = contents(in.f.path());
+        std::vector<std::string> args = {t.args[0], (in.f / t.args[1]).string(), (in.f / t.args[2]).string()};
+        Result r = clipkit(args);
+        EXPECT_EQ(r.code, 0) << t.args[2] << ": " << r.err;
+        before[t.made] = slurp(in.f / t.made);
+        EXPECT_GT(before[t.made].size(), 8u) << t.made;
+        EXPECT_EQ(changes(before, contents(in.f.path())), "") << t.args[2];
+    }
+}
+
+// A file size limit stands in for a full disk: writes beyond it fail (with
+// SIGXFSZ ignored) or the signal ends the run (SIGXFSZ as it comes).
+TEST(Overwrite, AWriteThatFailsOrIsCutOffLeavesTheOldOutputByteForByte)
+{
+    Catalogue c;
+    c.write_list();
+    spit(c.f / "WHOLE.GRA", cut(0, 0, 319, 199));
+    write_png(c.f / "BUSY.PNG", 320, 200, [](int x, int y) { return PALETTE[(x * 3 + y * 7 + x / 5) & 15] << 8 | 0xFF; });
+    const std::string old = "old bytes\r\n";
+    const struct { const char* cmd; const char* in; const char* out; } table[] = {
+        {"topng", "WHOLE.GRA", "OUT.PNG"},
+        {"frompng", "BUSY.PNG", "OUT.GRA"},
+        {"sheet", "ABCD.LST", "SHEET.PNG"},
+    };
+    // A run that is cut off leaves the virtual machine's folder behind.
+    Folder scratch;
+    const std::string limit = "export TMPDIR=" + quote(scratch.path().string()) + " && ulimit -f 4 && ";   // 2048 bytes
+    for (auto& t : table) {
+        spit(c.f / t.out, old);
+        const auto before = contents(c.f.path());
+        const std::vector<std::string> args = {t.cmd, (c.f / t.in).string(), (c.f / t.out).string()};
+
+        Result r = clipkit(args, limit + "trap '' XFSZ && ");
+        EXPECT_EQ(r.code, 4) << t.cmd << ": " << r.err;
+        EXPECT_NE(r.err.find(std::string(t.out) + ": cannot write it (File too large)"), std::string::npos) << r.err;
+        EXPECT_EQ(changes(before, contents(c.f.path())), "") << t.cmd << ", the write failed";
+
+        r = clipkit(args, limit);
+        EXPECT_EQ(r.code, 128 + SIGXFSZ) << t.cmd << ": " << r.err;
+        EXPECT_EQ(changes(before, contents(c.f.path())), "") << t.cmd << ", the run was cut off";
+
+        // Without the limit the output is made: it is bigger than the limit.
+        r = clipkit(args);
+        EXPECT_EQ(r.code, 0) << t.cmd << ": " << r.err;
+        EXPECT_GT(slurp(c.f / t.out).size(), 2048u) << t.cmd;
+    }
 }
 
 } // namespace

@@ -151,13 +151,47 @@ TEST_F(Console, BlanksToAColumn)
     EXPECT_EQ(3, vm::cursor_row());
 }
 
-TEST_F(Console, ReadlineIsCutToTheCapacity)
+// Input is held to the capacity and to the cursor's row (through column
+// 79): each character beyond gets BOOP, is not echoed and is not taken.
+TEST_F(Console, ReadlineIsHeldToTheCapacityAndTheRow)
 {
-    vm::type("abcdef\r");
-    PSTR<4> s;
-    READLINE(s);
-    EXPECT_EQ(4, s.LEN);
-    EXPECT_EQ(std::string("abcd"), s.c_str());
+    struct { int col; const char* typed; const char* kept; int refused; } cases[] = {
+        {1, "abcdef\r", "abcd", 2},
+        {1, "abc\r", "abc", 0},
+        {1, "abcdef\b\bxy\r", "abxy", 2},
+        {77, "abcdef\r", "abc", 3},
+        {79, "ab\r", "a", 1},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        vm::reset();
+        GOTOXY(c.col, 2);
+        vm::type(c.typed);
+        PSTR<4> s;
+        READLINE(s);
+        EXPECT_EQ(std::string(c.kept), s.c_str());
+        EXPECT_EQ(std::string(c.col - 1, ' ') + c.kept, vm::row_trimmed(2));
+        EXPECT_EQ("", vm::row_trimmed(3));
+        int boops = 0;
+        for (const vm::Tone& t : vm::speaker_log()) boops += t.hz == 100;
+        EXPECT_EQ(2 * c.refused, boops);
+    }
+}
+
+// A text too long for the frame keeps its start and its end around "...",
+// and the frame stays whole within 79 columns.
+TEST_F(Console, BoxCutsALongTextInTheMiddle)
+{
+    std::string text;
+    for (int i = 0; i < 90; ++i) text += (char)('A' + i % 26);
+    BOX(text.c_str());
+    const std::string shown = text.substr(0, 36) + "..." + text.substr(90 - 36);
+    EXPECT_EQ("\xDA" + std::string(77, '\xC4') + "\xBF", vm::row_trimmed(1));
+    EXPECT_EQ("\xB3 " + shown + " \xB3", vm::row_trimmed(2));
+    EXPECT_EQ("\xC0" + std::string(77, '\xC4') + "\xD9", vm::row_trimmed(3));
+    EXPECT_EQ(4, vm::cursor_row());
+    BOX(text.substr(0, 75).c_str());   // the longest that needs no cut
+    EXPECT_EQ("\xB3 " + text.substr(0, 75) + " \xB3", vm::row_trimmed(2));
 }
 
 // ---- the yes/no prompt ----------------------------------------------------------------------

@@ -235,6 +235,40 @@ void drawcheck(putfn put, bool XOR, std::mt19937& rng)
 TEST_F(Tgraph, ReplaceChangesExactlyTheRectangle) { drawcheck(PUTPICREPLACE, false, rng); }
 TEST_F(Tgraph, XorCombinesExactlyTheRectangle) { drawcheck(PUTPICXOR, true, rng); }
 
+// Every nibble position at both ends of a line: X 0..7 and 312..319, widths
+// 1..9 (as far as the line goes), rows crossing banks and ending at line 199,
+// against the pixel model, for GETPIC and both PUTPIC forms.
+TEST_F(Tgraph, EdgesOfTheLineMatchThePixelModel)
+{
+    std::vector<int> xs;
+    for (int X = 0; X < 8; ++X) xs.push_back(X);
+    for (int X = 312; X < 320; ++X) xs.push_back(X);
+    for (int X : xs)
+        for (int W = 1; W <= 9 && X + W <= 320; ++W)
+            for (int Y : {1, 196}) {
+                const int H = 4;
+                SCOPED_TRACE(testing::Message() << "X " << X << " width " << W << " Y " << Y);
+                fillrandom(rng);
+                std::vector<uint8_t> want = expectedgetpic(X, Y, X + W - 1, Y + H - 1);
+                std::vector<uint8_t> buf(want.size() + 4, 0xEE);
+                GETPIC(buf.data(), (int16_t)X, (int16_t)Y, (int16_t)(X + W - 1), (int16_t)(Y + H - 1));
+                EXPECT_EQ(0, std::memcmp(buf.data(), want.data(), want.size())) << "GETPIC";
+                EXPECT_EQ(0xEE, buf[want.size()]) << "GETPIC wrote beyond the last row";
+
+                std::vector<int> px = randompixels(rng, W, H);
+                std::vector<uint8_t> pic = makepicture(W, H, px, (int)(rng() & 15));
+                for (bool XOR : {false, true}) {
+                    fillrandom(rng);
+                    std::vector<uint8_t> before = snapshot();
+                    (XOR ? PUTPICXOR : PUTPICREPLACE)(pic.data(), (int16_t)X, (int16_t)Y);
+                    std::vector<uint8_t> got = snapshot();
+                    std::vector<uint8_t> draw = expecteddraw(before, X, Y, W, H, px, XOR);
+                    EXPECT_TRUE(got == draw) << (XOR ? "PUTPIC XOR: " : "PUTPIC replace: ")
+                                             << firstdifference(got, draw);
+                }
+            }
+}
+
 TEST_F(Tgraph, EdgeBytesKeepTheirOtherNibble)
 {
     // Odd X, even width: the first byte keeps its high nibble, the last its

@@ -23,6 +23,7 @@ namespace {
 
 int16_t out = -1;
 int fails;
+int refusals;                   // characters con_read_line refused
 
 void put(const char* s) {
     int n = 0;
@@ -430,7 +431,7 @@ void test_keys() {
     con_write("> ");
     marker("KEYS3.RDY");                         // runner: abc BS d Esc x y F1 z Enter
     char buf[130];
-    int n = con_read_line(buf);
+    int n = con_read_line(buf, 126, nullptr);
     check_eq(n, 3, "read line count");
     check(same(buf, "xyz", 3), "read line text");
     check(con_col() == 1 && con_row() == 6, "read line ends the line", con_col() * 100 + con_row(), 106);
@@ -440,8 +441,10 @@ void test_keys() {
 
     con_goto(1, 7);
     marker("KEYS4.RDY");                         // runner: 130 x q, BS, Enter
-    n = con_read_line(buf);
+    refusals = 0;
+    n = con_read_line(buf, 126, [] { ++refusals; });
     check_eq(n, 125, "read line keeps at most 126");
+    check_eq(refusals, 4, "each character beyond them refused");
     check_eq(screen_cell(80, 7) & 0xFF, 'q', "echo to column 80");
     check_eq(screen_cell(45, 8) & 0xFF, 'q', "echo wraps at column 80");
     check_eq(screen_cell(46, 8) & 0xFF, ' ', "Backspace over the row end");

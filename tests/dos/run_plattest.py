@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""Runs PLATTEST.COM in DOSBox (machine=tandy) under its own Xvfb, types the
+"""Runs PLATTEST.COM in DOSBox (machine=tandy) with the e2e harness, types the
 keys it asks for, and checks the result files it writes.
 
 usage: run_plattest.py PLATTEST.COM [--keep]
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
+from dosbox import DOSBox, DOSBoxError  # noqa: E402
 
 TIMEOUT = 180          # whole DOSBox session, seconds
 
@@ -23,62 +25,19 @@ KEYS = [
     ("BRK2.RDY", ["ctrl+Pause"]),
 ]
 
-AUTOEXEC = r"""
-mount c "{drive}"
-c:
-PLATTEST MAIN x/y > OUTMAIN.TXT
-IF ERRORLEVEL 200 IF NOT ERRORLEVEL 201 ECHO 200 > ELMAIN.TXT
-PLATTEST BRK > OUTBRK.TXT
-IF ERRORLEVEL 255 ECHO 255 > ELBRK.TXT
-PLATTEST HLT > OUTHLT.TXT
-IF ERRORLEVEL 6 IF NOT ERRORLEVEL 7 ECHO 6 > ELHLT.TXT
-PLATTEST OUT > OUTOUT.TXT
-IF ERRORLEVEL 255 ECHO 255 > ELOUT.TXT
-PLATTEST KW > OUTKW.TXT
-IF ERRORLEVEL 255 ECHO 255 > ELKW.TXT
-exit
-"""
-
-CONF = """[sdl]
-output=surface
-[dosbox]
-machine=tandy
-[cpu]
-cycles=max
-[mixer]
-nosound=true
-[autoexec]
-"""
-
-
-def start_xvfb():
-    """Starts Xvfb on a display it picks itself; returns (process, ':N')."""
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"], pass_fds=(w,),
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(w)
-    num = b""
-    while not num.endswith(b"\n"):
-        c = os.read(r, 1)
-        if not c:
-            break
-        num += c
-    os.close(r)
-    if not num.strip():
-        xvfb.kill()
-        raise RuntimeError("Xvfb did not start")
-    return xvfb, ":" + num.decode().strip()
-
-
-def stop(p):
-    if p and p.poll() is None:
-        p.terminate()
-        try:
-            p.wait(5)
-        except subprocess.TimeoutExpired:
-            p.kill()
-            p.wait()
+COMMANDS = [
+    "PLATTEST MAIN x/y > OUTMAIN.TXT",
+    "IF ERRORLEVEL 200 IF NOT ERRORLEVEL 201 ECHO 200 > ELMAIN.TXT",
+    "PLATTEST BRK > OUTBRK.TXT",
+    "IF ERRORLEVEL 255 ECHO 255 > ELBRK.TXT",
+    "PLATTEST HLT > OUTHLT.TXT",
+    "IF ERRORLEVEL 6 IF NOT ERRORLEVEL 7 ECHO 6 > ELHLT.TXT",
+    "PLATTEST OUT > OUTOUT.TXT",
+    "IF ERRORLEVEL 255 ECHO 255 > ELOUT.TXT",
+    "PLATTEST KW > OUTKW.TXT",
+    "IF ERRORLEVEL 255 ECHO 255 > ELKW.TXT",
+    "exit",
+]
 
 
 # DOSBox creates the target of a redirection even when the IF before it is
@@ -98,32 +57,23 @@ def main():
     drive = os.path.join(tmp, "c")
     os.mkdir(drive)
     shutil.copy(com, os.path.join(drive, "PLATTEST.COM"))
-    conf = os.path.join(tmp, "dosbox.conf")
-    with open(conf, "w") as f:
-        f.write(CONF + AUTOEXEC.format(drive=drive).lstrip())
 
-    xvfb = dosbox = None
     problems = []
+    step = 0
     try:
-        xvfb, display = start_xvfb()
-        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy", HOME=tmp)
-        log = open(os.path.join(tmp, "dosbox.log"), "w")
-        dosbox = subprocess.Popen(["dosbox", "-conf", conf], env=env, cwd=tmp,
-                                  stdout=log, stderr=subprocess.STDOUT)
-        start = time.time()
-        step = 0
-        while dosbox.poll() is None and time.time() - start < TIMEOUT:
-            if step < len(KEYS) and os.path.exists(os.path.join(drive, KEYS[step][0])):
-                time.sleep(0.3)
-                subprocess.run(["xdotool", "key", "--delay", "40"] + KEYS[step][1], env=env,
-                               check=False)
-                step += 1
-            time.sleep(0.1)
-        if dosbox.poll() is None:
-            problems.append("DOSBox did not finish within %d s (keys step %d)" % (TIMEOUT, step))
-    finally:
-        stop(dosbox)
-        stop(xvfb)
+        with DOSBox(drive, COMMANDS, cycles="max", run_root=tmp,
+                    artifacts=os.path.join(tmp, "artifacts")) as box:
+            start = time.monotonic()
+            while box.running() and time.monotonic() - start < TIMEOUT:
+                if step < len(KEYS) and os.path.exists(os.path.join(drive, KEYS[step][0])):
+                    time.sleep(0.3)
+                    box.key(*KEYS[step][1], delay=40)
+                    step += 1
+                time.sleep(0.1)
+            if box.running():
+                problems.append("DOSBox did not finish within %d s (keys step %d)" % (TIMEOUT, step))
+    except DOSBoxError as e:
+        problems.append("DOSBox run failed at keys step %d: %s" % (step, e))
 
     def need(cond, what):
         if not cond:

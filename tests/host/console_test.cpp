@@ -85,7 +85,7 @@ void writes() {
 }
 void reads_lines() {
     char buf[128];
-    for (;;) trail += std::to_string(plat::con_read_line(buf));
+    for (;;) trail += std::to_string(plat::con_read_line(buf, 126, nullptr));
 }
 
 TEST_F(Console, CtrlBreakEndsTheRunWith255ThroughTheExitChain) {
@@ -183,7 +183,7 @@ TEST_F(Console, ReadLineEditing) {
         for (int k : c.keys) vm::key(k);
         vm::type("rest");
         char buf[128];
-        int n = plat::con_read_line(buf);
+        int n = plat::con_read_line(buf, 126, nullptr);
         EXPECT_EQ(std::string(buf, (size_t)n), c.collected);
         EXPECT_EQ(vm::row_text(3), std::string(4, ' ') + c.collected + std::string(76 - c.collected.size(), ' '));
         EXPECT_EQ(vm::cursor_col(), 1);
@@ -196,12 +196,26 @@ TEST_F(Console, ReadLineTakesAtMost126) {
     plat::con_goto(1, 1);
     vm::type(std::string(130, 'q') + "\b\bzz\r");
     char buf[128] = {};
-    int n = plat::con_read_line(buf);
+    int n = plat::con_read_line(buf, 126, nullptr);
     ASSERT_EQ(n, 126);
     EXPECT_EQ(std::string(buf, 126), std::string(124, 'q') + "zz");
     EXPECT_EQ(vm::row_trimmed(1), std::string(80, 'q'));
     EXPECT_EQ(vm::row_trimmed(2), std::string(44, 'q') + "zz");
     EXPECT_EQ(vm::cursor_row(), 3);
+}
+
+// A character beyond max is not taken, not echoed, and refused each time;
+// Backspace makes room again.
+TEST_F(Console, ReadLineTakesAtMostMaxAndRefusesTheRest) {
+    static int refused;
+    refused = 0;
+    plat::con_goto(10, 4);
+    vm::type("abcdef\bgh\r");
+    char buf[128] = {};
+    int n = plat::con_read_line(buf, 4, [] { ++refused; });
+    EXPECT_EQ(std::string(buf, (size_t)n), "abcg");
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(vm::row_trimmed(4), std::string(9, ' ') + "abcg");
 }
 
 TEST_F(Console, ReadLineEchoInCurrentColoursAndBackspaceAcrossTheWrap) {
@@ -211,7 +225,7 @@ TEST_F(Console, ReadLineEchoInCurrentColoursAndBackspaceAcrossTheWrap) {
     vm::type("abcd\b\b\b");
     EXPECT_THROW({
         char buf[128];
-        plat::con_read_line(buf);
+        plat::con_read_line(buf, 126, nullptr);
     }, vm::KeysExhausted);
     EXPECT_EQ(vm::cursor_col(), 79);
     EXPECT_EQ(vm::cursor_row(), 10);
@@ -227,7 +241,7 @@ TEST_F(Console, ReadLineAtTheBottomScrollsAndRubsOutOnTheMovedRow) {
     plat::con_goto(79, 25);
     vm::type("xyz\b\b\b\r");
     char buf[128];
-    EXPECT_EQ(plat::con_read_line(buf), 0);
+    EXPECT_EQ(plat::con_read_line(buf, 126, nullptr), 0);
     EXPECT_EQ(vm::row_trimmed(23), "");
     EXPECT_EQ(vm::row_trimmed(24), "");       // x and y rubbed out after the scroll
     EXPECT_EQ(vm::row_trimmed(25), "");

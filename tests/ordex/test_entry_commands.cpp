@@ -1,5 +1,9 @@
 // View, Describe, Rename, Erase and the removal of entries.
 #include "ordex_fixture.h"
+#include "../common/hostile_names.h"
+
+#include <cctype>
+#include <functional>
 
 using namespace ot;
 
@@ -120,24 +124,17 @@ TEST_F(OrdexTest, ErasePromptAndItsAnswers)
     EXPECT_TRUE(vm::file_exists("C:\\ABCD3.GRA"));
 }
 
-struct EraseFailCase {
-    bool readonly;   // otherwise the file is missing
-    bool drop;       // the answer to the missing-file prompt
-};
+class Answers : public OrdexTest, public ::testing::WithParamInterface<bool> {};
 
-void PrintTo(const EraseFailCase& p, std::ostream* os) { *os << (p.readonly ? "read-only" : "missing") << (p.drop ? ", drop" : ", keep"); }
+const char* const CANNOTERASE = "This file cannot be erased (read-only?) -- entry kept.  ";
 
-class EraseFails : public OrdexTest, public ::testing::WithParamInterface<EraseFailCase> {};
-
-TEST_P(EraseFails, AsksWhetherToDropTheEntry)
+// A missing file: the prompt that offers to drop the entry.
+TEST_P(Answers, EraseOfAMissingFileOffersToDropTheEntry)
 {
-    const EraseFailCase ec = GetParam();
+    const bool drop = GetParam();
     auto v = clips(4);
     write_clips(v);
-    if (ec.readonly)
-        vm::set_readonly("C:\\ABCD2.GRA", true);
-    else
-        std::remove(vm::host_path("C:\\ABCD2.GRA").c_str());
+    std::remove(vm::host_path("C:\\ABCD2.GRA").c_str());
     std::string before = vm::read_file("C:\\ABCD.LST");
     Script s;
     s.open().key(KEYDOWN).keys("E").keys("Y").then([&] {
@@ -154,42 +151,123 @@ TEST_P(EraseFails, AsksWhetherToDropTheEntry)
         vm::type("?");
     }).then([&] {
         EXPECT_EQ(cols(9, 14, 60), "File not found -- delete this entry?  Yes or No");
-        vm::type(ec.drop ? "y" : "n");
+        vm::type(drop ? "y" : "n");
     }).then([&] {
-        EXPECT_EQ(LISTMAX, ec.drop ? 3 : 4);
+        EXPECT_EQ(LISTMAX, drop ? 3 : 4);
         EXPECT_EQ(green_row(), 9);
-        EXPECT_EQ(cols(9, 1, 9), ec.drop ? "ABCD3.GRA" : "ABCD2.GRA");
+        EXPECT_EQ(cols(9, 1, 9), drop ? "ABCD3.GRA" : "ABCD2.GRA");
         vm::type("q");
     });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
-    EXPECT_EQ(vm::file_exists("C:\\ABCD2.GRA"), ec.readonly);
     auto rest = v;
-    if (ec.drop) rest.erase(rest.begin() + 1);
-    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), ec.drop ? list_bytes(rest) : before);
+    if (drop) rest.erase(rest.begin() + 1);
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), drop ? list_bytes(rest) : before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Causes, EraseFails,
-                         ::testing::Values(EraseFailCase{ false, false }, EraseFailCase{ false, true },
-                                           EraseFailCase{ true, false }, EraseFailCase{ true, true }));
+INSTANTIATE_TEST_SUITE_P(DropOrKeep, Answers, ::testing::Bool());
 
-TEST_F(OrdexTest, EraseOnAWriteProtectedDiskKeepsFileAndEntry)
+// A file that is there but cannot be deleted keeps its entry, and the
+// message says so; so does a list that cannot be saved without it.
+struct EraseFailCase {
+    const char* cause;
+    std::function<void()> fault;
+    const char* message;
+};
+
+void PrintTo(const EraseFailCase& p, std::ostream* os) { *os << p.cause; }
+
+class EraseFails : public OrdexTest, public ::testing::WithParamInterface<EraseFailCase> {};
+
+TEST_P(EraseFails, KeepFileAndEntry)
 {
     auto v = clips(4);
     write_clips(v);
     std::string before = vm::read_file("C:\\ABCD.LST");
+    auto files = dir_set();
     Script s;
-    s.open().then([] {
-        vm::write_protect(true);
+    s.open().key(KEYDOWN).then([&] {
+        GetParam().fault();
         vm::type("E");
-    }).keys("Y").then([] {
-        EXPECT_EQ(cols(8, 14, 51), "File not found -- delete this entry?  ");
-        vm::type("N");
-    }).keys("Q");
+    }).keys("Y").then([&] {
+        const std::string m = GetParam().message;
+        EXPECT_EQ(cols(9, 14, 13 + (int)m.size()), m);
+        EXPECT_EQ(vm::cell(14, 9).bg, 4);
+        EXPECT_EQ(boops(), 1);
+        vm::type(" ");
+    }).then([&] {
+        EXPECT_EQ(LISTMAX, 4);
+        EXPECT_EQ(green_row(), 9);
+        EXPECT_EQ(cols(9, 1, 75), entry_text(v[1]));
+        vm::disk_full_after(-1);
+        vm::disk_lies(false);
+        vm::write_protect(false);
+        vm::type("q");
+    });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
-    vm::write_protect(false);
+    EXPECT_TRUE(vm::file_exists("C:\\ABCD2.GRA"));
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), before);
+    EXPECT_EQ(dir_set(), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Causes, EraseFails,
+    ::testing::Values(
+        EraseFailCase{ "read-only", [] { vm::set_readonly("C:\\ABCD2.GRA", true); }, CANNOTERASE },
+        EraseFailCase{ "write-protected", [] { vm::write_protect(true); }, CANNOTERASE },
+        EraseFailCase{ "disk full", [] { vm::disk_full_after(100); },
+                       "List not saved (disk full?) -- nothing erased.  " },
+        EraseFailCase{ "disk full and lying", [] { vm::disk_full_after(100); vm::disk_lies(true); },
+                       "List not saved (disk full?) -- nothing erased.  " }),
+    [](const ::testing::TestParamInfo<EraseFailCase>& i) { return hostile::label(i.param.cause); });
+
+// Rename and Erase take effect in the list at once: a save declined at the
+// end (Ctrl-Break, then N) loses only the descriptions, and the list never
+// names a file that is gone.
+TEST_F(OrdexTest, RenameAndEraseAreInTheListEvenWhenTheSaveIsDeclined)
+{
+    auto v = clips(4);
+    write_clips(v);
+    Script s;
+    s.open().keys("R").keys("first.gra\r").key(KEYDOWN).keys("E").keys("Y").keys("D").keys("lost\r")
+        .then([] { vm::ctrl_break(); }).keys("N");
+    EXPECT_EQ(s.run(), 255);
+    auto w = v;
+    w[0].name = "FIRST.GRA";
+    w.erase(w.begin() + 1);
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(w));
+    EXPECT_EQ(dir_set(), (std::set<std::string>{ "ABCD.LST", "FIRST.GRA", "ABCD3.GRA", "ABCD4.GRA" }));
+}
+
+class Disk : public OrdexTest, public ::testing::WithParamInterface<bool> {};
+INSTANTIATE_TEST_SUITE_P(HonestOrLying, Disk, ::testing::Bool());
+
+// A rename whose list cannot be saved is undone: the file keeps its name.
+TEST_P(Disk, RenameThatCannotBeSavedIsUndone)
+{
+    const bool lies = GetParam();
+    auto v = clips(3);
+    write_clips(v);
+    std::string before = vm::read_file("C:\\ABCD.LST");
+    Script s;
+    s.open().then([lies] {
+        vm::disk_full_after(68);
+        vm::disk_lies(lies);
+        vm::type("R");
+    }).keys("new.gra\r").then([&] {
+        EXPECT_EQ(cols(8, 14, 62), "List not saved (disk full?) -- nothing renamed.  ");
+        EXPECT_EQ(boops(), 1);
+        vm::type(" ");
+    }).then([&] {
+        EXPECT_EQ(cols(8, 1, 75), entry_text(v[0]));
+        EXPECT_FALSE(FILECHANGED);
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
     EXPECT_TRUE(vm::file_exists("C:\\ABCD1.GRA"));
+    EXPECT_FALSE(vm::file_exists("C:\\NEW.GRA"));
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), before);
 }
 
@@ -257,16 +335,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- rename ------------------------------------------------------------------------
 
+const char* const INVALIDNAME = "Not a valid DOS file name -- nothing renamed.  ";
+const char* const TAKENNAME = "That name is taken -- nothing renamed.  ";
+
 struct RenameCase {
-    const char* typed;
-    const char* stored;     // nullptr: refused (BOOP) or nothing typed
-    bool boop;
+    std::string typed;
+    std::string stored;     // empty: nothing renamed
+    const char* message;    // on the entry's row, nullptr: none
 };
 
 void PrintTo(const RenameCase& p, std::ostream* os) { *os << "typed " << shown(p.typed); }
 
 class Rename : public OrdexTest, public ::testing::WithParamInterface<RenameCase> {};
 
+// After every rename the list names exactly the file on the disk.
 TEST_P(Rename, RenamesTheClipFile)
 {
     const RenameCase rc = GetParam();
@@ -288,20 +370,42 @@ TEST_P(Rename, RenamesTheClipFile)
         EXPECT_EQ(vm::cell(12, 9).bg, 7);
         EXPECT_EQ(vm::cell(13, 9).bg, 2);
         vm::type(rc.typed);
-    }).then([&] {
+    });
+    if (rc.message)
+        s.then([&] {
+            const std::string m = rc.message;
+            EXPECT_EQ(cols(9, 14, 13 + (int)m.size()), m);
+            EXPECT_EQ(cols(9, 14 + (int)m.size(), 75), std::string(62 - m.size(), ' '));
+            EXPECT_EQ(vm::cell(14, 9).bg, 4);
+            EXPECT_EQ(vm::cell(75, 9).bg, 4);
+            // each character beyond the field's 12, and the message
+            const int typed = (int)rc.typed.size() - 1;
+            EXPECT_EQ(boops(), 1 + (typed > 12 ? typed - 12 : 0));
+            vm::type("x");
+        });
+    s.then([&] {
         Clip c = v[1];
-        if (rc.stored) c.name = rc.stored;
+        if (!rc.stored.empty()) c.name = rc.stored;
         EXPECT_EQ(cols(9, 1, 75), entry_text(c));
         EXPECT_EQ(vm::cell(1, 9).bg, 2);
         EXPECT_FALSE(vm::cursor_visible());
-        EXPECT_EQ(boops(), rc.boop ? 1 : 0);
+        if (!rc.message) {
+            EXPECT_EQ(boops(), 0);
+        }
+        EXPECT_FALSE(FILECHANGED) << "a rename is saved at once";
+        if (!rc.stored.empty()) {
+            // saved before ORDEX ends
+            auto w = v;
+            w[1].name = rc.stored;
+            EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(w));
+        }
         vm::type("Q");
     });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
-    if (rc.stored) {
+    if (!rc.stored.empty()) {
         EXPECT_FALSE(vm::file_exists("C:\\ABCD2.GRA"));
-        EXPECT_EQ(vm::read_file(std::string("C:\\") + rc.stored), pic);
+        EXPECT_EQ(vm::read_file("C:\\" + rc.stored), pic);
         auto w = v;
         w[1].name = rc.stored;
         EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(w));
@@ -313,25 +417,39 @@ TEST_P(Rename, RenamesTheClipFile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, Rename,
-    ::testing::Values(RenameCase{ "abc.gra\r", "ABC.GRA", false },
-                      RenameCase{ "sunset\r", "SUNSET", false },
-                      RenameCase{ "longername.gra\r", "LONGERNAME.G", false },   // 12 kept
-                      RenameCase{ "\r", nullptr, false },
-                      RenameCase{ "x\x1b\r", nullptr, false },
-                      RenameCase{ "taken.gra\r", nullptr, true },
-                      RenameCase{ "ABCD3.GRA\r", nullptr, true },
-                      RenameCase{ "..\\X.GRA\r", nullptr, true },
-                      RenameCase{ "SUB\\X.GRA\r", nullptr, true },
-                      RenameCase{ "SUB/X.GRA\r", nullptr, true },
-                      RenameCase{ "C:X.GRA\r", nullptr, true },
-                      RenameCase{ "\\X.GRA\r", nullptr, true },
-                      RenameCase{ ".\r", nullptr, true },
-                      RenameCase{ "..\r", nullptr, true },
-                      RenameCase{ "*.GRA\r", nullptr, true },
-                      RenameCase{ "CON\r", nullptr, true },
-                      RenameCase{ "nul.gra\r", nullptr, true }));
+std::vector<RenameCase> renamecases()
+{
+    std::vector<RenameCase> v = {
+        { "abc.gra\r", "ABC.GRA", nullptr },
+        { "abc.gra   \r", "ABC.GRA", nullptr },
+        { "\r", "", nullptr },
+        { "x\x1b\r", "", nullptr },
+        { "abcd2.gra\r", "", nullptr },     // its own name: nothing to do
+        { "taken.gra\r", "", TAKENNAME },
+        { "ABCD3.GRA\r", "", TAKENNAME },
+        { "longername.gra\r", "", INVALIDNAME },
+        { "SUB\\X.GRA\r", "", INVALIDNAME },
+        { "SUB/X.GRA\r", "", INVALIDNAME },
+        { "\\X.GRA\r", "", INVALIDNAME },
+    };
+    for (const hostile::Name& n : hostile::names()) {
+        if (!n.typeable()) continue;
+        if (n.dosname) {
+            std::string u = n.text;
+            for (char& c : u) c = (char)std::toupper((unsigned char)c);
+            v.push_back({ std::string(n.text) + "\r", u, nullptr });
+        } else {
+            v.push_back({ std::string(n.text) + "\r", "", INVALIDNAME });
+        }
+    }
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, Rename, ::testing::ValuesIn(renamecases()),
+                         [](const ::testing::TestParamInfo<RenameCase>& i) {
+                             return std::to_string(i.index) + "_" +
+                                    hostile::label(i.param.typed.substr(0, i.param.typed.size() - 1).c_str());
+                         });
 
 // ---- view --------------------------------------------------------------------------
 
@@ -516,9 +634,10 @@ TEST_P(OutsideNames, AreTreatedAsMissingFiles)
         .keys("E").keys("Y").then(missing_prompt("N"))
         .keys("R").keys("PLAIN.GRA\r")
         .then([] {
+            EXPECT_EQ(cols(8, 14, 49), "File not found -- nothing renamed.  ");
             EXPECT_EQ(boops(), 3);   // two prompts and the refused rename
             vm::type("Q");
-        });
+        }).keys("Q");
     EXPECT_EQ(s.run(), 0) << on.field;
     EXPECT_TRUE(s.steps.empty()) << on.field;
     for (uint8_t m : vm::mode_calls()) EXPECT_NE(m & 0x7F, 9) << on.field;
@@ -535,21 +654,5 @@ INSTANTIATE_TEST_SUITE_P(Fields, OutsideNames,
                                            OutsideName{ "D:OUT.GRA", "D:\\OUT.GRA" },
                                            OutsideName{ "C:OUT.GRA", "C:\\OUT.GRA" }),
                          [](const ::testing::TestParamInfo<OutsideName>& i) { return "name" + std::to_string(i.index); });
-
-TEST(BareName, Rules)
-{
-    struct { const char* name; bool bare; } cases[] = {
-        { "ABCD1.GRA", true }, { "ABCD1.GRA   ", true }, { "A", true }, { ".GRA", true },
-        { "CONFIG.GRA", true }, { "COM5", true }, { "LPT1X.GRA", true },
-        { "", false }, { "   ", false }, { ".", false }, { "..", false }, { ". ", false },
-        { "A\\B", false }, { "A/B", false }, { "C:A", false }, { "A:", false },
-        { "*.*", false }, { "A?.GRA", false }, { "A\tB", false },
-        { "con", false }, { "CON.GRA", false }, { "Nul", false }, { "PRN.X", false }, { "AUX", false },
-        { "COM1", false }, { "LPT3.GRA", false }, { "CLOCK$", false }, { "CON .GRA", false },
-    };
-    for (auto& c : cases) EXPECT_EQ(BARENAME(c.name, (int)strlen(c.name)), c.bare) << "'" << c.name << "'";
-    // a NUL inside the field would cut the path short
-    EXPECT_FALSE(BARENAME("A\0B", 3));
-}
 
 } // namespace

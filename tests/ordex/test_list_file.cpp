@@ -170,7 +170,7 @@ void failure_shown()
 {
     EXPECT_EQ(vm::row_trimmed(2), "\xB3 ORDEX problem ...  \xB3");
     EXPECT_EQ(vm::row_trimmed(6), "ABCD.LST could not be written.  Is the disk full or write-protected?");
-    EXPECT_EQ(vm::row_trimmed(7), "The list file has been left as it was; this run's changes are not saved.");
+    EXPECT_EQ(vm::row_trimmed(7), "The list file was left as it was; changes since its last save are not in it.");
     EXPECT_EQ(vm::cell(1, 6).fg, 7);
     EXPECT_EQ(boops(), 1);
 }
@@ -209,7 +209,14 @@ struct SaveRun {
         s.then([&] {
             failure_shown();
             message = true;
-            vm::type(" ");
+            if (by_break) {
+                vm::type(" ");
+                return;
+            }
+            // Q: the list stays unsaved until the user gives it up
+            EXPECT_EQ(vm::row_trimmed(9), "Leave ORDEX without saving them?   Yes or No");
+            EXPECT_TRUE(FILECHANGED);
+            vm::type("Y");
         });
         code = s.run();
         EXPECT_FALSE(s.ran_out);
@@ -220,6 +227,7 @@ struct SaveRun {
 
 class FailedSave : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
 
+// Also on a disk that reports a write without room as done.
 TEST_P(FailedSave, DiskFullAfterEveryByteCount)
 {
     bool appended = std::get<0>(GetParam()), by_break = std::get<1>(GetParam());
@@ -228,21 +236,27 @@ TEST_P(FailedSave, DiskFullAfterEveryByteCount)
     ASSERT_FALSE(probe.message);
     ASSERT_EQ(vm::read_file("C:\\ABCD.LST"), probe.new_list);
     const long full = (long)probe.new_list.size();
-    for (long n = 0; n <= full; ++n) {
-        SaveRun r;
-        r.run([n] { vm::disk_full_after(n); }, appended, by_break);
-        EXPECT_EQ(r.code, by_break ? 255 : 0) << n;
-        std::string now = vm::read_file("C:\\ABCD.LST");
-        if (n < full) {
-            EXPECT_EQ(now, r.old_list) << "disk full after " << n << " bytes";
-            EXPECT_TRUE(r.message) << n;
-        } else {
-            EXPECT_EQ(now, r.new_list) << n;
-            EXPECT_FALSE(r.message) << n;
+    for (bool lies : {false, true}) {
+        SCOPED_TRACE(lies ? "lying disk" : "honest disk");
+        for (long n = 0; n <= full; ++n) {
+            SaveRun r;
+            r.run([n, lies] {
+                vm::disk_full_after(n);
+                vm::disk_lies(lies);
+            }, appended, by_break);
+            EXPECT_EQ(r.code, by_break ? 255 : 0) << n;
+            std::string now = vm::read_file("C:\\ABCD.LST");
+            if (n < full) {
+                EXPECT_EQ(now, r.old_list) << "disk full after " << n << " bytes";
+                EXPECT_TRUE(r.message) << n;
+            } else {
+                EXPECT_EQ(now, r.new_list) << n;
+                EXPECT_FALSE(r.message) << n;
+            }
+            EXPECT_EQ(dir_set(), r.files) << "after " << n << " bytes";
+            EXPECT_EQ(vm::open_files(), 0) << n;
+            if (HasFailure()) return;
         }
-        EXPECT_EQ(dir_set(), r.files) << "after " << n << " bytes";
-        EXPECT_EQ(vm::open_files(), 0) << n;
-        if (HasFailure()) break;
     }
 }
 
@@ -265,6 +279,31 @@ TEST_P(FailedSave, WriteProtectedDiskOrReadOnlyList)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FailedSave, ::testing::Combine(::testing::Bool(), ::testing::Bool()));
+
+// After a failed save at Q the list stays unsaved: No goes back to the
+// list, and the next Q saves it once there is room.
+TEST_F(OrdexTest, QuitAfterAFailedSaveGoesBackAndSavesAgain)
+{
+    auto v = clips(3);
+    write_clips(v);
+    Script s;
+    s.open().keys("D").keys("kept\r").then([] {
+        vm::disk_full_after(10);
+        vm::type("q");
+    }).then([] {
+        failure_shown();
+        vm::type("N");
+    }).then([] {
+        EXPECT_EQ(vm::row_trimmed(2).substr(0, 17), "\xB3 PIXOR Work List");
+        EXPECT_TRUE(FILECHANGED);
+        vm::disk_full_after(-1);
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    v[0].desc = "kept";
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(v));
+}
 
 TEST_F(OrdexTest, LeftoverTemporaryNamesAreNotTouched)
 {

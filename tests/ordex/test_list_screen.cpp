@@ -171,11 +171,39 @@ TEST_F(OrdexTest, KeysTypedAheadAreDroppedBeforeTheNextCommand)
     EXPECT_TRUE(s.steps.empty());
 }
 
+// Bytes below 20h in a name or a description (a tab, an escape, a bell, a
+// backspace, an LF without CR) are shown as their glyphs: the row stays in
+// its place and nothing sounds.
+TEST_F(OrdexTest, ControlBytesInAListLineShowAsGlyphs)
+{
+    auto v = clips(3);
+    v[0].name = "A\tB\x1b\x07.GRA";
+    v[0].desc = "one\ntwo\bthree\x07four\x0c";
+    v[0].desc.resize(40, '.');
+    vm::write_file("C:\\ABCD.LST", list_bytes(v));
+    Script s;
+    s.open().then([&] {
+        EXPECT_EQ(cols(8, 1, 75), entry_text(v[0]));
+        EXPECT_EQ(cols(9, 1, 75), entry_text(v[1]));
+        EXPECT_EQ(cols(10, 1, 75), entry_text(v[2]));
+        EXPECT_EQ(vm::cell(2, 8).ch, '\t');
+        EXPECT_EQ(vm::cell(5, 8).ch, 7);
+        EXPECT_EQ(green_row(), 8);
+        EXPECT_EQ(vm::cell(75, 8).bg, 2);
+        EXPECT_EQ(vm::row_text(11).substr(0, 75), std::string(75, ' '));
+        EXPECT_TRUE(vm::speaker_log().empty());
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+}
+
 TEST_F(OrdexTest, LongDirectoryKeepsTheRowsInPlace)
 {
+    // the longest directory the setup's row takes
     std::string dir = "C:\\" + std::string(8, 'D') + "\\" + std::string(8, 'E') + "\\" + std::string(8, 'F') +
-                      "\\" + std::string(8, 'G') + "\\" + std::string(8, 'H') + "\\" + std::string(8, 'I');
-    ASSERT_GT(dir.size() + 1, 50u);
+                      "\\" + std::string(8, 'G') + "\\" + std::string(4, 'H');
+    ASSERT_EQ(dir.size(), 43u);
     auto v = clips(3);
     vm::make_dir(dir);
     write_clips(v, dir + "\\");

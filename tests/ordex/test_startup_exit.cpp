@@ -1,6 +1,10 @@
 // Start-up (machine and memory checks, setup dialog, loading limits) and
 // the ends of a run (quit, Ctrl-Break, a fatal run-time error).
 #include "ordex_fixture.h"
+#include "../common/hostile_names.h"
+
+#include <cctype>
+#include <cstring>
 #include "platform/platform.h"
 
 using namespace ot;
@@ -41,8 +45,26 @@ TEST_P(MachineCheck, AskedOnlyWhenNeeded)
 INSTANTIATE_TEST_SUITE_P(Tails, MachineCheck,
                          ::testing::Values(TailCase{ "", true, false }, TailCase{ "", false, true },
                                            TailCase{ " /T", false, false }, TailCase{ " /t", false, false },
-                                           TailCase{ " /X", false, true }, TailCase{ " /TT", false, true },
-                                           TailCase{ " /T more", false, false }, TailCase{ " T", false, true }));
+                                           TailCase{ " /T more", false, false }, TailCase{ " T", false, true },
+                                           TailCase{ "  /t  ", false, false }));
+
+// An option ORDEX does not know: the usage line, exit code 1, nothing else.
+TEST_F(OrdexTest, UnknownOptionsGetTheUsageLine)
+{
+    for (const char* tail : { " /T /NONEXISTENT", " /X", " /TT", " /", " abc /t/x" }) {
+        vm::reset();
+        write_clips(clips(2));
+        const std::string before = vm::read_file("C:\\ABCD.LST");
+        vm::set_command_tail(tail);
+        Script s;
+        EXPECT_EQ(s.run(), 1) << tail;
+        EXPECT_EQ(s.waits, 0) << tail << ": no key was asked for";
+        EXPECT_EQ(vm::row_trimmed(1), "Usage: ORDEX [/T]   (/T: skip the test for a Tandy 1000)") << tail;
+        EXPECT_EQ(vm::row_trimmed(2), "") << tail;
+        EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), before);
+        EXPECT_EQ(dir_set().size(), 3u);
+    }
+}
 
 TEST_F(OrdexTest, MachineCheckDialogAndNo)
 {
@@ -134,7 +156,7 @@ TEST_F(OrdexTest, SetupAsksAgainForAShortNameAndAfterADiskError)
         EXPECT_EQ(vm::row_trimmed(6), "Four letter name for the clip list? ....");
         vm::type("abcdef\r");
     }).then([] {
-        EXPECT_EQ(vm::row_trimmed(6), "Four letter name for the clip list? abcdef");
+        EXPECT_EQ(vm::row_trimmed(6), "Four letter name for the clip list? abcd");
         EXPECT_EQ(vm::row_trimmed(7), "  [Optional] full pathname to ABCD?");
         vm::type("c:\\nowhere\r");
     }).then([] {
@@ -152,6 +174,37 @@ TEST_F(OrdexTest, SetupAsksAgainForAShortNameAndAfterADiskError)
     });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
+}
+
+// A list name DOS cannot use (a device, a wildcard, a blank...) is refused
+// with a message before any file is opened, and asked for again.
+TEST_F(OrdexTest, SetupRefusesListNamesDosCannotUse)
+{
+    for (const hostile::Name& n : hostile::names()) {
+        if (std::strlen(n.text) != 4 || !n.typeable()) continue;
+        SCOPED_TRACE(hostile::label(n.text));
+        vm::reset();
+        std::string name = n.text;
+        for (char& c : name) c = (char)std::toupper((unsigned char)c);
+        const std::string list = n.clipname() ? name : "ABCD";
+        vm::write_file("C:\\" + list + ".LST", list_bytes(clips(1)));
+        Script s;
+        s.keys(std::string(n.text) + "\r");
+        if (!n.clipname())
+            s.then([] {
+                EXPECT_EQ(vm::row_trimmed(6), "DOS cannot use that name for files.  Please try again.");
+                EXPECT_EQ(vm::row_trimmed(7), "Four letter name for the clip list? ....");
+                EXPECT_EQ(boops(), 1);
+                vm::type("abcd\r");
+            });
+        s.keys("\r").then([&] {
+            EXPECT_EQ(std::string(FILENAME4.c_str()), list);
+            EXPECT_EQ(vm::row_trimmed(8).substr(0, 9), "ABCD1.GRA");
+            vm::type("q");
+        });
+        EXPECT_EQ(s.run(), 0) << vm::screen_dump();
+        EXPECT_TRUE(s.steps.empty());
+    }
 }
 
 struct DirCase {
@@ -178,7 +231,7 @@ TEST_P(SetupDirectory, NamesTheListFile)
     EXPECT_TRUE(s.steps.empty());
 }
 
-static const std::string DIR57 = "C:\\" + std::string("AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFFFFFFF\\");
+static const std::string DIR43 = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEE";
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, SetupDirectory,
@@ -186,9 +239,29 @@ INSTANTIATE_TEST_SUITE_P(
                       DirCase{ "c:\\clips", "C:\\CLIPS\\ABCD.LST", "C:\\CLIPS\\" },
                       DirCase{ "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST", "C:\\CLIPS\\" },
                       DirCase{ "C:", "C:\\ABCD.LST", "C:\\" },
-                      // 60 characters without a backslash: the name is joined on directly
-                      DirCase{ DIR57 + "xyz", DIR57 + "XYZABCD.LST", DIR57 + "XYZ" },
-                      DirCase{ DIR57 + "xyz-more", DIR57 + "XYZABCD.LST", DIR57 + "XYZ" }));
+                      // all that fits on the row after the question
+                      DirCase{ DIR43, DIR43 + "\\ABCD.LST", DIR43 + "\\" }));
+
+// The directory answer holds what fits on its row after the question (43
+// characters); each character beyond gets BOOP and is not taken.
+TEST_F(OrdexTest, DirectoryAnswerIsHeldToItsRow)
+{
+    ASSERT_EQ(DIR43.size(), 43u);
+    vm::write_file(DIR43 + "\\ABCD.LST", list_bytes(clips(1)));
+    Script s;
+    s.keys("abcd\r" + DIR43 + "\\XYZ").then([] {
+        EXPECT_EQ(vm::row_trimmed(6), "  [Optional] full pathname to ABCD? " + DIR43);
+        EXPECT_EQ(vm::row_trimmed(7), "");
+        EXPECT_EQ(boops(), 4);
+        vm::type("\r");
+    }).then([] {
+        EXPECT_EQ(std::string(FILEPATH.c_str()), DIR43 + "\\");
+        EXPECT_EQ(vm::row_trimmed(8).substr(0, 9), "ABCD1.GRA");
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0) << vm::screen_dump();
+    EXPECT_TRUE(s.steps.empty());
+}
 
 // ---- loading limits ------------------------------------------------------------------------
 
@@ -250,7 +323,12 @@ struct PagesCase {
     int listmax, pagemax;
 };
 
-void PrintTo(const PagesCase& p, std::ostream* os) { *os << p.listmax << " entries"; }
+void PrintTo(const PagesCase& p, std::ostream* os)
+{
+    int empty = 0;
+    for (size_t i = 0; i + 1 < p.bytes.size(); ++i) empty += p.bytes.compare(i, 2, "\r\n") == 0 && (i == 0 || p.bytes[i - 1] == '\n');
+    *os << p.listmax << " entries, " << empty << " empty lines";
+}
 
 class PageCount : public OrdexTest, public ::testing::WithParamInterface<PagesCase> {};
 

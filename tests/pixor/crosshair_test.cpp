@@ -110,6 +110,11 @@ struct MoveCase {
     int wantx, wanty;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os)
+{
+    *os << "key " << c.key << " at " << c.x << "," << c.y << (c.first ? " after a first corner" : "");
+}
+
 class Moves : public Crosshair, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(Moves, KeyMovesAndClamps)

@@ -2,6 +2,10 @@
 // re-asks, the existing-list question, the first clip number and the disk
 // error loop.
 #include "pixor_fixture.h"
+#include "../common/hostile_names.h"
+
+#include <cctype>
+#include <cstring>
 
 namespace pixortest {
 namespace {
@@ -67,7 +71,7 @@ TEST_F(Dialog, NameAnswersAreCutToFourAndShortOnesAskedAgain)
     ASSERT_EQ(vm::run(program_main), 0);
     EXPECT_EQ(rows[0], "Four letter name for the clip files? ab..");
     EXPECT_EQ(rows[1], "Four letter name for the clip files? ....");
-    EXPECT_EQ(rows[2], "Four letter name for the clip files? abcdef");
+    EXPECT_EQ(rows[2], "Four letter name for the clip files? abcd");
     EXPECT_EQ(rows[3], "Full pathname for .GRA and ABCD.LST?");
     EXPECT_EQ(std::string(PIX.CLIPNAME.S), "ABCD");
 }
@@ -85,6 +89,8 @@ struct DirCase {
     const char* prefix;     // the directory prefix kept
     const char* list;       // the list file's path
 };
+
+void PrintTo(const DirCase& c, std::ostream* os) { *os << "typed " << shown(c.typed); }
 
 class DirectoryAnswers : public PixorTest, public ::testing::WithParamInterface<DirCase> {};
 std::string listfile();
@@ -122,29 +128,30 @@ TEST_F(Dialog, ShortDirectoryAnswerAsksAgainOnTheNextRow)
     EXPECT_EQ(rows[1], "Full pathname for .GRA and ABCD.LST?");
 }
 
-TEST_F(Dialog, FiftyCharacterDirectoryGetsNoBackslash)
+// The directory answer holds what fits on its row after the question (42
+// characters); each character beyond gets BOOP and the row below stays as
+// it was.
+TEST_F(Dialog, DirectoryAnswerIsHeldToItsRow)
 {
-    // C:\ and 47 more characters: a folder path of exactly 50.
-    const std::string dir = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FF";
-    ASSERT_EQ(dir.size(), 50u);
-    vm::make_dir("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE");
-    install("abcd\r" + dir + "\r");
-    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), dir);
-    EXPECT_EQ(listfile(), dir + "ABCD.LST");
-    // The name runs into the last folder part: EEEEEEEE\FFABCD.LST
-    EXPECT_TRUE(vm::file_exists("C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEEE\\FFABCD.LST"));
-    // The base name (prefix, name, ".") is cut to 54: the period is lost.
-    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for " + dir + "ABCD \xB3");
-}
-
-TEST_F(Dialog, DirectoryAnswerIsCutToFifty)
-{
-    const std::string typed = "c:\\clips\\" + std::string(60, 'x');
-    // Cut to 50, no room for the backslash: C:\CLIPS\ and 41 X, and the
-    // list's name runs into them (DOS cuts that part to XXXXXXXX.LST).
-    install("abcd\r" + typed + "\r");
-    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), "C:\\CLIPS\\" + std::string(41, 'X'));
-    EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\XXXXXXXX.LST"));
+    const std::string dir42 = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEE";
+    ASSERT_EQ(dir42.size(), 42u);
+    vm::make_dir(dir42);
+    std::vector<std::string> rows;
+    vm::type("abcd\r" + dir42 + "\\MORE");
+    vm::on_key_wait([&] {
+        rows = {vm::row_trimmed(6), vm::row_trimmed(7)};
+        vm::on_key_wait(nullptr);
+        vm::type("\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_EQ(rows[0], "Full pathname for .GRA and ABCD.LST? " + dir42);
+    EXPECT_EQ(rows[1], "");
+    int boops = 0;
+    for (const vm::Tone& t : vm::speaker_log()) boops += t.hz == 100;
+    EXPECT_EQ(boops, 2 * 5);
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), dir42 + "\\");
+    EXPECT_TRUE(vm::file_exists(dir42 + "\\ABCD.LST"));
 }
 
 TEST_F(Dialog, ExistingListDeleteEmptiesItAndStartsAtOne)
@@ -210,6 +217,8 @@ struct NumberCase {
     int16_t number;
     int asked;           // how often the question was written
 };
+
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << "typed " << shown(c.typed); }
 
 class FirstNumbers : public PixorTest, public ::testing::WithParamInterface<NumberCase> {};
 
@@ -316,20 +325,39 @@ TEST_F(Dialog, BadDirectoryShowsTheDiskErrorAndAsksNameAndDirectoryAgain)
     EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\WXYZ.LST"));
 }
 
-TEST_F(Dialog, NameDosRefusesLeadsToTheDiskError)
+// A clip name DOS cannot use, or one that makes a device of the list
+// (COM1.LST is the serial port), is refused with a message before any file
+// is touched, and asked for again; four characters DOS takes are kept.
+TEST_F(Dialog, ClipNamesDosCannotUseAreAskedAgain)
 {
-    bool diskerror = false;
-    vm::type("a*c?\rc:\\clips\r");
-    vm::on_key_wait([&] {
-        for (int r = 1; r <= 25; ++r)
-            if (vm::row_trimmed(r) == "Disk error: C:\\CLIPS\\A*C?.LST invalid?") diskerror = true;
-        vm::on_key_wait(nullptr);
-        vm::type(ANSWERS);
-    });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
-    EXPECT_TRUE(diskerror) << vm::screen_dump();
-    EXPECT_EQ(std::string(PIX.CLIPNAME.S), "ABCD");
+    for (const hostile::Name& n : hostile::names()) {
+        if (std::strlen(n.text) != 4 || !n.typeable()) continue;
+        SCOPED_TRACE(hostile::label(n.text));
+        SetUp();
+        std::string rows[2];
+        vm::type(std::string(n.text) + "\r");
+        vm::on_key_wait([&] {
+            rows[0] = vm::row_trimmed(6);
+            rows[1] = vm::row_trimmed(7);
+            vm::on_key_wait(nullptr);
+            vm::type(n.clipname() ? "c:\\clips\r" : ANSWERS);
+        });
+        vm::set_command_tail(" /T");
+        ASSERT_EQ(vm::run(program_main), 0);
+        std::string upper = n.text;
+        for (char& c : upper) c = (char)std::toupper((unsigned char)c);
+        if (n.clipname()) {
+            EXPECT_EQ(rows[0], "Full pathname for .GRA and " + upper + ".LST?");
+            EXPECT_EQ(std::string(PIX.CLIPNAME.S), upper);
+            EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{upper + ".LST"});
+        } else {
+            EXPECT_EQ(rows[0], "DOS cannot use that name for files.  Please try again.");
+            EXPECT_EQ(rows[1], "Four letter name for the clip files? ....");
+            EXPECT_EQ(tones(), BOOPTONES);
+            EXPECT_EQ(std::string(PIX.CLIPNAME.S), "ABCD");
+            EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
+        }
+    }
 }
 
 TEST_F(Dialog, ListThatCannotBeEmptiedIsADiskError)

@@ -89,6 +89,22 @@ inline std::string listline(const std::string& name, int w, int h, int size)
     return buf;
 }
 
+// Text with its control bytes shown (<0D> for Enter), for test names.
+inline std::string shown(const std::string& t)
+{
+    std::string o;
+    for (unsigned char c : t) {
+        if (c >= 32 && c < 127) {
+            o += (char)c;
+        } else {
+            char b[8];
+            std::snprintf(b, sizeof b, "<%02X>", c);
+            o += b;
+        }
+    }
+    return o;
+}
+
 inline const std::vector<uint16_t> ERRORBEEP = {1056, 1008, 960, 912, 864, 816, 768};
 inline const std::vector<uint16_t> BOOPTONES = {100, 100};
 inline const std::vector<uint16_t> CHIRPTONES = {400, 800, 400};

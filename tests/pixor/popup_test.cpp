@@ -236,34 +236,56 @@ TEST_F(Popup, MissingListBoopsWritesNoImageAndUsesTheNumber)
     EXPECT_EQ(lst(), listline("ABCD2.GRA", 0, 1, 6));
 }
 
-// Disk full after every interesting byte count: never a partial image, never
-// a line without a complete image, never part of a line; always one number
-// used and at most one BOOP.
+// Disk full after every interesting byte count, on an honest disk and on one
+// that reports a write without room as done: the room for image and line is
+// asked for before either is written, so there is a whole image and its
+// whole line or neither; always one number used and at most one BOOP.
 TEST_F(Popup, DiskFullLeavesWholeFilesOnly)
 {
     const long GRA = 32004, LINE = 69;
-    for (long room : {0L, 1L, 4L, 1000L, GRA - 1, GRA, GRA + 1, GRA + 40, GRA + LINE - 1,
-                      GRA + LINE, GRA + LINE + 1}) {
-        SCOPED_TRACE("room " + std::to_string(room));
-        SetUp();
-        const std::string old = listline("OLD1.GRA", 1, 1, 6);
-        vm::write_file(LST, old);
-        install(ANSWERS + "a1\r");
-        const uint8_t* fb = mode9();
-        vm::disk_full_after(room);
-        vm::clear_speaker_log();
-        popsup({'D'});
-        vm::disk_full_after(-1);
-        const bool image = room >= GRA, line = room >= GRA + LINE;
-        EXPECT_EQ(vm::file_exists("C:\\CLIPS\\ABCD1.GRA"), image);
-        if (image) {
-            EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD1.GRA"), cut(fb, 0, 0, 319, 199));
+    for (bool lies : {false, true})
+        for (long room : {0L, 1L, 4L, 1000L, GRA - 1, GRA, GRA + 1, GRA + 40, GRA + LINE - 1,
+                          GRA + LINE, GRA + LINE + 1}) {
+            SCOPED_TRACE((lies ? "lying disk, room " : "room ") + std::to_string(room));
+            SetUp();
+            const std::string old = listline("OLD1.GRA", 1, 1, 6);
+            vm::write_file(LST, old);
+            install(ANSWERS + "a1\r");
+            const uint8_t* fb = mode9();
+            vm::disk_full_after(room);
+            vm::disk_lies(lies);
+            vm::clear_speaker_log();
+            popsup({'D'});
+            vm::disk_full_after(-1);
+            vm::disk_lies(false);
+            const bool saved = room >= GRA + LINE;
+            EXPECT_EQ(vm::file_exists("C:\\CLIPS\\ABCD1.GRA"), saved);
+            if (saved) {
+                EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD1.GRA"), cut(fb, 0, 0, 319, 199));
+            }
+            EXPECT_EQ(lst(), saved ? old + listline("ABCD1.GRA", 319, 199, 32004) : old);
+            EXPECT_EQ(tones(), saved ? join({CHIRPTONES, CHIRPTONES})
+                                     : join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
+            EXPECT_EQ(resident().CLIPNUMBER, 2);
         }
-        EXPECT_EQ(lst(), line ? old + listline("ABCD1.GRA", 319, 199, 32004) : old);
-        EXPECT_EQ(tones(), line ? join({CHIRPTONES, CHIRPTONES})
-                                : join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
-        EXPECT_EQ(resident().CLIPNUMBER, 2);
-    }
+}
+
+// The end-of-file mark is cut off before the line is added; where the cut
+// does not take, the line is not glued to what stays: BOOP, no image.
+TEST_F(Popup, AnEndOfFileMarkThatCannotBeCutGetsNoLine)
+{
+    const std::string old = listline("ABCD1.GRA", 0, 0, 5);
+    vm::write_file(LST, old + "\x1A");
+    install(ANSWERS + "a2\r");
+    mode9();
+    vm::cut_ignored(true);
+    vm::clear_speaker_log();
+    popsup({'D'});
+    vm::cut_ignored(false);
+    EXPECT_EQ(tones(), join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
+    EXPECT_EQ(lst(), old + "\x1A");
+    EXPECT_FALSE(vm::file_exists("C:\\CLIPS\\ABCD2.GRA"));
+    EXPECT_EQ(resident().CLIPNUMBER, 3);
 }
 
 TEST_F(Popup, WriteProtectedDiskBoopsAndLeavesNothing)

@@ -25,6 +25,8 @@ struct TailCase {
     bool asks;
 };
 
+void PrintTo(const TailCase& c, std::ostream* os) { *os << "command tail " << shown(c.tail); }
+
 class MachineCheck : public Residency, public ::testing::WithParamInterface<TailCase> {};
 
 TEST_P(MachineCheck, SwitchSkipsTheQuestion)
@@ -285,24 +287,20 @@ TEST_F(Residency, HotKeyDuringTheSecondStartPopsUpTheResidentCopy)
     EXPECT_TRUE(tsrvm::resident(ID));
 }
 
-TEST_F(Residency, LongBaseNameIsCutInTheActiveBox)
+TEST_F(Residency, LongestDirectoryShowsWholeInBothBoxes)
 {
-    // A directory of 48 characters gets its backslash: prefix 49, base name
-    // 54 with the period, active text 71 cut to 70.
-    const std::string dir = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEEEEE";
-    ASSERT_EQ(dir.size(), 46u);
-    const std::string typed = dir + "\\F";
-    ASSERT_EQ(typed.size(), 48u);
+    // The directory answer holds what fits on its row: 42 characters after
+    // the question; with the backslash, the name and the period the base
+    // name is 48, and both boxes show it whole.
+    const std::string typed = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEE";
+    ASSERT_EQ(typed.size(), 42u);
     vm::make_dir(typed);
-    install("abcd\r" + typed + "\r");
-    ASSERT_EQ(PIX.DIRPREFIX.LEN, 49);
+    install("abcd\r" + typed + "XYZ\r");
+    ASSERT_EQ(PIX.DIRPREFIX.LEN, 43);
     const std::string base = typed + "\\ABCD.";
-    ASSERT_EQ(base.size(), 54u);
     EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for " + base + " \xB3");
-    const std::string text = ("PIXOR active for " + base).substr(0, 70);
     ASSERT_EQ(start("x"), 0);
-    EXPECT_EQ(vm::row_trimmed(2), "\xB3 " + text + " \xB3");
-    EXPECT_EQ(text.back(), 'D') << "the final period is lost";
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR active for " + base + " \xB3");
 }
 
 TEST_F(Residency, FailedInstallationSaysSoAndLeavesNothing)

@@ -1,9 +1,13 @@
 // Clip files and lists for clipkit, through the shared routines.
 #include "tools/clipkit/clipfiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -42,6 +46,73 @@ std::string read_file(const std::string& path, size_t limit, uintmax_t* size)
     return bytes;
 }
 
+namespace {
+
+// The temporary file being written, for the signal handler to remove once
+// its name is whole.
+char g_part[4096];
+volatile std::sig_atomic_t g_armed = 0;
+const int CUT_OFF[] = {SIGHUP, SIGINT, SIGTERM, SIGXFSZ};
+
+extern "C" void drop_part(int sig)
+{
+    if (g_armed) ::unlink(g_part);
+    ::raise(sig);                    // the handler was reset: ends the run
+}
+
+// While it lives, a signal that ends the run removes the temporary file
+// first. Signals the caller ignores stay ignored.
+class PartGuard {
+public:
+    explicit PartGuard(const std::string& part)
+    {
+        std::snprintf(g_part, sizeof g_part, "%s", part.c_str());
+        g_armed = part.size() < sizeof g_part;
+        for (size_t i = 0; i < std::size(CUT_OFF); ++i) {
+            struct sigaction sa;
+            std::memset(&sa, 0, sizeof sa);
+            sa.sa_handler = drop_part;
+            sa.sa_flags = SA_RESETHAND;
+            sigemptyset(&sa.sa_mask);
+            ::sigaction(CUT_OFF[i], nullptr, &old_[i]);
+            if (old_[i].sa_handler != SIG_IGN) ::sigaction(CUT_OFF[i], &sa, nullptr);
+        }
+    }
+    ~PartGuard()
+    {
+        g_armed = 0;
+        for (size_t i = 0; i < std::size(CUT_OFF); ++i) ::sigaction(CUT_OFF[i], &old_[i], nullptr);
+    }
+    PartGuard(const PartGuard&) = delete;
+    PartGuard& operator=(const PartGuard&) = delete;
+
+private:
+    struct sigaction old_[std::size(CUT_OFF)];
+};
+
+std::string because(int err) { return std::string(" (") + std::strerror(err) + ")"; }
+
+// Device and inode of a path, symbolic links followed; false when it is not there.
+bool identity(const fs::path& p, dev_t& dev, ino_t& ino)
+{
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) return false;
+    dev = st.st_dev;
+    ino = st.st_ino;
+    return true;
+}
+
+bool same_file(const fs::path& a, const fs::path& b)
+{
+    dev_t da, db;
+    ino_t ia, ib;
+    return identity(a, da, ia) && identity(b, db, ib) && da == db && ia == ib;
+}
+
+fs::path folder_of(const fs::path& p) { return p.has_parent_path() ? p.parent_path() : fs::path("."); }
+
+} // namespace
+
 void write_file(const std::string& path, const std::string& bytes)
 {
     fs::path target(path);
@@ -49,21 +120,42 @@ void write_file(const std::string& path, const std::string& bytes)
     if (fs::is_directory(target, ec)) throw Error{EXIT_OUTPUT, path + ": is a folder"};
     fs::path part = target;
     part += ".part-" + std::to_string(::getpid());
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out) throw Error{EXIT_OUTPUT, path + ": cannot write it (" + std::strerror(errno) + ")"};
-        out.write(bytes.data(), (std::streamsize)bytes.size());
-        out.close();
-        if (!out) {
-            fs::remove(part, ec);
-            throw Error{EXIT_OUTPUT, path + ": cannot write it"};
-        }
+    PartGuard guard(part.string());
+    int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        // Left by a run that was killed and had our process number.
+        ::unlink(part.c_str());
+        fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     }
-    fs::rename(part, target, ec);
-    if (ec) {
-        std::error_code ignore;
-        fs::remove(part, ignore);
-        throw Error{EXIT_OUTPUT, path + ": cannot write it (" + ec.message() + ")"};
+    int err = fd < 0 ? errno : 0;
+    if (fd < 0) throw Error{EXIT_OUTPUT, path + ": cannot write it" + because(err)};
+    for (size_t done = 0; done < bytes.size() && !err;) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) done += (size_t)n;
+        else if (n == 0) err = ENOSPC;
+        else if (errno != EINTR) err = errno;
+    }
+    if (!err && ::fsync(fd) != 0) err = errno;
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err && ::rename(part.c_str(), target.c_str()) != 0) err = errno;
+    if (err) {
+        ::unlink(part.c_str());
+        throw Error{EXIT_OUTPUT, path + ": cannot write it" + because(err)};
+    }
+}
+
+void refuse_overwrite(const char* command, const std::string& output, const std::vector<std::string>& inputs,
+                      bool dos_rules)
+{
+    const fs::path out(output);
+    for (const std::string& input : inputs) {
+        const fs::path in(input);
+        const bool same = same_file(out, in);
+        if (!same && !(dos_rules && dosfs::upper(out.filename().string()) == dosfs::upper(in.filename().string()) &&
+                       same_file(folder_of(out), folder_of(in))))
+            continue;
+        throw Error{EXIT_SAME_FILE, output + ": the same file as " + input + (same ? "" : " by the DOS rules (any case)") +
+                                        ", which " + command + " reads; give another output file"};
     }
 }
 

@@ -13,7 +13,8 @@
 
 namespace clipkit {
 
-enum ExitCode { EXIT_OK = 0, EXIT_INCONSISTENT = 1, EXIT_USAGE = 2, EXIT_INPUT = 3, EXIT_OUTPUT = 4 };
+// 1: check found something, or the output would replace a file the command reads.
+enum ExitCode { EXIT_OK = 0, EXIT_INCONSISTENT = 1, EXIT_SAME_FILE = 1, EXIT_USAGE = 2, EXIT_INPUT = 3, EXIT_OUTPUT = 4 };
 
 // What ends a command: the message for the user and the exit code.
 struct Error {
@@ -25,9 +26,16 @@ struct Error {
 // its length. Throws Error(EXIT_INPUT) when it cannot be read.
 std::string read_file(const std::string& path, size_t limit = 0, uintmax_t* size = nullptr);
 // Writes beside PATH and puts the new file in its place only when all of it
-// was written: a failure leaves nothing new and PATH as it was.
+// is on the disk: a failure, or a signal that ends the run (SIGINT, SIGTERM,
+// SIGHUP, SIGXFSZ), leaves nothing new and PATH as it was.
 // Throws Error(EXIT_OUTPUT).
 void write_file(const std::string& path, const std::string& bytes);
+// Throws Error(EXIT_SAME_FILE) when OUTPUT is one of the files COMMAND reads:
+// the same file by any path (a link, "./", ".."). With DOS_RULES, also a
+// name in an input's folder that matches the input's name in any case, as
+// the DOS rules find files there.
+void refuse_overwrite(const char* command, const std::string& output, const std::vector<std::string>& inputs,
+                      bool dos_rules = false);
 
 // A picture as colour numbers 0..15, row by row.
 struct Picture {

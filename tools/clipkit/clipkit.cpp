@@ -17,8 +17,10 @@ const char USAGE[] =
     "  check LIST.LST                                  the list against its folder\n"
     "\n"
     "clipkit COMMAND --help tells more. Exit codes: 0 done (check: consistent),\n"
-    "1 check found something, 2 wrong arguments, 3 an input file missing or not\n"
-    "usable, 4 the output could not be written. A command that fails writes nothing.\n";
+    "1 check found something, or the output is a file the command reads (by any\n"
+    "path or link; for sheet also the list's clips, any case), 2 wrong arguments,\n"
+    "3 an input file missing or not usable, 4 the output could not be written.\n"
+    "A command that fails writes nothing.\n";
 
 struct Command {
     const char* name;
@@ -50,7 +52,8 @@ const Command COMMANDS[] = {
      "Draws every clip of the list, four to a row, with its file name and its\n"
      "description under it. The clip files are looked for beside the list, by the\n"
      "DOS rules (any case, trailing blanks dropped). A clip that is missing or\n"
-     "unreadable is shown as a crossed box that says so.\n"},
+     "unreadable is shown as a crossed box that says so. The output may be neither\n"
+     "the list nor a clip it names.\n"},
     {"check", clipkit::check,
      "usage: clipkit check LIST.LST\n"
      "\n"

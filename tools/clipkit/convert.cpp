@@ -144,6 +144,7 @@ Parsed parse(const Args& args, const char* command, size_t files, bool scale_asp
 int topng(const Args& args, std::ostream& out)
 {
     Parsed p = parse(args, "topng", 2, true, false);
+    refuse_overwrite("topng", p.files[1], {p.files[0]});
     Picture pic = load_clip(p.files[0]);
     // Mode 9 on a 4:3 screen: a pixel is 6/5 as high as it is wide.
     const int w = pic.width * p.scale;
@@ -167,6 +168,7 @@ int topng(const Args& args, std::ostream& out)
 int frompng(const Args& args, std::ostream& out)
 {
     Parsed p = parse(args, "frompng", 2, false, true);
+    refuse_overwrite("frompng", p.files[1], {p.files[0]});
     std::string bytes = read_file(p.files[0]);
     int w = 0, h = 0;
     std::string why;

@@ -111,6 +111,14 @@ int sheet(const Args& args, std::ostream& out)
     const fs::path list(files[0]);
     std::vector<ListLine> lines = read_list(read_file(files[0]));
     const fs::path dir = list.has_parent_path() ? list.parent_path() : fs::path(".");
+    // Every clip the list names, drawn or not, is kept from the output.
+    std::vector<std::string> entries(lines.size()), whys(lines.size());
+    std::vector<std::string> inputs = {files[0]};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        entries[i] = find_clip(dir, lines[i].rec, whys[i]);
+        if (!entries[i].empty()) inputs.push_back((dir / entries[i]).string());
+    }
+    refuse_overwrite("sheet", files[1], inputs, true);
 
     size_t shown = std::min(lines.size(), (size_t)MAXTILES);
     const int cols = (int)std::max<size_t>(1, std::min<size_t>(COLUMNS, shown));
@@ -129,10 +137,9 @@ int sheet(const Args& args, std::ostream& out)
         const ListLine& l = lines[i];
         const int tx = MARGIN + (int)(i % cols) * (TILEW + MARGIN);
         const int ty = TITLEH + (int)(i / cols) * (TILEH + MARGIN);
-        std::string why;
-        std::string entry = find_clip(dir, l.rec, why);
+        const std::string& entry = entries[i];
         if (entry.empty()) {
-            draw_placeholder(img, tx, ty, why == "no such file" ? "missing" : why);
+            draw_placeholder(img, tx, ty, whys[i] == "no such file" ? "missing" : whys[i]);
             ++missing;
         } else {
             try {

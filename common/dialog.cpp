@@ -1,0 +1,27 @@
+// The start-up dialogs' clip name question.
+#include "common/dialog.h"
+#include "common/console.h"
+#include "common/dosname.h"
+#include "platform/platform.h"
+
+static void ASKAGAIN(const char* WHY)
+{
+    BOOP();
+    WRITE(WHY);
+    WRITE("  Please try again.");
+    WRITELN();
+}
+
+void ASKCLIPNAME(const char* QUESTION, PSTR<4>& NAME)
+{
+    for (;;) {
+        WRITE(QUESTION);
+        GOTOXY(plat::con_col() - 4, plat::con_row());
+        READLINE(NAME);
+        if (NAME.LEN < 4) continue;
+        if (CLIPNAMEOK(NAME.S, NAME.LEN)) break;
+        ASKAGAIN("DOS cannot use that name for files.");
+    }
+    NAME.upcase();
+}
+

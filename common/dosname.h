@@ -1,0 +1,30 @@
+// DOS file names: the rules for names the programs take from the user or
+// from a list, written once for both programs.
+#pragma once
+#include <stdint.h>
+#include "common/pstr.h"
+
+// A character DOS takes in a file name: no blank or control byte and none
+// of  . " / \ [ ] : | < > + = ; , * ?  (the dot only separates the parts).
+bool NAMECHAR(char C);
+// True when the base of NAME (up to its first dot, trailing blanks not
+// counted) is a device name: CON, PRN, AUX, NUL, COM1-COM4, LPT1-LPT3,
+// CLOCK$, in either case. DOS opens the device for such a name, whatever
+// the directory and the extension.
+bool DEVICENAME(const char* NAME, int N);
+// A valid 8.3 name: 1 to 8 name characters, then nothing or a dot and 1 to
+// 3 name characters, and not a device. Trailing blanks are not counted.
+bool DOSFILENAME(const char* NAME, int N);
+template <int M> inline bool DOSFILENAME(const PSTR<M>& S) { return DOSFILENAME(S.S, S.LEN); }
+// A clip name: four name characters that do not make a device of the
+// list's base (NAME) or a clip's (NAME and a number, never a device with
+// four characters in front).
+bool CLIPNAMEOK(const char* NAME4, int N);
+// The N characters of A and B are equal, letters compared without regard
+// to case.
+bool SAMENAME(const char* A, const char* B, int N);
+// True when NAME (trailing blanks not counted) names a file in the list's
+// directory and nothing else: no drive, no \ or /, not . or .., no wildcard
+// or control character, and no device.
+bool BARENAME(const char* NAME, int N);
+template <int M> inline bool BARENAME(const PSTR<M>& S) { return BARENAME(S.S, S.LEN); }
