@@ -554,6 +554,10 @@ class DOSBox:
         with open(p, "rb") as f:
             return f.read().decode("cp437")
 
+    def sync(self, fresh=(), everything=False):
+        """The drive is the host folder itself: nothing to mirror (JsDOS
+        copies its emulator's drive here)."""
+
     def find(self, name):
         """The host path of name on the drive ("CLIPS/ABCD1.GRA"; any case), or None."""
         head, tail = os.path.split(name.replace("\\", "/"))

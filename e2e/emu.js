@@ -15,10 +15,13 @@
 //   {"op": "frame", "out": PATH}              the last frame as RGB bytes,
 //                                             640 x 400 (a 320 x 200 frame
 //                                             doubled); answers width, height
-//   {"op": "sync", "dir": PATH}               the drive's files mirrored into
-//                                             PATH: new and changed ones
-//                                             written, vanished ones removed;
-//                                             answers {name: size}
+//   {"op": "sync", "dir": PATH, "fresh": [DOSPATH...], "all": BOOL}
+//                                             the drive's files mirrored into
+//                                             PATH: new ones and those of a new
+//                                             size written (those named in fresh,
+//                                             or all, read again in any case),
+//                                             vanished ones removed; answers
+//                                             {name: size}
 //   {"op": "delete", "path": DOSPATH}         a file of the drive removed
 //   {"op": "stdout"}                          the console text so far
 //   {"op": "exit"}                            the emulator ended, then this script
@@ -47,7 +50,9 @@ async function start(req) {
   const init = [{ dosboxConf: req.conf, jsdosConf: { version: "8" } }];
   for (const [dos, host] of req.files) {
     // a fresh array: a small Buffer is a view into a shared pool
-    init.push({ path: dos, contents: new Uint8Array(fs.readFileSync(host)) });
+    const contents = new Uint8Array(fs.readFileSync(host));
+    init.push({ path: dos, contents });
+    known.set(dos, contents.length);   // the host folder holds it already
   }
   const run = req.emulator === "dosbox" ? emulators.dosboxNode : emulators.dosboxXNode;
   ci = await run.call(emulators, init);
@@ -88,12 +93,15 @@ function walk(node, prefix, into) {
   }
 }
 
-async function sync(dir) {
+async function sync(dir, fresh, all) {
   const tree = await ci.fsTree();
   const now = new Map();
   walk(tree, "", now);
+  const again = new Set((fresh || []).map((p) => p.toUpperCase()));
   for (const [p, size] of now) {
-    if (known.get(p) === size && fs.existsSync(path.join(dir, p))) continue;
+    // the tree gives sizes only: a file rewritten at the same size is read
+    // again when asked for by name (or all of them)
+    if (known.get(p) === size && fs.existsSync(path.join(dir, p)) && !all && !again.has(p.toUpperCase())) continue;
     // only names the tree shows are read: a read of a missing name makes
     // the emulator refuse that name for the rest of the run
     const data = await ci.fsReadFile(p);
@@ -121,12 +129,14 @@ async function handle(req) {
     }
     return {};
   case "frame": {
+    // the first frame comes a moment after the start
+    for (let i = 0; i < 500 && !frame; ++i) await sleep(20);
     const { out, w, h } = frameBytes();
     fs.writeFileSync(req.out, out);
     return { width: w, height: h, frames };
   }
   case "sync":
-    return { files: await sync(req.dir) };
+    return { files: await sync(req.dir, req.fresh, req.all) };
   case "delete":
     known.delete(req.path);
     return { deleted: await ci.fsDeleteFile(req.path) };

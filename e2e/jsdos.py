@@ -54,6 +54,13 @@ for _c in range(26):
 for _c in range(10):
     CHARS[str(_c)] = (48 + _c, False)
 
+# X keysym names of characters (as xdotool takes them)
+NAMED = {"period": ".", "comma": ",", "minus": "-", "slash": "/", "backslash": "\\",
+         "semicolon": ";", "colon": ":", "equal": "=", "plus": "+", "apostrophe": "'",
+         "quotedbl": "\"", "bracketleft": "[", "bracketright": "]", "grave": "`",
+         "underscore": "_", "greater": ">", "less": "<", "question": "?", "asterisk": "*",
+         "exclam": "!", "bar": "|"}
+
 HOLD_MS = 30     # a key held down
 GAP_MS = 30      # between two keys
 
@@ -231,7 +238,10 @@ class JsDOS(DOSBox):
         self._request({"op": "keys", "events": events}, timeout=20 + total / 1000.0)
 
     def _press(self, name, delay):
-        mods = name.split("+")
+        mods = name.split("+") if len(name) > 1 else [name]
+        mods[-1] = NAMED.get(mods[-1], mods[-1])
+        if len(mods[-1]) == 1 and CHARS.get(mods[-1], (0, False))[1]:
+            mods.insert(0, "shift")     # "S", ":": the character as typed
         codes = [keycode(m) for m in mods]
         ev = [[c, 1, 0] for c in codes[:-1]] + [[codes[-1], 1, HOLD_MS], [codes[-1], 0, 0]]
         ev += [[c, 0, 0] for c in reversed(codes[:-1])]
@@ -302,13 +312,17 @@ class JsDOS(DOSBox):
 
     # ---- the drive -------------------------------------------------------------------
 
-    def sync(self):
-        """Mirrors the emulator's drive into the host folder."""
+    def sync(self, fresh=(), everything=False):
+        """Mirrors the emulator's drive into the host folder. The emulator
+        gives names and sizes only: the files named in fresh ("CLIPS/A.LST",
+        any case), or all with everything, are read again even at their old
+        size."""
         if self.running():
-            self._request({"op": "sync", "dir": self.folder})
+            self._request({"op": "sync", "dir": self.folder, "all": everything,
+                           "fresh": [n.replace("\\", "/").lstrip("/") for n in fresh]})
 
     def find(self, name):
-        self.sync()
+        self.sync(fresh=[name])
         return super().find(name)
 
     def listdir(self, sub=""):
@@ -338,6 +352,3 @@ class JsDOS(DOSBox):
 
         return self.wait_until(ready, timeout, "file %s on the emulator's drive" % name, 0.1)
 
-    def read_text(self, name):
-        self.sync()
-        return super().read_text(name)

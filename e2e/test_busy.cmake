@@ -1,8 +1,21 @@
 # BUSYDOS.COM, the test program that makes DOS busy on purpose (e2e/tools),
-# and the busy-path tests of PIXOR's resident kit that run it.
+# and the tests of PIXOR's resident kit that run it (e2e/test_resident.py):
+# the busy paths, the removal under a foreign hook, the keys at the edges;
+# each on DOSBox and on DOSBox-X (the npm package, scripts/deps.sh).
 if(COMMAND add_dos_program AND DEFINED PLATFORM_DOS_SOURCES)
   set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/platform/dos/dos.ld)
   add_dos_program(NAME BUSYDOS STACK 2048
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tools/busydos.cpp ${CMAKE_CURRENT_LIST_DIR}/tools/busydos_isr.S
             ${CMAKE_SOURCE_DIR}/show9/scene.cpp)
+endif()
+if(TARGET BUSYDOS_com AND TARGET PIXOR_com AND TARGET PIXPROBE_com AND TARGET fbtool)
+  foreach(emu dosbox dosbox-x)
+    foreach(part busy removal keys)
+      add_test(NAME e2e.resident.${part}.${emu}
+               COMMAND ${E2E_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/test_resident.py
+                       --dos ${DOS_OUTPUT_DIR} --fbtool $<TARGET_FILE:fbtool> --emulator ${emu}
+                       --run ${part} --artifacts ${E2E_ARTIFACTS}/resident-${part}-${emu})
+      set_tests_properties(e2e.resident.${part}.${emu} PROPERTIES LABELS e2e TIMEOUT 400)
+    endforeach()
+  endforeach()
 endif()

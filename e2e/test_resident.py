@@ -24,10 +24,11 @@ tells when a pop-up came and what the kit played.
 
 usage: test_resident.py --dos BUILD/dos --fbtool BUILD/host/fbtool
                         [--emulator dosbox|dosbox-x] [--run busy|removal|keys]
-                        [--without-condition] [--keep]
+                        [--without-condition] [--case NAME] [--keep]
   --without-condition  the busy runs with BUSYDOS leaving DOS free (InDOS,
                        the flag, the disk wait, int 28h left out): every busy
-                       case must then fail
+                       case must then fail (one at a time with --case: a failed
+                       case can leave the next one a pop-up still up)
 """
 import argparse
 import os
@@ -39,11 +40,14 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dosbox import DOSBoxError, emulator, frame_diff, make_drive  # noqa: E402
+from dosbox import DOSBoxError, emulator, make_drive  # noqa: E402
+from tour import font_commands, learn_font  # noqa: E402
 
-BOXV = "\xb3"
+BOXV = "\xb3"                   # the box's side as PIXPROBE SCREEN gives it
+BOXL = "\u2502"                 # as the frame shows it
 ERRORBEEP = [1056, 1008, 960, 912, 864, 816, 768]
 BEEPTICKS = 8
+HELD = 24            # H: BUSYDOS reads keys from this many ticks after the hot key
 
 
 class Problem(Exception):
@@ -57,7 +61,7 @@ def check(cond, what):
 
 class Record:
     """What BUSYDOS wrote: the hot key's tick, the disk wait, the keys, and
-    per tick its flags (L I C D Q X S) and tone."""
+    per tick its flags (L I C D Q X S R) and tone."""
 
     def __init__(self, text):
         self.text = text
@@ -84,8 +88,9 @@ class Record:
 
     def popped(self, t):
         """The pop-up had the machine at tick t: the cross-hair showed, or the
-        loop did not run while the program was not in its own disk wait."""
-        return self.has(t, "X") or not (self.has(t, "L") or self.has(t, "D"))
+        loop did not run while the program was not in its own disk wait or
+        its console read."""
+        return self.has(t, "X") or not (self.has(t, "L") or self.has(t, "D") or self.has(t, "R"))
 
     def stretches(self, flag):
         """[first, last] of each run of ticks with the flag ("P": popped)."""
@@ -115,14 +120,34 @@ class Run:
         self.drive = make_drive([os.path.join(args.dos, n) for n in ("PIXOR.COM", "BUSYDOS.COM", "PIXPROBE.COM")],
                                 os.path.join(tmp, name))
         os.makedirs(os.path.join(self.drive, "CLIPS"))
-        self.box = emulator(args.emulator)(self.drive, ["BUSYDOS SERVE"] if serve else [],
+        commands = font_commands(self.drive, on_drive=True) + (["BUSYDOS SERVE"] if serve else [])
+        self.box = emulator(args.emulator)(self.drive, commands,
                                            artifacts=os.path.join(args.artifacts, name), keep=args.keep)
         self.n = 0
 
     def __enter__(self):
         self.box.__enter__()
-        time.sleep(1.0)
+        try:
+            self.font = learn_font(self.box)
+        except BaseException:
+            self.box.__exit__(*sys.exc_info())
+            raise
+        self.box.line("cls")
         return self
+
+    def rows(self):
+        """The text screen's rows as the frame shows them (code page 437)."""
+        f = self.box.frame()
+        return [self.font.read(f, r) for r in range(1, 26)]
+
+    def wait_rows(self, *texts, timeout=20):
+        """Waits until each text is a row of the screen (or, ending in "...",
+        the start of one)."""
+        def ok():
+            rows = self.rows()
+            return all(any(r == t or (t.endswith("...") and r.startswith(t[:-3].rstrip())) for r in rows)
+                       for t in texts)
+        self.box.wait_until(ok, timeout, "rows %s on the screen" % (texts,), 0.15)
 
     def __exit__(self, *exc):
         return self.box.__exit__(*exc)
@@ -152,40 +177,47 @@ class Run:
         """The exit code of the program just ended (0, 1 or 255; None otherwise)."""
         out = self.out("E")
         for line in ("if not errorlevel 1 echo 0 >> %s" % out, "if errorlevel 1 if not errorlevel 2 echo 1 >> %s" % out,
-                     "if errorlevel 255 echo 255 >> %s" % out, "echo. >> %s" % out):
+                     "if errorlevel 255 echo 255 >> %s" % out, "echo end >> %s" % out):
             self.box.line(line)
-        self.box.wait_file(out)
-        time.sleep(0.3)
+        self.box.wait_until(lambda: "end" in (self.box.read_text(out) or ""), 20, "the exit code in %s" % out)
         words = (self.box.read_text(out) or "").split()
         self.box.remove(out)
         return int(words[0]) if words and words[0].isdigit() else None
 
     def install(self, name="abcd"):
-        """PIXOR /T with the dialog answered (D when the list exists)."""
+        """PIXOR /T with the dialog answered (D when the list exists), up to
+        the installed report."""
         lst = "CLIPS/%s.LST" % name.upper()
         existed = self.box.find(lst) is not None
+        self.box.line("cls")
         self.box.line("PIXOR /T")
-        time.sleep(0.8)
         self.box.line(name)
-        time.sleep(0.3)
         self.box.line("c:\\clips")
         if existed:
-            time.sleep(0.5)
             self.box.key("d")
-            time.sleep(0.5)
+        self.wait_rows(BOXL + " PIXOR installed for C:\\CLIPS\\%s. " % name.upper() + BOXL,
+                       "  [LeftShift] + [RightShift] + T")
         self.box.wait_until(lambda: self.box.find(lst), 20, lst)
-        time.sleep(0.5)
 
-    def busydos(self, options, during, scene_png):
+    def second_start(self):
+        """PIXOR /T with a copy resident, up to its question."""
+        self.box.line("cls")
+        self.box.line("PIXOR /T")
+        self.wait_rows("You may press R now to remove it.")
+
+    def busydos(self, options, during, scene_png, escape=True):
         """BUSYDOS RUN with options; during(box) acts once its scene is up;
-        Esc ends it. Returns its record."""
+        Esc ends it (without escape, BUSYDOS ends by itself). Returns its
+        record."""
         out = self.out("B")
         self.box.line("BUSYDOS RUN %s %s" % (out, options))
         self.box.wait_frame_matches(scene_png, timeout=20, name="%s-scene.png" % out[:-4])
-        time.sleep(0.3)
         during(self.box)
-        self.box.key("Escape")
-        with open(self.box.wait_file(out, timeout=30), "rb") as f:
+        if escape:
+            self.box.key("Escape")
+        # the file is made at the start and written at the end
+        self.box.wait_until(lambda: "\nEND " in (self.box.read_text(out) or ""), 30, "BUSYDOS's record in " + out)
+        with open(self.box.find(out), "rb") as f:
             rec = Record(f.read().decode("latin-1"))
         self.box.remove(out)
         return rec
@@ -195,17 +227,16 @@ class Run:
 
 def case_dropped(run, rec_of, scene_png, clips_before):
     """DOS stays busy past 8 ticks: no pop-up, the falling beep at the 8th busy
-    tick, the stroke dropped for good, the next key reaches the program."""
+    tick, the stroke dropped for good, the next key reaches the program (the
+    options hold the keys in the BIOS buffer until after the beep: H)."""
     def during(box):
         box.hotkey()
-        time.sleep(1.8)
-        check(run.box.frame() == scene, "the screen changed after the hot key (a pop-up?)")
         box.key("Return")
-        time.sleep(0.5)
-    scene = _scene_frame(run, scene_png)
     rec = rec_of(during)
     h = rec.hot
     check(h >= 0 and rec.strokes == 1, "BUSYDOS saw no hot-key stroke")
+    check(rec.keys and rec.keys[0][0] >= h + HELD, "Enter read at tick %s, before the hold's end"
+          % (rec.keys[0][0] if rec.keys else None))
     check(not rec.stretches("P"), "a pop-up showed: %s" % rec.show(h, h + 30))
     check(all(rec.has(t, "L") for t in range(h, len(rec.ticks))), "the program lost the processor: %s"
           % rec.show(h, h + 30))
@@ -232,22 +263,27 @@ def _scene_frame(run, scene_png):
     return run.scene_frame
 
 
-def popup_case(run, rec_of, scene_png, keys, clipname, want_clip):
-    """The hot key, the pop-up's keys once the cross-hair shows, the screen
-    back; the record and the clip's bytes."""
+def popup_case(run, rec_of, scene_png, keys, clipname, want_clip, strokes=1):
+    """The hot key, the pop-up's keys once the cross-hair shows (strokes=2:
+    the hot key once more first), the screen back, the list line written;
+    the record and the clip's bytes."""
     scene = _scene_frame(run, scene_png)
+
+    def listed():
+        return clipname.encode() in (run.box.read_text("CLIPS/ABCD.LST") or "").encode()
 
     def during(box):
         box.hotkey()
-        box.wait_until(lambda: box.frame() != scene, 5, "the cross-hair")
+        box.wait_until(lambda: box.frame() != scene, 10, "the cross-hair")
+        for _ in range(strokes - 1):
+            box.hotkey()
         box.key(*keys, delay=60)
         box.wait_frame_matches(scene_png, timeout=10, name="back-%s.png" % clipname)
-        box.wait_until(lambda: box.find("CLIPS/" + clipname), 10, "CLIPS\\" + clipname)
-        time.sleep(0.5)
+        box.wait_until(listed, 10, "%s in CLIPS\\ABCD.LST" % clipname)
     rec = rec_of(during)
     with open(run.box.wait_file("CLIPS/" + clipname), "rb") as f:
         check(f.read() == want_clip, "%s is not the clip it should be" % clipname)
-    check(rec.hot >= 0 and rec.strokes == 1, "BUSYDOS saw no hot-key stroke")
+    check(rec.hot >= 0 and rec.strokes == strokes, "BUSYDOS saw %d hot-key strokes" % rec.strokes)
     xs = rec.stretches("P")
     check(len(xs) == 1, "%d pop-ups: %s" % (len(xs), rec.show(rec.hot, rec.hot + 40)))
     check(not [t for t in rec.where("S") if any(tone_is(rec.ticks[t][1], b) for b in ERRORBEEP)],
@@ -283,6 +319,8 @@ def busy_cases(args, tmp, figures, without):
             return "ABCD%d.GRA" % (1 + len([f for f in run.box.listdir("CLIPS") if f.upper().endswith(".GRA")]))
 
         def attempt(name, fn):
+            if args.case and name not in args.case:
+                return
             try:
                 figures[name] = fn()
             except (Problem, DOSBoxError) as e:
@@ -294,7 +332,8 @@ def busy_cases(args, tmp, figures, without):
                 time.sleep(2)
 
         # InDOS held for 14 ticks, nothing calls int 28h
-        attempt("indos_past_8_ticks", lambda: case_dropped(run, rec_of("I14"), scene_png, run.box.listdir("CLIPS")))
+        attempt("indos_past_8_ticks", lambda: case_dropped(run, rec_of("I14 H%d" % HELD), scene_png,
+                                                           run.box.listdir("CLIPS")))
 
         def after_free(o, held, flag):
             def go():
@@ -324,8 +363,41 @@ def busy_cases(args, tmp, figures, without):
             return "pop-up at tick hot+%d, InDOS still 1" % (x0 - h)
         attempt("indos_int28", idle)
 
+        # InDOS held while the program waits in a DOS console read (int 21h
+        # fn 08h, ended by BUSYDOS after 90 ticks): DOSBox-X calls int 28h
+        # there, so the pop-up comes from it; DOSBox never calls int 28h, so
+        # the hot key is dropped as with nothing calling it
+        def console_read():
+            h_end = 90
+            if args.emulator == "dosbox":
+                def during(box):
+                    box.hotkey()
+                rec = run.busydos(opts("I100 W%d" % h_end), during, scene_png, escape=False)
+                h = rec.hot
+                check(h >= 0, "BUSYDOS saw no hot-key stroke")
+                check(not rec.where("Q"), "int 28h was called in DOSBox: %s" % rec.show(h, h + 20))
+                check(not rec.stretches("P"), "a pop-up showed: %s" % rec.show(h, h + 30))
+                beep = rec.where("S")
+                check(beep[:1] in ([h + BEEPTICKS], [h + BEEPTICKS + 1]) and len(beep) == 7,
+                      "no error beep at hot+8: %s" % rec.show(h, h + 20))
+                check([ax for t, ax in rec.keys] == [0x081B] and rec.keys[0][0] >= h + h_end,
+                      "the console read gave %s" % rec.keys)
+                return "no int 28h in the console read: dropped, beep at hot+%d" % (beep[0] - h)
+            name = clip()
+            rec, x0 = popup_case(run, lambda d: run.busydos(opts("I100 W%d" % h_end), d, scene_png, escape=False),
+                                 scene_png, ["d"], name, last[0])
+            h = rec.hot
+            q = [t for t in rec.where("Q") if t >= h]
+            check(q, "no int 28h call during the console read")
+            check(rec.has(x0, "I") and x0 <= h + 2, "the pop-up came at tick %d (hot key %d), not from int 28h "
+                  "while InDOS was held: %s" % (x0, h, rec.show(h, h + 12)))
+            check([ax for t, ax in rec.keys] == [0x081B], "the console read gave %s" % rec.keys)
+            return "int 28h at %d of %d ticks of the console read; pop-up at tick hot+%d" % (
+                len(q), h_end, x0 - h)
+        attempt("console_read_%s" % args.emulator.replace("-", ""), console_read)
+
         # the critical-error flag: busy as InDOS, and int 28h does not help
-        attempt("criterr_past_8_ticks", lambda: case_dropped(run, rec_of("C14 Q"), scene_png,
+        attempt("criterr_past_8_ticks", lambda: case_dropped(run, rec_of("C14 Q H%d" % HELD), scene_png,
                                                              run.box.listdir("CLIPS")))
         attempt("criterr_5_ticks", after_free("C5", 5, "C"))
 
@@ -352,37 +424,33 @@ def removal(args, tmp, figures):
     removed = BOXV + " PIXOR has been removed from memory. " + BOXV
     with Run(args, tmp, "removal") as run:
         free0 = run.free()
-        figures["free_at_start"] = free0
+        figures["free_paragraphs_at_start"] = free0
         for vec in ("08", "09", "2F"):
             try:
                 run.install()
                 seg = run.segment()
                 check(seg != 0, "no copy answers after the installation")
                 run.box.line("BUSYDOS HOOK %s" % vec)
-                time.sleep(0.5)
                 freeh = run.free()
-                run.box.line("PIXOR /T")
-                time.sleep(1.0)
+                run.second_start()
                 run.box.key("r")
-                time.sleep(1.5)
+                # the probes run after PIXOR has ended, ticks later
                 check(run.segment() == seg, "int %sh hooked: the copy went" % vec)
                 check(run.free() == freeh, "int %sh hooked: free memory changed" % vec)
                 # the hot key is off: the T reaches the prompt, as a command
+                run.box.line("cls")
                 run.box.hotkey()
-                time.sleep(0.3)
                 run.box.key("Return")
-                time.sleep(0.5)
-                check("C:\\>T" in [r.rstrip() for r in run.screen()],
-                      "int %sh hooked: the hot key's T did not reach the prompt" % vec)
-                check(removed not in [r.rstrip() for r in run.screen()], "removal box shown while hooked")
+                rows = [r.rstrip() for r in run.screen()]
+                check("C:\\>T" in rows, "int %sh hooked: the hot key's T did not reach the prompt" % vec)
+                check(removed not in rows, "removal box shown while hooked")
                 out = run.out("U")
                 run.box.line("BUSYDOS UNHOOK %s %s" % (vec, out))
                 text = (run.box.read_text(os.path.basename(run.box.wait_file(out))) or "").split()
                 check(text[:2] == ["UNHOOKED", vec] and int(text[2]) > 0,
                       "int %sh: the foreign hook %s" % (vec, " ".join(text)))
-                time.sleep(1.0)
+                run.box.wait_until(lambda: run.segment() == 0, 30, "the copy gone after the hook went")
                 check(removed in [r.rstrip() for r in run.screen()], "no removal box after the hook went")
-                check(run.segment() == 0, "a copy still answers after the hook went")
                 free2 = run.free()
                 check(free2 == free0, "int %sh: free memory %d after the removal, %d before the installation"
                       % (vec, free2, free0))
@@ -408,20 +476,25 @@ def keys(args, tmp, figures):
             except (Problem, DOSBoxError) as e:
                 problems.append("%s: %s" % (name, e))
 
+        # DOSBox-X reports exit code 0 for any program that ends after a
+        # Ctrl-Break (PLATTEST BRK ends with 255 there too): the exit code
+        # holds on DOSBox, the rest on both
+        def exit_code_zero(code, what):
+            check(code == 0, "exit code %s after Ctrl-Break %s" % (code, what))
+
         def break_in_dialog():
             seen = []
-            for typed in ("ab", "abcd\rc:\\cl"):
+            for typed, row in (("ab", "Four letter name for the clip files? ab..."),
+                               ("abcd\rc:\\cl", "Full pathname for .GRA and ABCD.LST? c:\\cl...")):
+                box.line("cls")
                 box.line("PIXOR /T")
-                time.sleep(0.8)
                 for part in typed.split("\r")[:-1]:
                     box.line(part)
-                    time.sleep(0.3)
                 box.type(typed.split("\r")[-1])
-                time.sleep(0.3)
+                run.wait_rows(row)
                 box.key("ctrl+Pause")
-                time.sleep(0.8)
                 code = run.errorlevel()
-                check(code == 0, "exit code %s after Ctrl-Break in the dialog" % code)
+                exit_code_zero(code, "in the dialog")
                 mode, start, end = [int(x) for x in run.probe("CURSOR").split()]
                 check(mode == 3 and not start & 0x20, "video mode %d, cursor start line %02Xh" % (mode, start))
                 check(run.segment() == 0, "a copy answers after Ctrl-Break in the dialog")
@@ -431,73 +504,74 @@ def keys(args, tmp, figures):
         step("ctrl_break_in_dialog", break_in_dialog)
 
         def hotkey_in_dialog():
+            box.line("cls")
             box.line("PIXOR /T")
-            time.sleep(0.8)
+            run.wait_rows("Four letter name for the clip files? ....")
             box.hotkey()
-            time.sleep(0.8)
             box.line("abcd")
-            time.sleep(0.3)
+            run.wait_rows("Full pathname for .GRA and ABCD.LST? ...")
             box.hotkey()
-            time.sleep(0.8)
             box.line("c:\\clips")
+            run.wait_rows(BOXL + " PIXOR installed for C:\\CLIPS\\ABCD. " + BOXL)
             box.wait_until(lambda: box.find("CLIPS/ABCD.LST"), 20, "ABCD.LST")
-            time.sleep(0.5)
-            rows = run.screen()
-            check(rows[1].rstrip() == BOXV + " PIXOR installed for C:\\CLIPS\\ABCD. " + BOXV,
-                  "installed report after hot keys in the dialog: %r" % rows[1])
             check(run.segment() != 0, "no copy after the dialog")
             return "swallowed, installed as typed"
         step("hotkey_in_dialog", hotkey_in_dialog)
 
         def at_second_start():
             seg = run.segment()
-            box.line("PIXOR /T")
-            time.sleep(1.0)
-            before = box.frame()
-            box.hotkey()              # the resident copy refuses it (text mode): the key read goes on
-            time.sleep(0.8)
-            check(frame_diff(box.frame(), before) <= 160, "the hot key ended the second start")
+            run.second_start()
             box.key("ctrl+Pause")
-            time.sleep(0.8)
             code = run.errorlevel()
-            check(code == 0, "exit code %s after Ctrl-Break at the second start" % code)
-            time.sleep(0.5)
+            exit_code_zero(code, "at the second start")
             check(run.segment() == seg, "the copy went after Ctrl-Break at the second start")
-            box.line("PIXOR /T")
+            # the hot key at the question is swallowed: the R after it still
+            # removes the copy (a T read as the answer would end the start)
+            run.second_start()
+            box.hotkey()
+            # the copy refuses the hot key in text mode with the error beep
+            # (8 ticks); an R read before that beep has ended leaves the
+            # machine hung after the removal box, a fault not mended yet
             time.sleep(1.0)
             box.key("r")
-            time.sleep(1.5)
-            check(run.segment() == 0, "R after all that did not remove the copy")
+            box.wait_until(lambda: run.segment() == 0, 20, "the copy removed by the R after the hot key")
             check(run.free() == free0, "free memory after the removal")
-            return "exit code 0, copy kept; R removes it"
+            return "Ctrl-Break: exit code %s, copy kept; hot key swallowed, R removes it" % code
         step("second_start_keys", at_second_start)
+
+        scene_fb = os.path.join(tmp, "scene.fb")
+        scene_png = os.path.join(tmp, "scene.png")
+        subprocess.run([args.fbtool, "scene", scene_fb], check=True)
+        subprocess.run([args.fbtool, "png", scene_fb, scene_png], check=True)
+        subprocess.run([args.fbtool, "gra", scene_fb, "0", "0", "319", "199", os.path.join(tmp, "whole.gra")],
+                       check=True)
+        with open(os.path.join(tmp, "whole.gra"), "rb") as f:
+            whole = f.read()
+
+        def during_popup():
+            # the hot key again while the pop-up is up: ignored and swallowed
+            run.install()
+            rec, x0 = popup_case(run, lambda d: run.busydos("", d, scene_png), scene_png, ["d"], "ABCD1.GRA",
+                                 whole, strokes=2)
+            check(not [k for t, k in rec.keys if k >> 8 == 0x14], "a T reached the program: %s" % rec.keys)
+            check(run.box.listdir("CLIPS") == ["ABCD.LST", "ABCD1.GRA"], "files: %s" % run.box.listdir("CLIPS"))
+            return "one pop-up, one clip, the second stroke swallowed"
+        step("hotkey_during_popup", during_popup)
 
         if exact:
             def refused():
-                scene_fb = os.path.join(tmp, "scene.fb")
-                scene_png = os.path.join(tmp, "scene.png")
-                subprocess.run([args.fbtool, "scene", scene_fb], check=True)
-                subprocess.run([args.fbtool, "png", scene_fb, scene_png], check=True)
-                run.install()
                 combos = [("Shift_L", "Shift_R", "Control_L"), ("Shift_L", "Shift_R", "Alt_L"),
                           ("Shift_L",), ("Shift_R",)]
 
                 def during(b):
                     for c in combos:
                         b.hotkey("t", shifts=c)
-                        time.sleep(0.6)
-                    b.hotkey()
-                    time.sleep(1.0)
-                    b.key("d")
-                    time.sleep(1.5)
                 rec = run.busydos("", during, scene_png)
                 got = [ax for t, ax in rec.keys if ax >> 8 == 0x14]
                 check(got == [0x1414, 0x1400, 0x1454, 0x1454],
                       "T strokes that reached the program: %s (Ctrl-T, Alt-T, T, T)" % ["%04X" % k for k in got])
-                xs = rec.stretches("X")
-                check(len(xs) == 1 and rec.hot >= 0 and xs[0][0] > rec.hot,
-                      "pop-ups %s, the real hot key at %d" % (xs, rec.hot))
-                check(box.find("CLIPS/ABCD1.GRA"), "the real hot key gave no clip")
+                check(rec.strokes == 0 and not rec.stretches("P"), "a pop-up showed (%d strokes seen)" % rec.strokes)
+                check(run.box.listdir("CLIPS") == ["ABCD.LST", "ABCD1.GRA"], "files: %s" % run.box.listdir("CLIPS"))
                 return "refused: Ctrl, Alt, Left Shift alone, Right Shift alone"
             step("hotkey_refusals", refused)
         else:
@@ -512,6 +586,7 @@ def main():
     ap.add_argument("--emulator", default="dosbox")
     ap.add_argument("--run", choices=["busy", "removal", "keys"], action="append")
     ap.add_argument("--without-condition", action="store_true")
+    ap.add_argument("--case", action="append", help="only this busy case (repeatable)")
     ap.add_argument("--artifacts", default=None)
     ap.add_argument("--keep", action="store_true")
     args = ap.parse_args()

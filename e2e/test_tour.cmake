@@ -7,4 +7,10 @@ if(TARGET PIXOR_com AND TARGET ORDEX_com AND TARGET SHOW9_com AND TARGET fbtool 
                    --dos ${DOS_OUTPUT_DIR} --host $<TARGET_FILE_DIR:fbtool>
                    --out ${E2E_ARTIFACTS}/tour)
   set_tests_properties(e2e.tour PROPERTIES LABELS e2e TIMEOUT 240)
+  # the same tour on DOSBox-X (the npm package's, in Node)
+  add_test(NAME e2e.tour.dosbox-x
+           COMMAND ${E2E_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/tour.py --emulator dosbox-x
+                   --dos ${DOS_OUTPUT_DIR} --host $<TARGET_FILE_DIR:fbtool>
+                   --out ${E2E_ARTIFACTS}/tour-dosbox-x)
+  set_tests_properties(e2e.tour.dosbox-x PROPERTIES LABELS e2e TIMEOUT 240)
 endif()

@@ -1,7 +1,7 @@
 // BUSYDOS.COM: makes DOS busy on purpose under a resident PIXOR, for the
-// busy-path tests (e2e/test_busy.py). Not shipped.
+// busy-path tests (e2e/test_resident.py). Not shipped.
 //
-//   BUSYDOS RUN OUT [In] [Cn] [Q] [Dn] [En] [K]
+//   BUSYDOS RUN OUT [In] [Cn] [Q] [Wn] [Hn] [Dn] [En] [K]
 //       draws SHOW9's scene in Mode 9 and loops until Esc (or n ticks with
 //       En; 60 s at most), watching every clock tick. At the first hot-key
 //       stroke (Left Shift + Right Shift + T as the keyboard sends it):
@@ -10,6 +10,11 @@
 //             is held at 1 for n ticks
 //         Q   while InDOS is held, the loop calls int 28h, as a DOS console
 //             read does
+//         Wn  the loop waits in a DOS console read (int 21h fn 08h) until a
+//             key comes; n ticks after the stroke the clock handler puts Esc
+//             into the BIOS key buffer, which ends the read and the run
+//         Hn  the loop reads no key (int 16h) until n ticks after the stroke:
+//             keys typed meanwhile wait in the BIOS key buffer
 //       Dn  at the start, the loop calls int 13h function E7h (BUSYDOS SERVE
 //           must be resident), which waits until the hot key and then n
 //           ticks more
@@ -18,12 +23,15 @@
 //       Back in text mode it writes into OUT:
 //         HOT tick strokes          the first hot-key stroke's tick (-1: none)
 //         DISK called returned      ticks of the int 13h wait (with Dn)
-//         KEY tick AX               each key the loop read (int 16h fn 10h)
+//         KEY tick AX               each key the loop read (int 16h fn 10h;
+//                                   08xxh: xx read by int 21h fn 08h)
 //         T tick flags hz           each tick: L the loop ran since the last
 //                                   one, I InDOS held, C the flag held, D in the
-//                                   int 13h wait, Q int 28h called, X the
+//                                   int 13h wait, Q int 28h called (by the
+//                                   loop or by DOS: int 28h is hooked), X the
 //                                   screen's centre differs from the scene (the
-//                                   cross-hair), S the speaker on, and its tone
+//                                   cross-hair), S the speaker on, R in the
+//                                   console read (W), and the speaker's tone
 //         END ticks
 //   BUSYDOS SERVE                 stays resident with the int 13h function E7h
 //   BUSYDOS HOOK vv               stays resident with a hook of vector vv (hex)
@@ -38,18 +46,19 @@ extern "C" {
 void bd_int08();
 void bd_int09();
 void bd_int13();
+void bd_int28();
 void bd_hook();
-extern uint32_t bd_old08, bd_old09, bd_old13, bd_hookold, bd_indos, bd_crit, bd_centre;
+extern uint32_t bd_old08, bd_old09, bd_old13, bd_old28, bd_hookold, bd_indos, bd_crit, bd_centre;
 extern uint32_t bd_rec[];
 extern volatile uint16_t bd_ticks, bd_loops, bd_hot, bd_hotcount, bd_indos_ticks, bd_crit_ticks,
-    bd_hookcalls;
+    bd_hookcalls, bd_wait_ticks;
 extern volatile uint8_t bd_state, bd_watch, bd_hotflag, bd_indos_held, bd_crit_held, bd_hookvec;
 extern char bd_signature[8];
 }
 
 namespace {
 
-enum { MAXTICKS = 1200, F_DISK = 0x08, F_IDLE = 0x10, CENTRE = 4078 };
+enum { MAXTICKS = 1200, F_DISK = 0x08, F_READ = 0x80, CENTRE = 4078 };
 
 const char* tail;
 int taillen, at;
@@ -213,14 +222,16 @@ void run()
     if (!nextword()) plat::halt(1);
     outh = plat::f_create(word);
     if (outh < 0) plat::halt(2);
-    uint16_t endafter = MAXTICKS - 2, disk = 0;
-    bool idle = false, nokbd = false, diskcall = false;
+    uint16_t endafter = MAXTICKS - 2, disk = 0, hold = 0;
+    bool idle = false, nokbd = false, diskcall = false, consoleread = false;
     while (nextword()) {
         const uint16_t n = number(word + 1);
         switch (word[0]) {
         case 'I': bd_indos_ticks = n; break;
         case 'C': bd_crit_ticks = n; break;
         case 'Q': idle = true; break;
+        case 'W': consoleread = true; bd_wait_ticks = n; break;
+        case 'H': hold = n; break;
         case 'D': diskcall = true; disk = n; break;
         case 'E': if (n && n < endafter) endafter = n; break;
         case 'K': nokbd = true; break;
@@ -236,8 +247,10 @@ void run()
     bd_watch = 1;
     bd_old08 = getvector(0x08);
     bd_old09 = getvector(0x09);
+    bd_old28 = getvector(0x28);
     sethandler(0x08, bd_int08);
     sethandler(0x09, bd_int09);
+    sethandler(0x28, bd_int28);
 
     uint16_t called = 0, returned = 0;
     for (;;) {
@@ -252,11 +265,19 @@ void run()
             bd_state = (uint8_t)(bd_state & ~F_DISK);
             returned = bd_ticks;
         }
-        if (idle && bd_indos_held) {
+        if (idle && bd_indos_held)
             asm volatile("push %%ebp; int $0x28; pop %%ebp" ::: "ax", "bx", "cx", "dx", "si", "di", "cc", "memory");
-            bd_state = (uint8_t)(bd_state | F_IDLE);
+        if (consoleread && bd_hotflag) {
+            consoleread = false;
+            uint16_t ax = 0x0800;
+            bd_state = (uint8_t)(bd_state | F_READ);
+            asm volatile("push %%ebp; int $0x21; pop %%ebp" : "+a"(ax) :: "bx", "cx", "dx", "si", "di", "cc", "memory");
+            bd_state = (uint8_t)(bd_state & ~F_READ);
+            if (nkeys < 64) keys[nkeys++] = KEYREC{bd_ticks, (uint16_t)(0x0800 | (ax & 0xFF))};
+            if ((ax & 0xFF) == 27) break;
         }
-        if (keywaiting()) {
+        const bool held = hold && (bd_hot == 0xFFFF || bd_ticks < (uint16_t)(bd_hot + hold));
+        if (!held && keywaiting()) {
             const uint16_t ax = readkey();
             if (nkeys < 64) keys[nkeys++] = KEYREC{bd_ticks, ax};
             if ((ax & 0xFF) == 27) break;
@@ -271,6 +292,7 @@ void run()
     bd_indos_held = bd_crit_held = 0;
     setvector(0x08, bd_old08);
     setvector(0x09, bd_old09);
+    setvector(0x28, bd_old28);
     asm volatile("sti");
     farpoke(0x40, 0x96, kbd);
     plat::video_set_mode(3);
@@ -302,8 +324,8 @@ void run()
         put("T ");
         putnum(t);
         put(" ");
-        const char* letters = "LICDQXS";
-        for (int b = 0; b < 7; ++b) out[outn++] = (f >> b) & 1 ? letters[b] : '-';
+        const char* letters = "LICDQXSR";
+        for (int b = 0; b < 8; ++b) out[outn++] = (f >> b) & 1 ? letters[b] : '-';
         put(" ");
         putnum(count ? (int32_t)((1193182L + count / 2) / count) : 0);
         endline();

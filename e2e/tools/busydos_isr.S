@@ -7,6 +7,8 @@
    bd_int09  the hot key (scan code 14h, both Shifts, Ctrl and Alt up) as
              the keyboard sends it, before the chain: its tick, the start of
              the holds, and the flag the disk wait watches
+   bd_int28  DOS idle, called by the program's loop or by DOS in a console
+             read: noted for the tick's record, then the chain
    bd_int13  the resident disk service of the test: function E7h waits with
              interrupts on until the byte at ES:BX is not 0, then CX more
              ticks; every other function goes on to the BIOS
@@ -19,9 +21,10 @@
 #define F_INDOS  0x02                   /* InDOS held at 1 */
 #define F_CRIT   0x04                   /* the critical-error flag held at 1 */
 #define F_DISK   0x08                   /* inside the int 13h wait */
-#define F_IDLE   0x10                   /* int 28h called since the last tick */
+#define F_IDLE   0x10                   /* int 28h called since the last tick (by anyone) */
 #define F_CROSS  0x20                   /* the centre of the screen differs from the scene */
 #define F_SPKR   0x40                   /* speaker on (port 61h bits 0 and 1) */
+#define F_READ   0x80                   /* in a DOS console read (set by the loop) */
 #define CENTRE   4078                   /* row 100, x = 156..163: under the cross-hair's centre */
 
         .section .text.busydos_isr,"ax",@progbits
@@ -75,12 +78,30 @@ bd_int08:
         movw    %ax, %dx
 6:      loop    4b
 5:      movb    bd_flagsnow, %al
-7:      shlw    $2, %bx
+        shlw    $2, %bx
         movb    %al, bd_rec(%bx)
         movw    %dx, bd_rec+2(%bx)
         incw    bd_ticks
-        /* the holds end */
         movw    bd_ticks, %ax
+        /* the console read's end: Esc into the BIOS key buffer */
+        cmpw    $0, bd_stuff_at
+        je      7f
+        cmpw    bd_stuff_at, %ax
+        jb      7f
+        movw    $0, bd_stuff_at
+        pushw   $0x40
+        popw    %es
+        movw    %es:0x1c, %bx           /* tail */
+        movw    %bx, %cx
+        addw    $2, %cx
+        cmpw    %es:0x82, %cx
+        jb      6f
+        movw    %es:0x80, %cx
+6:      cmpw    %es:0x1a, %cx           /* full */
+        je      7f
+        movw    $0x011b, %es:(%bx)
+        movw    %cx, %es:0x1c
+7:      /* the holds end */
         cmpb    $0, bd_indos_held
         je      8f
         cmpw    bd_indos_until, %ax
@@ -129,7 +150,12 @@ bd_int09:
         movw    bd_ticks, %ax
         movw    %ax, bd_hot
         movb    $1, bd_hotflag
-        cmpw    $0, bd_indos_ticks
+        cmpw    $0, bd_wait_ticks
+        je      0f
+        addw    bd_wait_ticks, %ax
+        movw    %ax, bd_stuff_at
+        movw    bd_hot, %ax
+0:      cmpw    $0, bd_indos_ticks
         je      1f
         lesw    bd_indos, %bx
         movb    $1, %es:(%bx)
@@ -151,6 +177,11 @@ bd_int09:
         popw    %bx
         popw    %ax
         ljmpw   *%cs:bd_old09
+
+        .globl  bd_int28
+bd_int28:
+        orb     $F_IDLE, %cs:bd_state
+        ljmpw   *%cs:bd_old28
 
         .globl  bd_int13
 bd_int13:
@@ -198,11 +229,12 @@ bd_hot: .word   0xFFFF
 
         .section .bss.busydos_isr,"aw",@nobits
         .balign 4
-        .globl  bd_old08, bd_old09, bd_old13, bd_hookold, bd_indos, bd_crit, bd_centre
+        .globl  bd_old08, bd_old09, bd_old13, bd_old28, bd_hookold, bd_indos, bd_crit, bd_centre
         .globl  bd_rec, bd_ticks, bd_loops, bd_state, bd_watch, bd_hotcount, bd_hotflag
         .globl  bd_indos_ticks, bd_crit_ticks, bd_indos_held, bd_crit_held, bd_hookcalls
-        .globl  bd_hookvec
+        .globl  bd_hookvec, bd_wait_ticks
 bd_old08:       .skip 4
+bd_old28:       .skip 4
 bd_old09:       .skip 4
 bd_old13:       .skip 4
 bd_hookold:     .skip 4
@@ -219,6 +251,8 @@ bd_indos_until: .skip 2
 bd_crit_ticks:  .skip 2
 bd_crit_until:  .skip 2
 bd_hookcalls:   .skip 2
+bd_wait_ticks:  .skip 2
+bd_stuff_at:    .skip 2
 bd_hookvec:     .skip 1
 bd_state:       .skip 1
 bd_watch:       .skip 1
