@@ -1,14 +1,18 @@
 # make        build both targets (installs what the build needs)
-# make test   every test: host and DOSBox
+# make test   every test: host and DOSBox, then the host tests under the sanitizers
+# make asan   the host tests built with AddressSanitizer and UndefinedBehaviorSanitizer
 # make demo   the programs in DOSBox (machine=tandy)
 # make bench  benchmarks
 # make fuzz   fuzzers, each for a bounded time
 # make dist      build/dist/pixor-ordex.zip and pixor-ordex.img (720 KB floppy) for a real machine
 # make pictures  the README pictures in docs/, taken again by the scripted tour
+# make web       build/web: the programs in a web page (DOSBox-X in the browser)
+# make web-serve that page on http://127.0.0.1:$(PORT)/ (PORT=8000)
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PORT ?= 8000
 
-.PHONY: all build test demo dist pictures bench fuzz deps clean
+.PHONY: all build test asan demo dist pictures web web-serve bench fuzz deps clean
 
 all: build
 
@@ -21,6 +25,13 @@ build: deps
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory asan
+
+# the DOS programs and the emulator runs are the same as in the main build
+asan: deps
+	@cmake -S . -B $(BUILD)/asan -DSANITIZE=ON >/dev/null
+	@cmake --build $(BUILD)/asan -j $(JOBS)
+	@cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS) -LE 'dos|e2e|term|web'
 
 demo: build
 	@BUILD=$(BUILD) HEADLESS=$(HEADLESS) bash e2e/demo.sh
@@ -30,6 +41,13 @@ dist: build
 
 pictures: build
 	@python3 e2e/tour.py --build $(BUILD) --pictures docs
+
+web: build
+	@echo "make web: $(BUILD)/web (make web-serve serves it)"
+
+web-serve: web
+	@echo "The page: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
+	@python3 -m http.server --bind 127.0.0.1 --directory $(BUILD)/web $(PORT)
 
 bench: build
 	@bash bench/run.sh $(BUILD)

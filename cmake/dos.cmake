@@ -19,9 +19,9 @@ set(DOS_CXX_FLAGS
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -nostdlib
   -Os -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections
   -mpreferred-stack-boundary=2 -malign-data=abi -fno-threadsafe-statics -fno-ident
-  -std=gnu++17 -DPLAT_DOS "-I${DOS_REPO_ROOT}")
+  -std=gnu++17 -Wall -Wextra -Werror -Wa,--fatal-warnings -DPLAT_DOS "-I${DOS_REPO_ROOT}")
 # assembly (.S, preprocessed): the files set .code16gcc themselves
-set(DOS_ASM_FLAGS -m16 -march=i386 -DPLAT_DOS "-I${DOS_REPO_ROOT}")
+set(DOS_ASM_FLAGS -m16 -march=i386 -Wa,--fatal-warnings -DPLAT_DOS "-I${DOS_REPO_ROOT}")
 set(DOS_LINKER_SCRIPT "${DOS_REPO_ROOT}/platform/dos/dos.ld")
 set(DOS_CHECK_SCRIPT "${DOS_REPO_ROOT}/platform/dos/check_map.cmake")
 

@@ -1,4 +1,5 @@
-// DOS file names: characters, devices, 8.3 names, clip names, bare names.
+// DOS file names: characters, devices, 8.3 names, clip names, bare names,
+// and the paths of a list and its clips.
 #include "common/dosname.h"
 
 namespace {
@@ -27,6 +28,13 @@ int namerun(const char* NAME, int N, int* I)
     const int from = *I;
     while (*I < N && NAMECHAR(NAME[*I])) ++*I;
     return *I - from;
+}
+
+// Copies the NUL-terminated S to OUT; returns where its NUL went.
+char* PUTTEXT(char* OUT, const char* S)
+{
+    while ((*OUT = *S++) != 0) ++OUT;
+    return OUT;
 }
 
 } // namespace
@@ -98,4 +106,17 @@ bool BARENAME(const char* NAME, int N)
     }
     if (NAME[0] == '.' && (N == 1 || (N == 2 && NAME[1] == '.'))) return false;
     return !DEVICENAME(NAME, N);
+}
+
+void CLIPPATH(const char* DIR, const char* NAME, int N, char* OUT)
+{
+    N = trimmed(NAME, N);
+    OUT = PUTTEXT(OUT, DIR);
+    for (int i = 0; i < N; ++i) *OUT++ = NAME[i];
+    *OUT = 0;
+}
+
+void LISTPATH(const char* DIR, const char* NAME4, const char* EXT, char* OUT)
+{
+    PUTTEXT(PUTTEXT(PUTTEXT(OUT, DIR), NAME4), EXT);
 }

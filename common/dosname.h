@@ -1,5 +1,5 @@
 // DOS file names: the rules for names the programs take from the user or
-// from a list, written once for both programs.
+// from a list, and the paths built from them, written once for both programs.
 #pragma once
 #include <stdint.h>
 #include "common/pstr.h"
@@ -28,3 +28,9 @@ bool SAMENAME(const char* A, const char* B, int N);
 // or control character, and no device.
 bool BARENAME(const char* NAME, int N);
 template <int M> inline bool BARENAME(const PSTR<M>& S) { return BARENAME(S.S, S.LEN); }
+
+// DIR (NUL-terminated: empty, or a directory ending in '\') + NAME without
+// its trailing blanks, NUL-terminated, into OUT.
+void CLIPPATH(const char* DIR, const char* NAME, int N, char* OUT);
+// DIR + NAME4 + EXT (".LST", ...), all NUL-terminated, into OUT.
+void LISTPATH(const char* DIR, const char* NAME4, const char* EXT, char* OUT);

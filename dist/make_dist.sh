@@ -5,8 +5,9 @@
 # makes, in OUT_DIR (default BUILD_DIR/dist), pixor-ordex.zip (a folder
 # PIXORDEX\ with the files) and pixor-ordex.img (a 720 KB FAT12 floppy
 # image, the files in its root), each holding PIXOR.COM, ORDEX.COM,
-# SHOW9.COM, the sample list DEMO.LST with its clips DEMO1.GRA ... (cut
-# from SHOW9's test scene with fbtool, listed in dist/samples.txt) and
+# SHOW9.COM, the sample list DEMO.LST with its clips DEMO1.GRA ...
+# (dist/make_samples.sh: cut from SHOW9's test scene at the rectangles of
+# dist/samples.txt) and
 # README.TXT (dist/README.TXT with CR LF line ends). Needs mtools and zip
 # (scripts/deps.sh).
 set -euo pipefail
@@ -42,25 +43,8 @@ if LC_ALL=C awk 'length($0) > 80 { print FILENAME ":" NR ": " length($0) " colum
      "$readme" >&2; then :; else fail "$readme: lines over 80 columns"; fi
 sed 's/$/\r/' "$readme" > "$stage/README.TXT"
 
-# the sample clips: GETPIC of SHOW9's scene on the virtual machine, and the
-# list lines as PIXOR and ORDEX write them (67 columns and CR LF)
-"$fbtool" scene "$work/scene.fb"
-n=0
-: > "$stage/DEMO.LST"
-while read -r x1 y1 x2 y2 desc; do
-  case "$x1" in ''|\#*) continue ;; esac
-  n=$((n + 1))
-  name="DEMO$n.GRA"
-  [ ${#desc} -le 40 ] || fail "samples.txt: description of $name over 40 characters"
-  "$fbtool" gra "$work/scene.fb" "$x1" "$y1" "$x2" "$y2" "$stage/$name"
-  w=$((x2 - x1 + 1)) h=$((y2 - y1 + 1))
-  printf '%-12s %3d %3d %5d %-40s\r\n' "$name" $((x2 - x1)) $((y2 - y1)) $((h * ((w + 1) / 2) + 4)) "$desc" \
-      >> "$stage/DEMO.LST"
-done < "$here/samples.txt"
-[ "$n" -gt 0 ] || fail "no clips in samples.txt"
-# the list as the programs' own reading rules see it: every line matches its
-# clip file, and no clip file is left out
-"$clipkit" check "$stage/DEMO.LST" >&2 || fail "clipkit check finds fault with DEMO.LST"
+# the sample clips and their list
+n="$(bash "$here/make_samples.sh" "$build" "$stage")"
 
 # the same date on every file: the last commit's, so that a rebuild of the
 # same sources gives the same files

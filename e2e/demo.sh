@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # make demo: the programs in DOSBox (machine=tandy).
 #
-# With a display: DOSBox in a window, build/dos mounted as C:. SHOW9 shows its
-# test scene first; a key leaves it at the DOS prompt, where PIXOR and ORDEX
-# can be started (C:\ is on the path).
+# With a display: DOSBox in a window, with build/demo/drive as C: (made afresh
+# by dist/make_drive.sh: the programs, SAMPLES\ and an empty CLIPS\, the
+# tour's drive). SHOW9 shows its test scene first; a key leaves it at the
+# DOS prompt, where PIXOR and ORDEX can be started (C:\ is on the path).
 #
 # Without one (no DISPLAY, or HEADLESS=1): e2e/tour.py, the scripted tour of
 # the same programs under Xvfb, which checks every step and leaves its
@@ -34,19 +35,17 @@ if [ -n "$why" ]; then
   exec python3 "$here/tour.py" --build "$build" --out "$demo"
 fi
 
-have=""
-for p in PIXOR ORDEX; do
-  if [ -f "$dos/$p.COM" ]; then have="$have $p"; fi
-done
+drive="$demo/drive"
+bash "$repo/dist/make_drive.sh" "$build" "$drive"
 conf="$demo/dosbox-demo.conf"
 {
   # sound stays on here: the programs' beeps are part of them
   printf '%s\n' '[sdl]' 'output=surface' '[dosbox]' 'machine=tandy' '[cpu]' 'cycles=fixed 20000' \
-                '[midi]' 'mpu401=none' 'mididevice=none' '[autoexec]' "mount c \"$dos\"" 'c:'
+                '[midi]' 'mpu401=none' 'mididevice=none' '[autoexec]' "mount c \"$drive\"" 'c:'
   printf '%s\n' '@echo off' 'set PATH=Z:\;C:\' 'SHOW9' 'echo.' \
-                "echo Programs on C:\\:$have SHOW9" \
+                'echo On C:\: PIXOR, ORDEX and SHOW9; CLIPS\ for your clips; SAMPLES\DEMO.LST.' \
                 'echo PIXOR: Left Shift + Right Shift + T over a Mode 9 picture (SHOW9) clips it.' \
                 'echo /T skips the machine question. EXIT leaves DOSBox.'
 } > "$conf"
-echo "demo: DOSBox with $dos as C: (config $conf); a key leaves SHOW9's scene"
+echo "demo: DOSBox with $drive as C: (config $conf); a key leaves SHOW9's scene"
 exec dosbox -conf "$conf"

@@ -10,14 +10,17 @@ Run 1, at the DOS prompt with PIXPROBE.COM reading memory and the screen:
   ABCD2.GRA is that rectangle cut from the scene; the edge keys: ABCD3.GRA;
   after each pop-up the screen equals the scene again; the hot key in text
   mode gives no file and the stroke does not reach the prompt; a second
-  start with R removes the copy and free memory is what it was before the
-  installation; a third start installs afresh; then ORDEX.COM (if built)
-  opens ABCD.LST and views ABCD2.GRA.
-Run 2: forty pop-ups in a row over SHOW9's scene; SHOW9 is still running
-  afterwards, its screen unchanged, and forty clips are listed.
+  start with R removes the copy, says so, and free memory is what it was
+  before the installation; a third start installs afresh; then ORDEX.COM
+  (if built) opens ABCD.LST and views ABCD2.GRA.
+Run 2: forty pop-ups in a row over SHOW9's scene, forty clips listed; then
+  R inside a pop-up: the screen stays the scene through the pop-up and the
+  removal, SHOW9 still runs, the copy is gone and free memory is back.
 
 Expected pictures and clips come from fbtool (the project's own drawing on
-the virtual machine). The figures (resident size, stack use) are printed.
+the virtual machine). The figures (resident size, stack use) are printed;
+the report's stack use is read after the second start of run 1, the pop-up
+stack's after run 2, where no report ran.
 
 usage: test_pixor.py --dos BUILD/dos --fbtool BUILD/host/fbtool [--keep]
                      [--measure] [--only 1|2]
@@ -36,10 +39,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DOSBoxError, emulator, make_drive  # noqa: E402
 
 STACKFILL = 0x5A
-PICTURE_OFFSET = 0x100          # pixor.ld: the picture buffer starts the image
-PICTUREBYTES = 32004
-USERSTACKBYTES = 2048
-POPUPSTACKBYTES = 608
+STREAMBYTES = 644               # pixor.h: the stream buffer, then the pop-up stack
+POPUPSTACKBYTES = 480
+USERSTACKBYTES = STREAMBYTES + POPUPSTACKBYTES   # the report's and the removal's: both
 BOXV = "\xb3"                   # the box's vertical line (code page 437)
 
 
@@ -164,7 +166,7 @@ def run1(args, tmp, figures):
         with open(out, "rb") as f:
             return f.read()
 
-    popup_stack = mapsymbol(os.path.join(args.dos, "PIXOR.map"), "POPUPSTACK")
+    scratch = mapsymbol(os.path.join(args.dos, "PIXOR.map"), "SCRATCH")
 
     with emulator(args.emulator)(drive, [], artifacts=os.path.join(args.artifacts, "run1"), keep=args.keep) as box:
         s = Session(box, drive, args)
@@ -194,8 +196,9 @@ def run1(args, tmp, figures):
               "active report: %r" % rows[1])
         check(rows[4].rstrip() == "You may press R now to remove it.", "row 5: %r" % rows[4])
         check(s.segment() == seg, "the copy went away after a second start without R")
-        user = s.probe("DUMP", seg, PICTURE_OFFSET + PICTUREBYTES - USERSTACKBYTES, USERSTACKBYTES)
-        figures["user_stack_used"] = "%d of %d" % (stack_use(user), USERSTACKBYTES)
+        user = stack_use(s.probe("DUMP", seg, scratch, USERSTACKBYTES))
+        figures["user_stack_used"] = "%d of %d" % (user, USERSTACKBYTES)
+        check(user < USERSTACKBYTES, "the report used the whole stack area")
 
         # SHOW9's scene, and the pop-ups over it.
         box.line("SHOW9")
@@ -247,7 +250,8 @@ def run1(args, tmp, figures):
               "files after the hot key in text mode: %s" % box.listdir("CLIPS"))
         s.free()
 
-        # A second start with R: removed, memory back as before.
+        # A second start with R: removed, memory back as before. The second
+        # start says so once the copy has gone.
         box.line("PIXOR /T")
         time.sleep(1.0)
         box.key("r")
@@ -258,10 +262,6 @@ def run1(args, tmp, figures):
         check(s.segment() == 0, "a copy still answers after R")
         free2 = s.free()
         check(free2 == free0, "free memory after the removal %d, before the installation %d" % (free2, free0))
-        # The freed block still holds the pop-up stack: how deep the pop-ups
-        # and the removal went.
-        pop = s.probe("DUMP", seg, popup_stack, POPUPSTACKBYTES)
-        figures["popup_stack_used"] = "%d of %d" % (stack_use(pop), POPUPSTACKBYTES)
 
         # A third start installs afresh, with the dialog.
         install(s, "wxyz")
@@ -309,10 +309,13 @@ def run2(args, tmp, figures):
     subprocess.run([args.fbtool, "scene", scene_fb], check=True)
     subprocess.run([args.fbtool, "png", scene_fb, scene_png], check=True)
     moves = [["Right"], ["Left", "Left"], ["Up"], ["Down", "Down", "Down"], ["F11"], ["shift+F12"], []]
+    scratch = mapsymbol(os.path.join(args.dos, "PIXOR.map"), "SCRATCH")
     with emulator(args.emulator)(drive, [], artifacts=os.path.join(args.artifacts, "run2"), keep=args.keep) as box:
         s = Session(box, drive, args)
         time.sleep(1.0)
+        free0 = s.free()
         install(s)
+        seg = s.segment()
         box.line("SHOW9")
         box.wait_frame_matches(scene_png, timeout=15, name="scene.png")
         for i in range(40):
@@ -325,24 +328,41 @@ def run2(args, tmp, figures):
         check(len(lines) == 41 and lines[-1] == b"", "forty list lines, got %d" % (len(lines) - 1))
         for i, line in enumerate(lines[:40]):
             check(line.startswith(b"ABCD%d.GRA" % (i + 1)), "line %d: %r" % (i + 1, line))
-        # SHOW9 still runs: its scene is up, and a key ends it.
-        box.wait_frame_matches(scene_png, timeout=5, name="still-scene.png")
+        figures["popups_in_a_row"] = 40
+
+        # R inside a pop-up over the scene: the copy goes, and neither the
+        # pop-up nor the removal writes on SHOW9's screen.
+        before = box.frame()
+        box.hotkey()
+        box.wait_frame_change(before, timeout=10)
+        box.key("r")
+        box.wait_frame_matches(scene_png, timeout=15, name="after-r.png")
+        time.sleep(1.5)
+        box.wait_frame_matches(scene_png, timeout=1, name="after-removal.png")
+        # SHOW9 still runs: a key ends it.
         before = box.frame()
         box.key("Return")
         box.wait_frame_change(before, timeout=10)
-        s.free()
-        figures["popups_in_a_row"] = 40
+        time.sleep(0.5)
+        check(s.segment() == 0, "a copy still answers after R inside the pop-up")
+        check(s.free() == free0, "free memory after R inside the pop-up")
+        # The freed block still holds the stack area, which no report used in
+        # this run: how deep the pop-ups and the removal went.
+        pop = stack_use(s.probe("DUMP", seg, scratch + STREAMBYTES, POPUPSTACKBYTES))
+        figures["popup_stack_used"] = "%d of %d" % (pop, POPUPSTACKBYTES)
+        check(pop < POPUPSTACKBYTES, "the pop-ups used the whole pop-up stack")
 
 
 def measure(args, tmp, figures):
     """Free memory before, during and after residency; RESIDENTSIZE from the
-    map; the deepest use of the stack that the second start's report and the
-    removal share (no pop-up has written the picture buffer it lies in)."""
+    map; the deepest use of the stack that the second
+    start's report and the removal share (no pop-up has run)."""
     drive = os.path.join(tmp, "measure")
     make_drive([os.path.join(args.dos, n) for n in ("PIXOR.COM", "PIXPROBE.COM")], drive)
     os.makedirs(os.path.join(drive, "CLIPS"))
     mapfile = os.path.join(args.dos, "PIXOR.map")
-    figures["RESIDENTSIZE_paragraphs"] = (mapsymbol(mapfile, "__bss_end") + 15) // 16
+    figures["RESIDENTSIZE_paragraphs"] = (mapsymbol(mapfile, "__resident_end") + 15) // 16
+    scratch = mapsymbol(mapfile, "SCRATCH")
     with emulator(args.emulator)(drive, [], artifacts=os.path.join(args.artifacts, "measure"), keep=args.keep) as box:
         s = Session(box, drive, args)
         time.sleep(1.0)
@@ -356,7 +376,7 @@ def measure(args, tmp, figures):
         time.sleep(1.0)
         check(s.segment() == 0, "a copy still answers after R")
         free2 = s.free()
-        user = s.probe("DUMP", seg, PICTURE_OFFSET + PICTUREBYTES - USERSTACKBYTES, USERSTACKBYTES)
+        user = s.probe("DUMP", seg, scratch, USERSTACKBYTES)
         figures["resident_paragraphs"] = free0 - free1
         figures["free_after_removal_equal"] = free2 == free0
         figures["user_stack_used_report_and_removal"] = "%d of %d" % (stack_use(user), USERSTACKBYTES)
@@ -390,7 +410,7 @@ def main():
     for k, v in figures.items():
         print("%s: %s" % (k, v))
     if "resident_paragraphs" in figures:
-        print("resident bytes (paragraphs x 16, with environment and memory headers): %d"
+        print("resident bytes (paragraphs x 16, memory header included): %d"
               % (figures["resident_paragraphs"] * 16))
     for p in problems:
         print("PROBLEM:", p)

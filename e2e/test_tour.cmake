@@ -1,10 +1,11 @@
 # The scripted tour (what make demo runs without a display) as a test: every
 # step of PIXOR, SHOW9 and ORDEX in DOSBox checked. Its screenshots go to
 # build/e2e-artifacts/tour (make demo writes build/demo).
-if(TARGET PIXOR_com AND TARGET ORDEX_com AND TARGET SHOW9_com AND TARGET fbtool AND TARGET ordex_e2e_tool)
+if(TARGET PIXOR_com AND TARGET ORDEX_com AND TARGET SHOW9_com AND TARGET fbtool AND TARGET ordex_e2e_tool
+   AND TARGET clipkit)
   add_test(NAME e2e.tour
            COMMAND ${E2E_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/tour.py
-                   --dos ${DOS_OUTPUT_DIR} --host $<TARGET_FILE_DIR:fbtool>
+                   --build ${CMAKE_BINARY_DIR}
                    --out ${E2E_ARTIFACTS}/tour)
   set_tests_properties(e2e.tour PROPERTIES LABELS e2e TIMEOUT 240)
   # the same tour on DOSBox-X (the npm package's, in Node)

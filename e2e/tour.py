@@ -19,10 +19,10 @@ expected colours (read with DOSBox's own font, learned at the start of the
 run), and the clip files and the list must hold the expected bytes. A step
 that fails ends the tour with its name and exit code 1.
 
-Screenshots: OUT/NN-name.png; drive C: (the programs, CLIPS\\ with the clips
-and the list): OUT/drive/; a failed run's last screens: OUT/failed/.
+Screenshots: OUT/NN-name.png; drive C: (the programs, SAMPLES\\ with the
+sample list, CLIPS\\ with the clips and the list): OUT/drive/; a failed run's last screens: OUT/failed/.
 
-usage: tour.py [--build BUILD] [--dos DIR] [--host DIR] [--out DIR] [--pictures DIR]
+usage: tour.py [--build BUILD] [--out DIR] [--pictures DIR]
   --pictures DIR   also store the README pictures in DIR (compressed, same pixels)
 """
 import argparse
@@ -296,8 +296,9 @@ def read(path):
 class Tour:
     def __init__(self, args):
         self.args = args
-        self.dos = args.dos or os.path.join(args.build, "dos")
-        self.host = args.host or os.path.join(args.build, "host")
+        self.build = args.build
+        self.dos = os.path.join(args.build, "dos")
+        self.host = os.path.join(args.build, "host")
         self.out = args.out
         self.drive = os.path.join(self.out, "drive")
         self.clips = os.path.join(self.drive, CLIPDIR)
@@ -411,9 +412,9 @@ class Tour:
                 os.remove(p)
             elif name in ("drive", "failed"):
                 shutil.rmtree(p)
-        os.makedirs(self.clips)
-        for name in ("PIXOR.COM", "ORDEX.COM", "SHOW9.COM"):
-            shutil.copy(os.path.join(self.dos, name), self.drive)
+        # the programs, SAMPLES\ and an empty CLIPS\, as make demo and the web page have it
+        subprocess.run(["bash", os.path.join(os.path.dirname(HERE), "dist", "make_drive.sh"), self.build, self.drive],
+                       check=True)
         self.helper = os.path.join(self.work, "helper")
         os.makedirs(self.helper)
         self.scene_fb = os.path.join(self.work, "scene.fb")
@@ -644,8 +645,6 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     repo = os.path.dirname(HERE)
     ap.add_argument("--build", default=os.path.join(repo, "build"))
-    ap.add_argument("--dos", default=None, help="the .COM files (default: BUILD/dos)")
-    ap.add_argument("--host", default=None, help="fbtool and ordex_e2e_tool (default: BUILD/host)")
     ap.add_argument("--out", default=None, help="default: BUILD/demo")
     ap.add_argument("--pictures", default=None, help="store the README pictures here")
     ap.add_argument("--emulator", default="dosbox", help="dosbox (default) or dosbox-x")

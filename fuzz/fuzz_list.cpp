@@ -24,14 +24,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     }
     // an empty list has nothing to change: never rewritten
-    if (LISTMAX == 0) fuzzrun::fail("an unchanged list was rewritten");
+    if (ORDEX.LISTMAX == 0) fuzzrun::fail("an unchanged list was rewritten");
     // the saved file holds exactly the work list, line by line
     if (names.size() != 1 || names[0] != "ABCD.LST") fuzzrun::fail("a temporary file was left behind");
     std::string saved = vm::read_file("C:\\ABCD.LST");
-    if (saved.size() != (size_t)LISTMAX * (LINECHARS + 2)) fuzzrun::fail("saved list has the wrong size");
-    for (int i = 1; i <= LISTMAX; ++i) {
+    if (saved.size() != (size_t)ORDEX.LISTMAX * (LINECHARS + 2)) fuzzrun::fail("saved list has the wrong size");
+    for (int i = 1; i <= ORDEX.LISTMAX; ++i) {
         char line[LINECHARS];
-        LINEFROMRECORD(LIST[i], line);
+        LINEFROMRECORD(ORDEX.LIST[i], line);
         std::string want = std::string(line, LINECHARS) + "\r\n";
         if (saved.compare((size_t)(i - 1) * want.size(), want.size(), want) != 0)
             fuzzrun::fail("saved line differs from the entry");

@@ -1,5 +1,6 @@
 // Arbitrary bytes as a clip image file, shown by View.
 #include "fuzz_driver.h"
+#include "platform/mode9.h"
 #include <cstring>
 
 using fuzzrun::Step;
@@ -43,8 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint8_t* fb = vm::framebuffer();
         for (unsigned y = 0; y < 200; ++y)
             for (unsigned x = 0; x < 320; ++x) {
-                uint8_t b = fb[0x2000 * (y % 4) + 160 * (y / 4) + x / 2];
-                unsigned px = x % 2 ? b & 15 : b >> 4;
+                unsigned px = mode9::pixel(fb, (int)x, (int)y);
                 unsigned want = 0;
                 if (x < w && y < h) {
                     uint8_t s = data[4 + y * ((w + 1) / 2) + x / 2];

@@ -1,17 +1,22 @@
 // The commands on the highlighted entry: View, Describe, Rename, Erase.
-#include "ordex/ordex.h"
+#include "ordex/commands.h"
 #include "common/clipfile.h"
 #include "common/console.h"
+#include "common/dosname.h"
 #include "common/zul.h"
+#include "ordex/screen.h"
+#include "ordex/worklist.h"
+
+uint8_t PICBUFF[PICTUREBYTES];
 
 static LISTTYPE& CURRENT()
 {
-    return LIST[PAGE * PAGELINES + ELEMENT];
+    return ORDEX.LIST[ORDEX.PAGE * PAGELINES + ORDEX.ELEMENT];
 }
 
 static int16_t ROW()
 {
-    return ELEMENT + SCREENOFFSET;
+    return ORDEX.ELEMENT + SCREENOFFSET;
 }
 
 static void PUTBLANKS(int N)
@@ -26,12 +31,12 @@ static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND)
     BOOP();
     TEXTCOLOR(15);
     TEXTBACKGROUND(BACKGROUND);
-    MARKLINE(ELEMENT);
+    MARKLINE(ORDEX.ELEMENT);
     GOTOXY(14, ROW());
     WRITE(TEXT);
     BLANKSTO(75);
-    CH = (char)plat::key_read();
-    EMPHASIZE(ELEMENT);
+    ORDEX.CH = (char)plat::key_read();
+    EMPHASIZE(ORDEX.ELEMENT);
 }
 
 void VIEW()
@@ -40,7 +45,7 @@ void VIEW()
     int16_t H = -1;
     if (BARENAME(E.FILENAME)) {
         char PATH[PATHSIZE];
-        CLIPPATH(E.FILENAME.S, E.FILENAME.LEN, PATH);
+        CLIPPATH(ORDEX.FILEPATH.S, E.FILENAME.S, E.FILENAME.LEN, PATH);
         H = plat::f_open(PATH, plat::OPEN_READ);
     }
     if (H < 0) {
@@ -72,13 +77,13 @@ void DESCRIBEFILE()
     READLINE(TEXT);
     if (!TEXT.empty()) {
         CURRENT().DESC.assign(TEXT);
-        FILECHANGED = true;
+        ORDEX.FILECHANGED = true;
     }
     GOTOXY(36, ROW());
     TEXTBACKGROUND(0);
     plat::con_clr_eol();
     CURSOR(false);
-    EMPHASIZE(ELEMENT);
+    EMPHASIZE(ORDEX.ELEMENT);
 }
 
 // The new name must be a valid DOS name, so that the list names exactly the
@@ -98,37 +103,37 @@ void RENAMEFILE()
     NEWNAME.LEN = (uint8_t)NEWNAME.trimmed_size();
     NEWNAME.S[NEWNAME.LEN] = 0;
     if (NEWNAME.empty()) {
-        EMPHASIZE(ELEMENT);
+        EMPHASIZE(ORDEX.ELEMENT);
         return;
     }
     NEWNAME.upcase();
     LISTTYPE& E = CURRENT();
     const int OLDLEN = E.FILENAME.trimmed_size();
     char FROM[PATHSIZE], TO[PATHSIZE];
-    CLIPPATH(E.FILENAME.S, E.FILENAME.LEN, FROM);
-    CLIPPATH(NEWNAME.S, NEWNAME.LEN, TO);
+    CLIPPATH(ORDEX.FILEPATH.S, E.FILENAME.S, E.FILENAME.LEN, FROM);
+    CLIPPATH(ORDEX.FILEPATH.S, NEWNAME.S, NEWNAME.LEN, TO);
     if (!DOSFILENAME(NEWNAME)) {
         ROWMESSAGE("Not a valid DOS file name -- nothing renamed.  ", 4);
     } else if (!BARENAME(E.FILENAME) || !EXISTS(FROM)) {
         ROWMESSAGE("File not found -- nothing renamed.  ", 4);
     } else if (OLDLEN == NEWNAME.LEN && SAMENAME(E.FILENAME.S, NEWNAME.S, OLDLEN)) {
-        EMPHASIZE(ELEMENT);      // the same name: nothing to do
+        EMPHASIZE(ORDEX.ELEMENT);      // the same name: nothing to do
     } else if (EXISTS(TO)) {
         ROWMESSAGE("That name is taken -- nothing renamed.  ", 4);
     } else if (!plat::f_rename(FROM, TO)) {
         ROWMESSAGE("The disk refused the rename -- nothing renamed.  ", 4);
     } else {
         const PSTR<12> OLDNAME = E.FILENAME;
-        const bool WASCHANGED = FILECHANGED;
+        const bool WASCHANGED = ORDEX.FILECHANGED;
         E.FILENAME.assign(NEWNAME);
         if (SAVELIST()) {
-            EMPHASIZE(ELEMENT);
+            EMPHASIZE(ORDEX.ELEMENT);
         } else if (plat::f_rename(TO, FROM)) {
             E.FILENAME = OLDNAME;
-            FILECHANGED = WASCHANGED;
+            ORDEX.FILECHANGED = WASCHANGED;
             ROWMESSAGE("List not saved (disk full?) -- nothing renamed.  ", 4);
         } else {
-            FILECHANGED = true;
+            ORDEX.FILECHANGED = true;
             ROWMESSAGE("List not saved (disk full?) -- renamed, save on quitting.  ", 4);
         }
     }
@@ -141,31 +146,31 @@ void ERASEFILE()
 {
     TEXTCOLOR(15);
     TEXTBACKGROUND(4);
-    MARKLINE(ELEMENT);
+    MARKLINE(ORDEX.ELEMENT);
     YNPROMPT P = { "Erase this file?    ", YNHIGHLIGHTED, true, true, 16, ROW() };
     if (YESNO(P) == 'N') {
-        EMPHASIZE(ELEMENT);
+        EMPHASIZE(ORDEX.ELEMENT);
         return;
     }
     LISTTYPE& E = CURRENT();
     char PATH[PATHSIZE];
-    CLIPPATH(E.FILENAME.S, E.FILENAME.LEN, PATH);
+    CLIPPATH(ORDEX.FILEPATH.S, E.FILENAME.S, E.FILENAME.LEN, PATH);
     if (!BARENAME(E.FILENAME) || !EXISTS(PATH)) {
         DELETELISTENTRY();
-        EMPHASIZE(ELEMENT);
+        EMPHASIZE(ORDEX.ELEMENT);
         return;
     }
     if (!WRITABLE(PATH)) {
         ROWMESSAGE("This file cannot be erased (read-only?) -- entry kept.  ", 4);
         return;
     }
-    const int16_t I = PAGE * PAGELINES + ELEMENT;
+    const int16_t I = ORDEX.PAGE * PAGELINES + ORDEX.ELEMENT;
     if (!SAVELIST(I)) {
         ROWMESSAGE("List not saved (disk full?) -- nothing erased.  ", 4);
         return;
     }
     if (!plat::f_delete(PATH)) {
-        if (!SAVELIST()) FILECHANGED = true;   // the file stays: so does its line
+        if (!SAVELIST()) ORDEX.FILECHANGED = true;   // the file stays: so does its line
         ROWMESSAGE("The file could not be erased -- entry kept.  ", 4);
         return;
     }
@@ -178,30 +183,30 @@ void DELETELISTENTRY()
     BOOP();
     TEXTCOLOR(15);
     TEXTBACKGROUND(1);
-    MARKLINE(ELEMENT);
+    MARKLINE(ORDEX.ELEMENT);
     YNPROMPT P = { "File not found -- delete this entry?  ", YNHIGHLIGHTED, true, true, 14, ROW() };
     if (YESNO(P) == 'N')
-        EMPHASIZE(ELEMENT);
+        EMPHASIZE(ORDEX.ELEMENT);
     else
         DECREASELIST();
 }
 
 void DECREASELIST()
 {
-    FILECHANGED = true;
+    ORDEX.FILECHANGED = true;
     REMOVEENTRY();
     DOSCREEN();
 }
 
 void REMOVEENTRY()
 {
-    int16_t I = PAGE * PAGELINES + ELEMENT;
-    for (int16_t J = I; J <= LISTMAX - 1; ++J) LIST[J] = LIST[J + 1];
-    --LISTMAX;
-    if (LISTMAX == PAGEMAX * PAGELINES) --PAGEMAX;
-    if (ELEMENT == SCREENCOUNT) --ELEMENT;
-    if (ELEMENT == 0) {
-        --PAGE;
-        ELEMENT = 1;
+    int16_t I = ORDEX.PAGE * PAGELINES + ORDEX.ELEMENT;
+    for (int16_t J = I; J <= ORDEX.LISTMAX - 1; ++J) ORDEX.LIST[J] = ORDEX.LIST[J + 1];
+    --ORDEX.LISTMAX;
+    if (ORDEX.LISTMAX == ORDEX.PAGEMAX * PAGELINES) --ORDEX.PAGEMAX;
+    if (ORDEX.ELEMENT == ORDEX.SCREENCOUNT) --ORDEX.ELEMENT;
+    if (ORDEX.ELEMENT == 0) {
+        --ORDEX.PAGE;
+        ORDEX.ELEMENT = 1;
     }
 }

@@ -1,6 +1,8 @@
 // The list screen: title, header, one page of entries, the command bar.
-#include "ordex/ordex.h"
+#include "ordex/screen.h"
 #include "common/console.h"
+#include "common/dosname.h"
+#include "ordex/worklist.h"
 
 static void PUTN(char C, int N)
 {
@@ -20,11 +22,11 @@ static void EMPTYLISTDIALOG()
     char* Q = QUESTION;
     const char* S = "Erase ";
     while (*S) *Q++ = *S++;
-    LISTPATH(".LST?    ", Q);
+    LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST?    ", Q);
     YNPROMPT P = { QUESTION, YNHIGHLIGHTED, true, true, 1, 9 };
     if (YESNO(P) == 'Y') {
         char PATH[PATHSIZE];
-        LISTPATH(".LST", PATH);
+        LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH);
         // Clips that PIXOR added since the list was loaded are not erased
         // with it: the file is kept (and written if the list changed).
         if (LISTFILEGROWN()) {
@@ -36,7 +38,7 @@ static void EMPTYLISTDIALOG()
     } else {
         FINISHUP();
     }
-    FINISHED = true;
+    ORDEX.FINISHED = true;
     plat::halt(0);
 }
 
@@ -48,8 +50,8 @@ void DOSCREEN()
     CURSOR(false);
     PSTR<255> TITLE;
     TITLE.assign("PIXOR Work List:  ");
-    TITLE.append(FILEPATH);
-    TITLE.append(FILENAME4);
+    TITLE.append(ORDEX.FILEPATH);
+    TITLE.append(ORDEX.FILENAME4);
     TITLE.append(".LST");
     BOX(TITLE);
     TEXTCOLOR(10);
@@ -57,17 +59,17 @@ void DOSCREEN()
     WRITE("FileName      Width Height Size    Description");
     WRITELN();
     WRITELN();
-    if (LISTMAX == 0) EMPTYLISTDIALOG();
-    SCREENCOUNT = LISTMAX - PAGE * PAGELINES;
-    if (SCREENCOUNT >= PAGELINES) SCREENCOUNT = PAGELINES;
-    for (int16_t K = 1; K <= SCREENCOUNT; ++K) REGULARLINE(K);
-    if (PAGE < PAGEMAX) {
+    if (ORDEX.LISTMAX == 0) EMPTYLISTDIALOG();
+    ORDEX.SCREENCOUNT = ORDEX.LISTMAX - ORDEX.PAGE * PAGELINES;
+    if (ORDEX.SCREENCOUNT >= PAGELINES) ORDEX.SCREENCOUNT = PAGELINES;
+    for (int16_t K = 1; K <= ORDEX.SCREENCOUNT; ++K) REGULARLINE(K);
+    if (ORDEX.PAGE < ORDEX.PAGEMAX) {
         TEXTCOLOR(10);
         GOTOXY(1, 19);
         WRITE("[more]");
         WRITELN();
     }
-    EMPHASIZE(ELEMENT);
+    EMPHASIZE(ORDEX.ELEMENT);
     TEXTCOLOR(10);
     TEXTBACKGROUND(0);
     GOTOXY(1, 23);
@@ -92,8 +94,8 @@ void DOSCREEN()
     GOTOXY(39, 24); WRITE("E");
     GOTOXY(46, 24); WRITE("R");
     GOTOXY(54, 24); WRITE("Q");
-    if (PAGE < PAGEMAX) { GOTOXY(74, 24); WRITE("PgDn"); }
-    if (PAGE > 0) { GOTOXY(69, 24); WRITE("PgUp"); }
+    if (ORDEX.PAGE < ORDEX.PAGEMAX) { GOTOXY(74, 24); WRITE("PgDn"); }
+    if (ORDEX.PAGE > 0) { GOTOXY(69, 24); WRITE("PgUp"); }
     TEXTCOLOR(7);
     GOTOXY(24, 24); WRITE("iew");
     GOTOXY(30, 24); WRITE("escribe");
@@ -105,7 +107,7 @@ void DOSCREEN()
 void MARKLINE(int16_t ELEMENT)
 {
     GOTOXY(1, ELEMENT + SCREENOFFSET);
-    const LISTTYPE& R = LIST[PAGE * PAGELINES + ELEMENT];
+    const LISTTYPE& R = ORDEX.LIST[ORDEX.PAGE * PAGELINES + ELEMENT];
     WRITEGLYPHS(R.FILENAME);
     PUTN(' ', 15 - R.FILENAME.LEN);
     WRITEINT(R.WIDTH, 3);
@@ -135,9 +137,9 @@ void REGULARLINE(int16_t ELEMENT)
 
 void PAGEUP(int16_t WHICHLINE)
 {
-    if (PAGE > 0) {
-        --PAGE;
-        ELEMENT = WHICHLINE;
+    if (ORDEX.PAGE > 0) {
+        --ORDEX.PAGE;
+        ORDEX.ELEMENT = WHICHLINE;
         DOSCREEN();
     } else {
         CLICK();
@@ -146,9 +148,9 @@ void PAGEUP(int16_t WHICHLINE)
 
 void PAGEDOWN()
 {
-    if (PAGE < PAGEMAX) {
-        ++PAGE;
-        ELEMENT = 1;
+    if (ORDEX.PAGE < ORDEX.PAGEMAX) {
+        ++ORDEX.PAGE;
+        ORDEX.ELEMENT = 1;
         DOSCREEN();
     } else {
         CLICK();
@@ -157,10 +159,10 @@ void PAGEDOWN()
 
 void LINEUP()
 {
-    if (ELEMENT > 1) {
-        REGULARLINE(ELEMENT);
-        --ELEMENT;
-        EMPHASIZE(ELEMENT);
+    if (ORDEX.ELEMENT > 1) {
+        REGULARLINE(ORDEX.ELEMENT);
+        --ORDEX.ELEMENT;
+        EMPHASIZE(ORDEX.ELEMENT);
     } else {
         PAGEUP(10);
     }
@@ -168,10 +170,10 @@ void LINEUP()
 
 void LINEDOWN()
 {
-    if (ELEMENT < SCREENCOUNT) {
-        REGULARLINE(ELEMENT);
-        ++ELEMENT;
-        EMPHASIZE(ELEMENT);
+    if (ORDEX.ELEMENT < ORDEX.SCREENCOUNT) {
+        REGULARLINE(ORDEX.ELEMENT);
+        ++ORDEX.ELEMENT;
+        EMPHASIZE(ORDEX.ELEMENT);
     } else {
         PAGEDOWN();
     }

@@ -1,7 +1,8 @@
 // The work list and its clip list file: loading, saving, the orderly finish.
-#include "ordex/ordex.h"
+#include "ordex/worklist.h"
 #include "common/console.h"
 #include "common/diskwrite.h"
+#include "common/dosname.h"
 #include "common/zul.h"
 
 enum { CHUNK = 512 };
@@ -48,13 +49,13 @@ enum : uint32_t { UNKNOWNLENGTH = 0xFFFFFFFFu };
 // up to a Ctrl-Z that ended the list. What PIXOR appends later lies beyond.
 static void REMEMBERFILE(int16_t H)
 {
-    LOADEDLENGTH = UNKNOWNLENGTH;   // nothing will be copied, nothing erased
-    LOADEDHASH = 0;
+    ORDEX.LOADEDLENGTH = UNKNOWNLENGTH;   // nothing will be copied, nothing erased
+    ORDEX.LOADEDHASH = 0;
     int32_t P = plat::f_seek(H, 0, plat::SEEK_FROM_CURRENT);
     if (P < 0 || plat::f_seek(H, 0, plat::SEEK_FROM_START) != 0) return;
     uint32_t N;
-    LOADEDHASH = HASHFILE(H, (uint32_t)P, &N);
-    LOADEDLENGTH = N;
+    ORDEX.LOADEDHASH = HASHFILE(H, (uint32_t)P, &N);
+    ORDEX.LOADEDLENGTH = N;
 }
 
 // Opens the clip list file and reads it through the part that was loaded.
@@ -65,8 +66,8 @@ static int16_t OPENPASTLOADED(const char* LST)
     int16_t H = plat::f_open(LST, plat::OPEN_READ);
     if (H < 0) return -1;
     uint32_t N;
-    uint32_t HASH = HASHFILE(H, LOADEDLENGTH, &N);
-    if (N == LOADEDLENGTH && HASH == LOADEDHASH) {
+    uint32_t HASH = HASHFILE(H, ORDEX.LOADEDLENGTH, &N);
+    if (N == ORDEX.LOADEDLENGTH && HASH == ORDEX.LOADEDHASH) {
         // the bytes read may have gone past the loaded part: go back to it
         if (plat::f_seek(H, (int32_t)N, plat::SEEK_FROM_START) == (int32_t)N) return H;
     }
@@ -80,7 +81,7 @@ static void LIMITMESSAGE()
     TEXTCOLOR(7);
     WRITELN();
     WRITELN();
-    WRITE(FILENAME4);
+    WRITE(ORDEX.FILENAME4);
     WRITE(".LST has more than ORDEX's maximum of 100 elements.  Please");
     WRITELN();
     WRITE("split the .LST file into smaller components with a word processor, naming");
@@ -91,44 +92,44 @@ static void LIMITMESSAGE()
 
 void CONVERTFROMASCII()
 {
-    LISTMAX = 0;
-    PAGEMAX = 0;
-    if (FTEXT < 0) {
+    ORDEX.LISTMAX = 0;
+    ORDEX.PAGEMAX = 0;
+    if (ORDEX.FTEXT < 0) {
         char PATH[PATHSIZE];
-        LISTPATH(".LST", PATH);
-        FTEXT = plat::f_open(PATH, plat::OPEN_READ);
+        LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH);
+        ORDEX.FTEXT = plat::f_open(PATH, plat::OPEN_READ);
     }
-    if (FTEXT < 0) {              // gone since the setup dialog opened it
-        LOADEDLENGTH = UNKNOWNLENGTH;
+    if (ORDEX.FTEXT < 0) {              // gone since the setup dialog opened it
+        ORDEX.LOADEDLENGTH = UNKNOWNLENGTH;
         return;
     }
     LINEREADER READER;
-    READER.start(FTEXT);
+    READER.start(ORDEX.FTEXT);
     int N;
-    while (READER.next(LINE.S, N)) {
-        LINE.LEN = (uint8_t)N;
-        LINE.S[N] = 0;
+    while (READER.next(ORDEX.LINE.S, N)) {
+        ORDEX.LINE.LEN = (uint8_t)N;
+        ORDEX.LINE.S[N] = 0;
         if (N == 0) continue;
-        if (LISTMAX > 0 && LISTMAX % 10 == 0) ++PAGEMAX;
-        ++LISTMAX;
-        if (LISTMAX > LISTSIZE) {
-            plat::f_close(FTEXT);
-            FTEXT = -1;
+        if (ORDEX.LISTMAX > 0 && ORDEX.LISTMAX % 10 == 0) ++ORDEX.PAGEMAX;
+        ++ORDEX.LISTMAX;
+        if (ORDEX.LISTMAX > LISTSIZE) {
+            plat::f_close(ORDEX.FTEXT);
+            ORDEX.FTEXT = -1;
             LIMITMESSAGE();
             CONFIRM();
             plat::halt(0);
         }
-        RECORDFROMLINE(LINE.S, N, LIST[LISTMAX]);
+        RECORDFROMLINE(ORDEX.LINE.S, N, ORDEX.LIST[ORDEX.LISTMAX]);
     }
-    REMEMBERFILE(FTEXT);
-    plat::f_close(FTEXT);
-    FTEXT = -1;
+    REMEMBERFILE(ORDEX.FTEXT);
+    plat::f_close(ORDEX.FTEXT);
+    ORDEX.FTEXT = -1;
 }
 
 bool LISTFILEGROWN()
 {
     char LST[PATHSIZE];
-    LISTPATH(".LST", LST);
+    LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", LST);
     int16_t H = OPENPASTLOADED(LST);
     if (H < 0) return false;
     uint8_t NEXT;
@@ -179,7 +180,7 @@ static bool FREENAME(char* OUT)
     char EXT[] = ".$$0";
     for (char D = '0'; D <= '9'; ++D) {
         EXT[3] = D;
-        LISTPATH(EXT, OUT);
+        LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, EXT, OUT);
         if (!EXISTS(OUT)) return true;
     }
     return false;
@@ -188,7 +189,7 @@ static bool FREENAME(char* OUT)
 bool CONVERTTOASCII(int16_t SKIP)
 {
     char LST[PATHSIZE], TMP[PATHSIZE], BAK[PATHSIZE];
-    LISTPATH(".LST", LST);
+    LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", LST);
     if (!FREENAME(TMP)) return false;
     int16_t H = plat::f_create(TMP);
     if (H < 0) {
@@ -198,9 +199,9 @@ bool CONVERTTOASCII(int16_t SKIP)
     bool OK = true;
     char OUT[LINECHARS + 2];
     uint32_t LENGTH = 0, HASH = HASHSTART;
-    for (int16_t I = 1; I <= LISTMAX && OK; ++I) {
+    for (int16_t I = 1; I <= ORDEX.LISTMAX && OK; ++I) {
         if (I == SKIP) continue;
-        LINEFROMRECORD(LIST[I], OUT);
+        LINEFROMRECORD(ORDEX.LIST[I], OUT);
         OUT[LINECHARS] = '\r';
         OUT[LINECHARS + 1] = '\n';
         if (WRITEFILE(H, OUT, LINECHARS + 2) != LINECHARS + 2) OK = false;
@@ -227,15 +228,15 @@ bool CONVERTTOASCII(int16_t SKIP)
     }
     if (HAVEOLD) plat::f_delete(BAK);
     // The file now starts with the list as saved; what PIXOR adds lies after.
-    LOADEDLENGTH = LENGTH;
-    LOADEDHASH = HASH;
+    ORDEX.LOADEDLENGTH = LENGTH;
+    ORDEX.LOADEDHASH = HASH;
     return true;
 }
 
 bool SAVELIST(int16_t SKIP)
 {
     if (!CONVERTTOASCII(SKIP)) return false;
-    FILECHANGED = false;
+    ORDEX.FILECHANGED = false;
     return true;
 }
 
@@ -246,7 +247,7 @@ static void CANNOTWRITE()
     TEXTCOLOR(7);
     WRITELN();
     WRITELN();
-    WRITE(FILENAME4);
+    WRITE(ORDEX.FILENAME4);
     WRITE(".LST could not be written.  Is the disk full or write-protected?");
     WRITELN();
     WRITE("The list file was left as it was; changes since its last save are not in it.");
@@ -255,18 +256,18 @@ static void CANNOTWRITE()
 
 bool QUITSAVED()
 {
-    if (!FILECHANGED || SAVELIST()) return true;
+    if (!ORDEX.FILECHANGED || SAVELIST()) return true;
     CANNOTWRITE();
     WRITELN();
     YNPROMPT P = { "Leave ORDEX without saving them?   ", YNPLAIN, false, true, 1, 9 };
     if (YESNO(P) == 'N') return false;
-    FILECHANGED = false;   // given up: the finish does not try again
+    ORDEX.FILECHANGED = false;   // given up: the finish does not try again
     return true;
 }
 
 void FINISHUP()
 {
-    if (FILECHANGED && !SAVELIST()) {
+    if (ORDEX.FILECHANGED && !SAVELIST()) {
         CANNOTWRITE();
         CONFIRM();
     }
@@ -274,5 +275,5 @@ void FINISHUP()
     TEXTCOLOR(7);
     plat::con_clear();
     CURSOR(true);
-    FINISHED = true;
+    ORDEX.FINISHED = true;
 }

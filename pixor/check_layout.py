@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks PIXOR.COM's layout (pixor.ld): nothing that stays resident may use
-what lies in .install, the code under the picture buffer, which the first
-pop-up overwrites.
+what lies in .install, the code and data that only the start and the
+installation use, which the resident copy does not keep.
 
 From the link map it takes where every input section went, and from the
 object files (objdump) the relocations of each section: a reference from a
@@ -22,11 +22,6 @@ import sys
 # (from section, to section): taken only during the installation
 ALLOWED = {
     (".text._Z14INSTALLMESSAGEb", ".text._Z13INSTALLREPORTv"),
-    # the start-up's table of its handlers; once resident only the vector
-    # numbers beside it are read (and the handlers are no longer hooked)
-    (".rodata.dosrt_vec", ".text.dosrt_int00"),
-    (".rodata.dosrt_vec", ".text.dosrt_int1b"),
-    (".rodata.dosrt_vec", ".text.dosrt_int15"),
 }
 
 # What the resident copy is entered by.
@@ -119,7 +114,7 @@ def main():
                 continue
             edges.setdefault((obj, sec), set()).add(node)
             if placed[(obj, sec)][0] != ".install" and placed[node][0] == ".install":
-                errors.append("%s (%s) uses %s (%s), which lies under the picture buffer"
+                errors.append("%s (%s) uses %s (%s), which is not kept resident"
                               % (sec, obj.split("/")[-1], node[1], node[0].split("/")[-1]))
 
     if "--unreached" in sys.argv:

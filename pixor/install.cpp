@@ -1,10 +1,13 @@
 // What only the start of PIXOR runs: the machine check, the registration
 // with the resident kit, the check for a resident copy with the second
-// start, and the installation report. On DOS this code lies where the
-// resident copy later keeps its picture buffer (pixor.ld).
+// start, and the installation report. On DOS this code lies after the
+// resident part and is not kept (pixor.ld).
 #include "pixor/pixor.h"
 #include "common/console.h"
+#include "common/machinecheck.h"
 #include "platform/tsr.h"
+
+const char RESIDENTID[9] = "PIXORZUL";
 
 namespace {
 
@@ -16,23 +19,6 @@ void freshstate()
     PIX.CLIPNUMBER = 1;
     PIX.X2 = 319;
     PIX.Y2 = 199;
-}
-
-// False when the user says this is not a Tandy 1000.
-bool machineaccepted()
-{
-    if (SKIPMACHINECHECK() || TANDY1000()) return true;
-    CURSOR(false);
-    BOX("PIXOR will work only on a Tandy 1000");
-    WRITELN();
-    TEXTCOLOR(7);
-    WRITE("I can't identify this computer.");
-    WRITELN();
-    const YNPROMPT question{"Is it a Tandy 1000?   ", YNPLAIN, false, false, 0, 0};
-    const char answer = YESNO(question);
-    WRITELN();
-    CURSOR(true);
-    return answer == 'Y';
 }
 
 } // namespace
@@ -60,9 +46,10 @@ void INSTALLREPORT()
 
 void program_main()
 {
+    CHECKOPTIONS("Usage: PIXOR [/T]   (/T: skip the test for a Tandy 1000)");
     freshstate();
     tsr::startup();
-    if (!machineaccepted()) plat::halt(0);
+    if (!MACHINEACCEPTED("PIXOR will work only on a Tandy 1000")) plat::halt(0);
 
     PIX.SAVEDEXIT = plat::exit_proc_get();
     plat::exit_proc_set(EXITRELEASE);
@@ -72,7 +59,7 @@ void program_main()
     tsr::set_routine(tsr::CODE_POPUP, POPUPROUTINE);
     tsr::set_routine(tsr::CODE_USERCALL, USERROUTINE);
     tsr::set_routine(tsr::CODE_INSTALL, INSTALLROUTINE);
-    tsr::set_stacks(POPUPSTACK + POPUPSTACKBYTES, PICTURE + PICTUREBYTES);
+    tsr::set_stacks(SCRATCH.POPUPSTACK + POPUPSTACKBYTES, SCRATCH.POPUPSTACK + POPUPSTACKBYTES);
 
     if (tsr::check_resident(RESIDENTID, &PIX.TSRNUMBER) == -1) {
         if (tsr::call_user_routine(PIX.TSRNUMBER, 0) != 0) {
@@ -81,17 +68,23 @@ void program_main()
         } else {
             PIX.NORMALEND = true;    // only R releases: not a Ctrl-Break at this key
             const uint8_t k = plat::key_read();
-            if (k == 'R' || k == 'r') tsr::release(PIX.TSRNUMBER);
+            if (k == 'R' || k == 'r') {
+                // The copy goes at a clock tick at which DOS is free; when it
+                // has gone (it writes nothing itself), say so here, at the
+                // prompt. A removal put off for longer goes unannounced.
+                tsr::release(PIX.TSRNUMBER);
+                if (tsr::wait_gone(PIX.TSRNUMBER, REMOVALTICKS)) BOX("PIXOR has been removed from memory.");
+            }
             WRITELN();
         }
         PIX.NORMALEND = true;
         plat::halt(0);
     }
 
-    // A known pattern in the two stack areas, so that the deepest use can be
-    // read from a resident copy (the DOSBox test does).
-    for (auto& b : POPUPSTACK) b = STACKFILL;
-    for (int i = PICTUREBYTES - USERSTACKBYTES; i < PICTUREBYTES; ++i) PICTURE[i] = STACKFILL;
+    // A known pattern in the stack area, so that the deepest use can be read
+    // from a resident copy (the DOSBox test does).
+    uint8_t* const area = reinterpret_cast<uint8_t*>(&SCRATCH);
+    for (size_t i = 0; i < sizeof SCRATCH; ++i) area[i] = STACKFILL;
     tsr::install(HOTSCAN, HOTSHIFT, PIXOROPTIONS, RESIDENTSIZE());
     BOX("PIXOR installation failed.");
     plat::halt(0);

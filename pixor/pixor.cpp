@@ -1,54 +1,40 @@
-// PIXOR's start-up and residency: the machine check, the registration of
-// the routines with the resident kit, installation, the second start with
-// its R, and the removal.
+// PIXOR's resident routines around the pop-up: the second start's report,
+// the removal and the end-of-program routine, and the state every copy
+// keeps.
 #include "pixor/pixor.h"
 #include "common/console.h"
 #include "platform/tsr.h"
 
 PIXORSTATE PIX;
 
-const char RESIDENTID[9] = "PIXORZUL";
-
-alignas(4) uint8_t POPUPSTACK[POPUPSTACKBYTES];
-
-#if !defined(PLAT_DOS)
-uint8_t PICTURE[PICTUREBYTES];
-#endif
+alignas(4) SCRATCHAREA SCRATCH;
+static_assert(sizeof(SCRATCHAREA) == USERSTACKBYTES, "the two parts lie one after the other");
 
 void POPUPROUTINE(uint32_t) { POPUP(); }
 void USERROUTINE(uint32_t PARAMS) { ACTIVEMESSAGE(PARAMS); }
 void INSTALLROUTINE(uint32_t REMOVING) { INSTALLMESSAGE(REMOVING != 0); }
 
-namespace {
-
-// BOX with the text A, followed by the clip base name (directory prefix,
-// clip name, ".") when BASENAME; held with capacity 70 (the base name's own
-// capacity of 54 cuts nothing that these 70 keep).
-__attribute__((noinline)) void BOXTEXT(const char* A, bool BASENAME)
-{
-    PSTR<255> text;
-    char* end = APPENDTEXT(text.S, A);
-    if (BASENAME) end = CLIPPATH(end, ".");
-    const int n = (int)(end - text.S);
-    text.LEN = (uint8_t)(n > 70 ? 70 : n);
-    BOX(text);
-}
-
-} // namespace
-
+// The removal writes nothing: it may come at any time, over any screen. The
+// second start that asked for it says "removed" itself.
 void INSTALLMESSAGE(bool REMOVING)
 {
     if (REMOVING) {
-        BOXTEXT("PIXOR has been removed from memory.", false);
         plat::error_clear();
         return;
     }
     INSTALLREPORT();
 }
 
+// BOX with "PIXOR active for " and the clip base name (directory prefix,
+// clip name, "."), held with capacity 70 (the base name's own capacity of
+// 54 cuts nothing that these 70 keep).
 void ACTIVEMESSAGE(uint32_t)
 {
-    BOXTEXT("PIXOR active for ", true);
+    PSTR<255> text;
+    char* const end = CLIPPATH(APPENDTEXT(text.S, "PIXOR active for "), ".");
+    const int n = (int)(end - text.S);
+    text.LEN = (uint8_t)(n > 70 ? 70 : n);
+    BOX(text);
     WRITELN();
     static const char PRESSR[] = "You may press R now to remove it.";
     WRITEN(PRESSR, sizeof PRESSR - 1);

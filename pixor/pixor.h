@@ -31,22 +31,26 @@ struct PIXORSTATE {
 };
 extern PIXORSTATE PIX;
 
-// The last capture. Not part of PIXORSTATE: nothing reads it again, and on
-// DOS it lies over the code that only the installation runs (pixor.ld).
-#if defined(PLAT_DOS)
-extern uint8_t PICTURE[];
-#else
-extern uint8_t PICTURE[PICTUREBYTES];
-#endif
-
-// The stack of the pop-up; and the stack of a second start's report and of
-// the removal, which is the last USERSTACKBYTES of PICTURE: neither runs
-// while a pop-up uses the picture, and nothing reads the picture again. Both
-// are filled with STACKFILL at installation, so that the deepest use can be
-// read from a resident copy. Sizes: the deepest use measured in DOSBox with
-// margin (e2e/test_pixor.py prints it).
-enum { POPUPSTACKBYTES = 608, USERSTACKBYTES = 2048, STACKFILL = 0x5A };
-extern uint8_t POPUPSTACK[POPUPSTACKBYTES];
+// The stream buffer and the pop-up stack, one after the other. A capture
+// goes to its file through STREAM, a piece of rows at a time (STREAMPIC).
+// The pop-up runs on POPUPSTACK; a second start's report and the removal
+// run on the whole area (both stacks have its end as their top): neither
+// runs while a pop-up is under way, and nothing reads STREAM again. The
+// area is filled with STACKFILL at installation, so that the deepest use
+// can be read from a resident copy. Sizes: the deepest use measured in
+// DOSBox with margin (e2e/test_pixor.py prints it); STREAM holds the header
+// and four whole-screen rows.
+enum {
+    STREAMBYTES = 4 + 4 * 160,
+    POPUPSTACKBYTES = 480,
+    USERSTACKBYTES = STREAMBYTES + POPUPSTACKBYTES,
+    STACKFILL = 0x5A
+};
+struct SCRATCHAREA {
+    uint8_t STREAM[STREAMBYTES];
+    uint8_t POPUPSTACK[POPUPSTACKBYTES];
+};
+extern SCRATCHAREA SCRATCH;
 
 // The routines handed to the kit.
 void POPUPROUTINE(uint32_t);
@@ -61,6 +65,8 @@ enum { HOTSCAN = 0x14, HOTSHIFT = 3, PIXOROPTIONS = 0x110 };
 void INSTALLMESSAGE(bool REMOVING);
 // INSTALLMESSAGE(false): the dialog and the installed report.
 void INSTALLREPORT();
+// The clock ticks a second start waits for the copy it released to go.
+enum { REMOVALTICKS = 18 };
 void ACTIVEMESSAGE(uint32_t PARAMS);
 void EXITRELEASE();
 uint16_t RESIDENTSIZE();
@@ -94,3 +100,8 @@ char MOVECROSSHAIR(int16_t& X, int16_t& Y, const CORNER* FIRST);
 // ---- pop-up ---------------------------------------------------------------------------
 void POPUP();
 char CLIPSCREEN();
+// Writes the picture of the screen rectangle (X1, Y1)..(X2, Y2) to the open
+// file H, as GETPIC of the whole rectangle would give it: the header and the
+// first rows, then the other rows, a piece of whole rows through STREAM at a
+// time. False as soon as a write stores fewer bytes than it was given.
+bool STREAMPIC(int16_t H, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);

@@ -1,7 +1,7 @@
 // The pop-up: on the hot key, over a Mode 9 screen, mark a rectangle (or
 // take the last one again with D), save it as the next numbered .GRA and
-// append its line to the .LST. Nothing is written on the screen; sounds
-// tell the outcome.
+// append its line to the .LST; or R, to remove PIXOR. Nothing is written on
+// the screen; sounds tell the outcome.
 #include "pixor/pixor.h"
 #include "common/cliplist.h"
 #include "common/console.h"
@@ -13,15 +13,15 @@ namespace {
 
 enum { LASTNUMBER = 9999 };
 
-// Saves the remembered rectangle: the picture, the next number, the image
-// file, the list line. Every failure is one BOOP. The list is opened first,
-// so that a list that cannot be opened leaves no image; the disk must have
-// room for both image and line before either is written; an image that
-// could not be created, written in full or closed is deleted and gets no
-// line; a line that could not be written in full is cut off again.
+// Saves the remembered rectangle: the next number, the image file, the list
+// line. Every failure is one BOOP. The list is opened first, so that a list
+// that cannot be opened leaves no image; the disk must have room for both
+// image and line before either is written; the image goes to its file
+// straight from the screen, a piece of rows at a time; an image that could
+// not be created, written in full or closed is deleted and gets no line; a
+// line that could not be written in full is cut off again.
 void SAVECLIP()
 {
-    GETPIC(PICTURE, PIX.X1, PIX.Y1, PIX.X2, PIX.Y2);
     NUMBERTEXT(PIX.CLIPNUMBERTEXT, PIX.CLIPNUMBER);
     PIX.CLIPNUMBER = (int16_t)(PIX.CLIPNUMBER + 1);
 
@@ -43,12 +43,13 @@ void SAVECLIP()
     bool saved = false;
     const int16_t image = plat::f_create(path);
     if (image >= 0) {
-        // Room for the image and the line, asked for before either is written.
+        // Room for the image and the line, asked for before either is
+        // written; with it the writes below need no check of their own.
         uint32_t forimage, forline, free, free2;
         bool room = true;
         if (ROOMFOR(image, size, &forimage, &free) && ROOMFOR(list, sizeof buf, &forline, &free2))
             room = forimage + forline <= free;
-        const bool written = room && WRITEFILE(image, PICTURE, size) == size;
+        const bool written = room && STREAMPIC(image, PIX.X1, PIX.Y1, PIX.X2, PIX.Y2);
         saved = plat::f_close(image) && written;
         if (!saved) plat::f_delete(path);
     }
@@ -56,7 +57,7 @@ void SAVECLIP()
         char* const line = buf;
         CLIPLINE(name, n, PIX.X1, PIX.Y1, PIX.X2, PIX.Y2, size, line);
         const int32_t at = plat::f_seek(list, 0, plat::SEEK_FROM_CURRENT);
-        if (at < 0 || WRITEFILE(list, line, sizeof buf) != (int32_t)sizeof buf) {
+        if (at < 0 || plat::f_write(list, line, sizeof buf) != (int32_t)sizeof buf) {
             if (at >= 0 && plat::f_seek(list, at, plat::SEEK_FROM_START) == at) CUTFILE(list);
             saved = false;
         }
@@ -66,6 +67,26 @@ void SAVECLIP()
 }
 
 } // namespace
+
+bool STREAMPIC(int16_t H, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2)
+{
+    const uint16_t ROWBYTES = (uint16_t)((X2 - X1 + 2) / 2);
+    const int16_t ROWS = (int16_t)((STREAMBYTES - 4) / ROWBYTES);   // per piece
+    uint16_t from = 0;           // 4 after the first piece: its header is not written
+    for (int16_t Y = Y1; Y <= Y2; Y = (int16_t)(Y + ROWS)) {
+        const int16_t LAST = Y2 - Y < ROWS ? Y2 : (int16_t)(Y + ROWS - 1);
+        GETPIC(SCRATCH.STREAM, X1, Y, X2, LAST);
+        if (from == 0) {         // the first piece carries the whole picture's header
+            const uint16_t HEIGHT = (uint16_t)(Y2 - Y1 + 1);
+            SCRATCH.STREAM[2] = (uint8_t)HEIGHT;
+            SCRATCH.STREAM[3] = (uint8_t)(HEIGHT >> 8);
+        }
+        const uint16_t N = (uint16_t)(4 + (LAST - Y + 1) * ROWBYTES - from);
+        if (plat::f_write(H, SCRATCH.STREAM + from, N) != N) return false;
+        from = 4;
+    }
+    return true;
+}
 
 char* APPENDTEXT(char* TO, const char* FROM)
 {
@@ -122,5 +143,10 @@ void POPUP()
         tsr::error_beep();
         return;
     }
-    if (CLIPSCREEN() == 'R') tsr::release(PIX.TSRNUMBER);
+    // R: the copy goes at the next free clock tick, and nothing is drawn
+    // over the interrupted program's screen; a chirp says it was heard.
+    if (CLIPSCREEN() == 'R') {
+        CHIRP();
+        tsr::release(PIX.TSRNUMBER);
+    }
 }

@@ -81,10 +81,17 @@ int16_t call_user_routine(uint16_t number, uint32_t params);
 // routines runs and every vector it took over still points at it.
 void release(uint16_t number);
 
+// After release: waits up to ticks clock ticks for the copy with this
+// number to leave memory. True when it has gone (no copy answers to the
+// number any more).
+bool wait_gone(uint16_t number, uint16_t ticks);
+
 // Takes over the interrupts, switches the hot key on (scan code, and the low
 // four bits of the BIOS shift byte must equal shiftmask), calls the code-5
 // routine with 0 and ends the program with exit code 0, keeping paras
-// paragraphs from the program segment prefix on; nothing of the program's
+// paragraphs from the program segment prefix on and giving the program's
+// environment block back (the removal then frees only the program's
+// memory); nothing of the program's
 // end-of-program chain runs then (it runs at the removal). A program that
 // ends inside the code-5 routine ends as usual, with the interrupts given
 // back. Returns only when the kit cannot set itself up (no check_resident

@@ -21,17 +21,12 @@
 #include "platform/platform.h"
 #include "show9/scene.h"
 #include "show9/show9.h"
+#include "platform/mode9.h"
 
 namespace {
 
-enum { FBBYTES = 0x8000, SCALE = 2, OUTW = 320 * SCALE, OUTH = 200 * SCALE };
+enum { FBBYTES = mode9::FBSIZE, SCALE = 2, OUTW = 320 * SCALE, OUTH = 200 * SCALE };
 
-const uint8_t PALETTE[16][3] = {
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-};
 
 [[noreturn]] void die(const std::string& msg)
 {
@@ -147,8 +142,8 @@ int render(const std::string& in, const std::string& out)
     std::vector<uint8_t> rgb((size_t)OUTW * OUTH * 3);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
-            uint8_t byte = (uint8_t)fb[0x2000 * (y & 3) + 160 * (y >> 2) + x / 2];
-            const uint8_t* c = PALETTE[(x & 1) ? byte & 15 : byte >> 4];
+            const mode9::RGB& k = mode9::COLOURS[mode9::pixel((const uint8_t*)fb.data(), x, y)];
+            const uint8_t c[3] = {k.r, k.g, k.b};
             for (int dy = 0; dy < SCALE; ++dy)
                 for (int dx = 0; dx < SCALE; ++dx)
                     std::memcpy(&rgb[(((size_t)(y * SCALE + dy)) * OUTW + x * SCALE + dx) * 3], c, 3);

@@ -1,6 +1,7 @@
 // The test scene, as a function of the pixel position, and its drawing.
 #include "show9/scene.h"
 #include "platform/platform.h"
+#include "platform/mode9.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void DRAWSCENE()
 {
     plat::fbbyte* fb = plat::fb_map();
     for (int16_t y = 0; y < 200; ++y) {
-        uint16_t o = (uint16_t)(0x2000 * (y & 3) + 160 * (y >> 2));
+        uint16_t o = (uint16_t)mode9::lineoffset(y);
         for (int16_t x = 0; x < 320; x += 2, ++o)
             fb[o] = (uint8_t)((SCENEPIXEL(x, y) << 4) | SCENEPIXEL((int16_t)(x + 1), y));
     }

@@ -37,6 +37,7 @@
 #include "common/tgraph50.h"
 #include "ordex/ordex.h"
 #include "platform/host/vm.h"
+#include "platform/mode9.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ void scene()
             int c = ((x / 8) + 3 * (y / 8)) & 15;
             if ((x + y) % 23 == 0) c = 15;
             if ((x - 2 * y) % 31 == 0) c = 4;
-            uint8_t& b = fb[0x2000 * (y % 4) + 160 * (y / 4) + x / 2];
-            b = x % 2 ? (uint8_t)((b & 0xF0) | c) : (uint8_t)((b & 0x0F) | (c << 4));
+            mode9::setpixel(fb, x, y, c);
         }
 }
 
@@ -84,13 +84,6 @@ int clips(const std::string& dir, int n)
     return write_bytes(dir + "/ABCD.LST", list.data(), list.size()) ? 0 : 1;
 }
 
-static const uint8_t RGB[16][3] = {
-    { 0x00, 0x00, 0x00 }, { 0x00, 0x00, 0xAA }, { 0x00, 0xAA, 0x00 }, { 0x00, 0xAA, 0xAA },
-    { 0xAA, 0x00, 0x00 }, { 0xAA, 0x00, 0xAA }, { 0xAA, 0x55, 0x00 }, { 0xAA, 0xAA, 0xAA },
-    { 0x55, 0x55, 0x55 }, { 0x55, 0x55, 0xFF }, { 0x55, 0xFF, 0x55 }, { 0x55, 0xFF, 0xFF },
-    { 0xFF, 0x55, 0x55 }, { 0xFF, 0x55, 0xFF }, { 0xFF, 0xFF, 0x55 }, { 0xFF, 0xFF, 0xFF },
-};
-
 // The Mode 9 frame buffer as DOSBox shows it: 640 x 400, each pixel 2 x 2.
 bool write_ppm(const std::string& ppm)
 {
@@ -99,9 +92,10 @@ bool write_ppm(const std::string& ppm)
     for (int Y = 0; Y < 400; ++Y)
         for (int X = 0; X < 640; ++X) {
             int x = X / 2, y = Y / 2;
-            uint8_t b = fb[0x2000 * (y % 4) + 160 * (y / 4) + x / 2];
-            int c = x % 2 ? b & 15 : b >> 4;
-            out.append((const char*)RGB[c], 3);
+            const mode9::RGB& c = mode9::COLOURS[mode9::pixel(fb, x, y)];
+            out += (char)c.r;
+            out += (char)c.g;
+            out += (char)c.b;
         }
     return write_bytes(ppm, out.data(), out.size());
 }

@@ -1,24 +1,32 @@
-// Machine memory, the video BIOS, the Mode 9 frame buffer and the text
-// console (int 10h), the keyboard (int 16h).
+// The video BIOS, the Mode 9 frame buffer and the text console (int 10h),
+// the keyboard (int 16h). The calls only dialogs make are in dialogio.cpp.
 #include "platform/platform.h"
 #include "platform/dos/dosio.h"
 
 namespace {
-
 uint8_t attr = 0x07;        // bg << 4 | fg
 uint8_t pending_scan;       // second code of an extended key, 0 when none
+} // namespace
 
-// int 10h with AX, BX, CX, DX; returns DX (cursor position for fn 03h).
+namespace bios {
+
 // BP is saved: some BIOSes lose it in the scroll functions.
-DOSRT_INTERNAL uint16_t int10(uint16_t ax, uint16_t bx, uint16_t cx = 0, uint16_t dx = 0) {
+uint16_t int10(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx) {
     asm volatile("push %%ebp; int $0x10; pop %%ebp"
                  : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) :: "cc", "memory");
     return dx;
 }
 
-DOSRT_INTERNAL uint16_t get_cursor() { return int10(0x0300, 0); }   // DH row, DL column (0-based)
-DOSRT_INTERNAL void set_cursor(uint8_t col, uint8_t row) { int10(0x0200, 0, 0, (uint16_t)(row << 8 | col)); }
-DOSRT_INTERNAL void put_cells(uint8_t ch, uint16_t count) { int10((uint16_t)(0x0900 | ch), attr, count); }
+uint16_t get_cursor() { return int10(0x0300, 0); }
+void set_cursor(uint8_t col, uint8_t row) { int10(0x0200, 0, 0, (uint16_t)(row << 8 | col)); }
+void put_cells(uint8_t ch, uint16_t count) { int10((uint16_t)(0x0900 | ch), attr, count); }
+
+} // namespace bios
+
+using namespace bios;
+
+namespace {
+
 void scroll_up() { int10(0x0601, (uint16_t)(attr << 8), 0, 0x184F); }
 
 // to column col, row row (0-based), scrolling when row passes the bottom
@@ -32,13 +40,6 @@ DOSRT_INTERNAL void move_to(uint8_t col, uint8_t row) {
 
 namespace plat {
 
-uint8_t peek_phys(uint32_t addr) {
-    uint8_t v;
-    asm volatile("movw %w1, %%gs; movb %%gs:(%2), %0"
-                 : "=q"(v) : "r"((uint16_t)(addr >> 4)), "r"(addr & 15));
-    return v;
-}
-
 // ---- video BIOS -------------------------------------------------------------
 
 void video_set_mode(uint8_t al) { int10(al, 0); }
@@ -46,17 +47,6 @@ uint8_t video_get_mode() {
     uint16_t ax = 0x0F00, bx;
     asm volatile("push %%ebp; int $0x10; pop %%ebp" : "+a"(ax), "=b"(bx) :: "cc");
     return (uint8_t)ax;
-}
-
-void cursor_shape(uint8_t start, int end) {
-    uint8_t e = (uint8_t)end;
-    if (end < 0) {                      // keep the end line: fn 03h gives it in CL
-        uint16_t ax = 0x0300, bx = 0, cx, dx;
-        asm volatile("push %%ebp; int $0x10; pop %%ebp"
-                     : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx) :: "cc");
-        e = (uint8_t)cx;
-    }
-    int10(0x0100, 0, (uint16_t)(start << 8 | e));
 }
 
 fbbyte* fb_map() {
@@ -71,14 +61,6 @@ void con_clear() {
     int10(0x0600, (uint16_t)(attr << 8), 0, 0x184F);
     set_cursor(0, 0);
 }
-
-void con_goto(int col, int row) {
-    if (col < 1 || col > 80 || row < 1 || row > 25) return;
-    set_cursor((uint8_t)(col - 1), (uint8_t)(row - 1));
-}
-
-int con_col() { return (get_cursor() & 0xFF) + 1; }
-int con_row() { return (get_cursor() >> 8) + 1; }
 
 void con_color(uint8_t fg) { attr = (uint8_t)((attr & 0xF0) | (fg & 0x0F)); }
 void con_background(uint8_t bg) { attr = (uint8_t)((attr & 0x8F) | ((bg & 7) << 4)); }
@@ -102,10 +84,6 @@ void con_glyph(char c) {
     uint16_t pos = get_cursor();
     put_cells((uint8_t)c, 1);
     move_to((uint8_t)((uint8_t)pos + 1), (uint8_t)(pos >> 8));
-}
-
-void con_write(const char* s) {
-    while (*s) con_put(*s++);
 }
 
 void con_write(const char* s, int n) {
@@ -167,38 +145,6 @@ uint8_t key_read() {
         }
         dosrt_poll_break();
         return al;
-    }
-}
-
-// one echoed character back: cursor back (over a row end too), blank it
-static void rub_out() {
-    uint16_t pos = get_cursor();
-    uint8_t col = (uint8_t)pos, row = (uint8_t)(pos >> 8);
-    if (col) --col;
-    else if (row) { col = 79; --row; }
-    set_cursor(col, row);
-    put_cells(' ', 1);
-}
-
-int con_read_line(char* buf, int max, void (*refused)()) {
-    if (max > 126) max = 126;
-    int n = 0;
-    for (;;) {
-        uint8_t c = key_read();
-        if (c == 0) { key_read(); continue; }        // extended key: not part of a line
-        if (c == '\r') { con_newline(); return n; }
-        if (c == '\b') {
-            if (n) { --n; rub_out(); }
-        } else if (c == 27) {
-            while (n) { --n; rub_out(); }
-        } else if (c >= ' ' && c != 127) {
-            if (n < max) {
-                buf[n++] = (char)c;
-                con_put((char)c);
-            } else if (refused) {
-                refused();
-            }
-        }
     }
 }
 

@@ -7,6 +7,7 @@
 // FS is the frame buffer's (fb_map loads it), GS is scratch (peek_phys).
 #pragma once
 #include <stdint.h>
+#include "platform/platform.h"
 
 extern "C" {
 
@@ -41,6 +42,17 @@ void dosrt_run_exit_chain();
 // The whole end of the program without the final int 21h/4Ch: the exit
 // chain, the vectors back, and "Runtime error N" when an error is pending.
 void dosrt_finish();
+
+} // extern "C"
+
+// The run time's state that runtime.cpp and startcalls.cpp share: the
+// exit-routine chain's head, a run-time error pending and what writes its
+// message (set with it), Ctrl-Break checking.
+extern plat::exitproc dosrt_exit_proc;
+extern bool dosrt_error_flag, dosrt_break_on;
+extern void (*dosrt_error_report)(uint8_t code);
+
+extern "C" {
 
 // Linker-script symbols: the stack the start-up set up (SP starts at
 // __stack_top) and the end of the program (image + .bss + stack).

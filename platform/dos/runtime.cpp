@@ -1,21 +1,23 @@
-// Program end, exit-routine chain, run-time errors, Ctrl-Break checking,
-// command line and DOS memory.
+// Program end, exit-routine chain, run-time errors, Ctrl-Break checking
+// and DOS memory. What only a program's start asks is in startcalls.cpp.
 #include "platform/platform.h"
 #include "platform/dos/dosrt.h"
 #include "platform/dos/dosio.h"
 
 extern "C" char __dos_paras[];   // linker symbol: its address is the count
 
+plat::exitproc dosrt_exit_proc;
+bool dosrt_error_flag;
+void (*dosrt_error_report)(uint8_t code);
+bool dosrt_break_on = true;
+
 namespace {
-plat::exitproc exit_proc;
 uint8_t code_at_exit;
-bool error_flag;
-bool break_on = true;
 }
 
 extern "C" void dosrt_run_exit_chain() {
-    while (plat::exitproc p = exit_proc) {
-        exit_proc = 0;
+    while (plat::exitproc p = dosrt_exit_proc) {
+        dosrt_exit_proc = 0;
         p();
     }
 }
@@ -23,25 +25,15 @@ extern "C" void dosrt_run_exit_chain() {
 extern "C" void dosrt_finish() {
     dosrt_run_exit_chain();
     dosrt_restore_vectors();
-    if (error_flag) {
-        error_flag = false;
-        char msg[24] = "Runtime error ";
-        char* e = msg + 14;
-        char digits[4];
-        int n = 0;
-        uint8_t v = code_at_exit;
-        do { digits[n++] = (char)('0' + v % 10); v /= 10; } while (v);
-        while (n) *e++ = digits[--n];
-        *e++ = '\r';
-        *e++ = '\n';
-        dos::write(1, msg, (uint16_t)(e - msg));
+    if (dosrt_error_flag) {
+        dosrt_error_flag = false;
+        dosrt_error_report(code_at_exit);
     }
 }
 
 namespace plat {
 
-exitproc exit_proc_get() { return exit_proc; }
-void exit_proc_set(exitproc p) { exit_proc = p; }
+void exit_proc_set(exitproc p) { dosrt_exit_proc = p; }
 
 void halt(uint8_t code) {
     code_at_exit = code;
@@ -50,24 +42,9 @@ void halt(uint8_t code) {
     __builtin_unreachable();
 }
 
-void run_error(uint8_t code) {
-    error_flag = true;
-    halt(code);
-}
-
-bool error_pending() { return error_flag; }
-void error_clear() { error_flag = false; }
+bool error_pending() { return dosrt_error_flag; }
+void error_clear() { dosrt_error_flag = false; }
 uint8_t exit_code() { return code_at_exit; }
-
-void break_check(bool on) {
-    break_on = on;
-    dosrt_break_flag = 0;
-}
-
-const char* command_tail(int* len) {
-    *len = *(const uint8_t*)0x80;
-    return (const char*)0x81;
-}
 
 uint16_t program_paragraphs() { return (uint16_t)(uintptr_t)__dos_paras; }
 
@@ -81,7 +58,7 @@ bool mem_alloc(uint16_t paras, uint16_t* largest) {
     }
     // The caller gets no segment to use: give the block straight back.
     uint16_t junk;
-    asm volatile("mov %w1, %%es; int $0x21; push %%ds; pop %%es"
+    asm volatile("mov %w1, %%es; int $0x21; pushw %%ds; popw %%es"
                  : "=a"(junk) : "d"(ax), "a"((uint16_t)0x4900) : "cc");
     *largest = paras;
     return true;
@@ -93,6 +70,6 @@ bool mem_alloc(uint16_t paras, uint16_t* largest) {
 void dosrt_poll_break() {
     if (dosrt_break_flag) {
         dosrt_break_flag = 0;
-        if (break_on) plat::halt(255);
+        if (dosrt_break_on) plat::halt(255);
     }
 }

@@ -189,6 +189,10 @@ dosrt_int00:
         .section .rodata.dosrt_vec,"a",@progbits
 vec_num:
         .byte   0x00, 0x1b, 0x23, 0x24, 0x15
+
+        /* what only the start-up reads: with its code (a resident program
+           need not keep them) */
+        .section .text.dos_entry,"ax",@progbits
 vec_new:
         .word   dosrt_int00, dosrt_int1b, dosrt_int23, dosrt_int24, dosrt_int15
 nomem_msg:

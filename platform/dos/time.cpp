@@ -16,12 +16,6 @@ uint16_t pit0() {
     return v;
 }
 
-uint16_t bios_ticks() {
-    uint16_t v;
-    asm volatile("movw $0x40, %w0; movw %w0, %%gs; movw %%gs:0x6C, %w0" : "=r"(v));
-    return v;
-}
-
 } // namespace
 
 namespace plat {
@@ -50,11 +44,6 @@ void delay_ms(uint16_t ms) {
         done += (uint16_t)(last - now) >> shift;
         last = now;
     }
-}
-
-void wait_tick() {
-    uint16_t t = bios_ticks();
-    while (bios_ticks() == t) {}
 }
 
 } // namespace plat

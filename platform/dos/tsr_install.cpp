@@ -2,6 +2,7 @@
 // runs: registration, the check for a resident copy, the call of its user
 // routine and the installation. None of it is needed once the program is
 // resident, so a program may keep it outside its resident part.
+#include "platform/dos/psp.h"
 #include "platform/dos/tsr_dos.h"
 #include "platform/platform.h"
 
@@ -131,6 +132,18 @@ bool finddosflags()
     return true;
 }
 
+// The environment block goes back to DOS and the PSP no longer names it, so
+// that the removal does not free it again.
+void freeenvironment()
+{
+    dos::PSP* const p = dos::psp();
+    uint16_t ax = p->environment;
+    if (!ax) return;
+    asm volatile("pushw %%es; movw %%ax, %%es; movb $0x49, %%ah; int $0x21; popw %%es"
+                 : "+a"(ax) :: "cc", "memory");
+    p->environment = 0;
+}
+
 } // namespace
 
 namespace tsr {
@@ -188,6 +201,15 @@ int16_t call_user_routine(uint16_t number, uint32_t params)
     return a.ax == 0 && a.bx == MUX ? 0 : 1;
 }
 
+bool wait_gone(uint16_t number, uint16_t ticks)
+{
+    for (;;) {
+        if (mux(MUX_CHECK, number, 0).ax != 0xFFFF) return true;
+        if (ticks-- == 0) return false;
+        plat::wait_tick();
+    }
+}
+
 int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t paras)
 {
     if (!checked || !finddosflags()) return -1;
@@ -216,6 +238,7 @@ int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t para
     plat::exit_proc_set(exit_before_install);
     dosrt_restore_vectors();
     plat::break_check(false);
+    freeenvironment();
     asm volatile("int $0x21" :: "a"((uint16_t)0x3100), "d"(paras));
     __builtin_unreachable();
 }

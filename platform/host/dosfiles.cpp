@@ -52,6 +52,9 @@ void fresh() {
     f.disklies = false;
     f.cutignored = false;
     f.wprot = false;
+    f.writesleft = -1;
+    f.writeerror = 0;
+    f.closefails = false;
     f.readonly.clear();
     f.lasterr = 0;
     static bool registered = false;
@@ -136,6 +139,12 @@ void disk_full_after(long bytes) { dosfs::state().diskleft = bytes < 0 ? -1 : by
 void disk_lies(bool on) { dosfs::state().disklies = on; }
 void cut_ignored(bool on) { dosfs::state().cutignored = on; }
 void write_protect(bool on) { dosfs::state().wprot = on; }
+void writes_fail_after(long bytes, int error)
+{
+    dosfs::state().writesleft = bytes < 0 ? -1 : bytes;
+    dosfs::state().writeerror = error;
+}
+void close_fails(bool on) { dosfs::state().closefails = on; }
 
 void set_readonly(const std::string& dos_path, bool on) {
     Resolved r = resolve(dos_path.c_str(), STRICT);

@@ -283,11 +283,15 @@ static int32_t write_impl(int16_t h, const void* buf, uint16_t n) {
         if (pos < 0 || ::ftruncate(x->fd, pos) != 0) return -E_DENIED;
         return 0;
     }
+    size_t want = n;
+    if (f.writesleft >= 0 && (long)want > f.writesleft) {
+        if (f.writeerror && f.writesleft == 0) return -f.writeerror;
+        want = (size_t)f.writesleft;
+    }
     // Only what the file grows by takes room on the disk.
     struct stat st;
     off_t pos = ::lseek(x->fd, 0, SEEK_CUR);
     if (pos < 0 || ::fstat(x->fd, &st) != 0) return -E_DENIED;
-    size_t want = n;
     if (f.diskleft >= 0) {
         long inside = st.st_size > pos ? (long)(st.st_size - pos) : 0;
         long room = f.diskleft + inside;
@@ -305,6 +309,7 @@ static int32_t write_impl(int16_t h, const void* buf, uint16_t n) {
     }
     if (f.diskleft >= 0 && (off_t)(pos + put) > st.st_size)
         f.diskleft -= (long)(pos + put - st.st_size);
+    if (f.writesleft >= 0) f.writesleft -= (long)put;
     return (int32_t)put;
 }
 
@@ -345,6 +350,7 @@ bool f_close(int16_t h) {
     if (!x) return failed(E_BADHANDLE);
     ::close(x->fd);
     *x = Handle{-1, 0};
+    if (state().closefails) return failed(E_DENIED);
     return true;
 }
 

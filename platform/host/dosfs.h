@@ -37,6 +37,9 @@ struct State {
     bool disklies = false;           // a write without room is reported done, nothing stored
     bool cutignored = false;         // a write of 0 bytes does not cut the file
     bool wprot = false;
+    long writesleft = -1;            // bytes written before writes fail (-1: never)
+    int writeerror = 0;              // then: 0 a short count, else this DOS error
+    bool closefails = false;         // f_close closes the handle and reports failure
     std::set<std::string> readonly;  // host paths
     bool ready = false;
     int lasterr = 0;

@@ -258,6 +258,15 @@ void release(uint16_t number)
     c->waited = -1;
 }
 
+bool wait_gone(uint16_t number, uint16_t ticks)
+{
+    for (;;) {
+        if (!find_number(number)) return true;
+        if (ticks-- == 0) return false;
+        tsrvm::tick();
+    }
+}
+
 int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t paras)
 {
     Kit& k = kit();

@@ -95,6 +95,13 @@ void disk_full_after(long bytes);  // writes fail once the files have grown by t
 void disk_lies(bool on);           // then a write without room is reported done and stores nothing
 void cut_ignored(bool on);         // a write of 0 bytes leaves the file as it is and reports success
 void write_protect(bool on);       // creating, writing, renaming and deleting fail
+// Writes fail once this many more bytes have been written (-1: never), which
+// f_space does not see (the disk filled up, or was write-protected, after
+// its room was asked): the write that passes the count stores what fits and
+// returns the short count; with a DOS error (19: write protected) the next
+// write fails with it.
+void writes_fail_after(long bytes, int error = 0);
+void close_fails(bool on);         // f_close frees the handle but reports failure
 void set_readonly(const std::string& dos_path, bool on);   // open for writing, delete fail
 // DOS rules of the file calls: '\\' or '/' separate names, a name is matched
 // without regard to case, each name part loses its trailing blanks and is

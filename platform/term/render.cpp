@@ -1,7 +1,7 @@
 // Drawing the text screen and the Mode 9 picture with escape sequences.
 #include "platform/term/render.h"
 #include "platform/term/cp437.h"
-#include "platform/term/palette.h"
+#include "platform/mode9.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include "platform/term/term.h"
 #include "platform/term/cp437.h"
 #include "platform/term/keys.h"
-#include "platform/term/palette.h"
+#include "platform/mode9.h"
 #include "platform/term/render.h"
 #include "platform/host/dosfs.h"
 #include "platform/host/dosprog.h"

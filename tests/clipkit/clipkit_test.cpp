@@ -23,15 +23,11 @@
 #include "common/cliplist.h"
 #include "common/tgraph50.h"
 #include "platform/host/vm.h"
+#include "platform/mode9.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const uint32_t PALETTE[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 std::string slurp(const fs::path& p)
 {
@@ -110,8 +106,7 @@ void scene()
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 320; ++x) {
             int c = (x * 5 + y * 3 + (x / 7) * (y / 5)) & 15;
-            uint8_t& b = fb[0x2000 * (y % 4) + 160 * (y / 4) + x / 2];
-            b = x % 2 ? (uint8_t)((b & 0xF0) | c) : (uint8_t)((b & 0x0F) | (c << 4));
+            mode9::setpixel(fb, x, y, c);
         }
 }
 
@@ -222,7 +217,7 @@ TEST_P(RoundTrip, PngShowsTheClipInTheStandardColoursAndComesBackAsTheSameClip)
     ASSERT_EQ(png.h, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            ASSERT_EQ(png.rgb(x, y), PALETTE[gra_pixel(gra, x, y)]) << "pixel " << x << "," << y;
+            ASSERT_EQ(png.rgb(x, y), mode9::rgb24(gra_pixel(gra, x, y))) << "pixel " << x << "," << y;
 
     Result b = clipkit({"frompng", (f / "CLIP.PNG").string(), (f / "BACK.GRA").string()});
     ASSERT_EQ(b.code, 0) << b.err;
@@ -251,7 +246,7 @@ TEST(ToPng, EachColourNumberGetsItsStandardColour)
     ASSERT_EQ(clipkit({"topng", (f / "ALL.GRA").string(), (f / "ALL.PNG").string()}).code, 0);
     Png png = read_png(f / "ALL.PNG");
     ASSERT_EQ(png.w, 16);
-    for (int c = 0; c < 16; ++c) EXPECT_EQ(png.rgb(c, 0), PALETTE[c]) << "colour " << c;
+    for (int c = 0; c < 16; ++c) EXPECT_EQ(png.rgb(c, 0), mode9::rgb24(c)) << "colour " << c;
 }
 
 TEST(ToPng, ScaleAndMode9Aspect)
@@ -278,7 +273,7 @@ TEST(ToPng, ScaleAndMode9Aspect)
             for (int x = 0; x < png.w; ++x) {
                 // A pixel is sx wide; with the aspect, row y shows clip row y * 5 / (6 * scale).
                 int srcy = c.aspect ? y * 5 / (6 * c.sy) : y / c.sy;
-                ASSERT_EQ(png.rgb(x, y), PALETTE[gra_pixel(gra, x / c.sx, srcy)]) << x << "," << y;
+                ASSERT_EQ(png.rgb(x, y), mode9::rgb24(gra_pixel(gra, x / c.sx, srcy))) << x << "," << y;
             }
     }
     // 320 x 200 with the aspect is 4:3.
@@ -329,7 +324,7 @@ TEST(FromPng, DitheringMixesColoursToTheShadeWanted)
             ASSERT_EQ(gra_pixel(plain, x, y), 7);
             int c = gra_pixel(mixed, x, y);
             used.insert(c);
-            sum += (long)(PALETTE[c] & 0xFF);   // blue = red = green for the greys
+            sum += (long)(mode9::rgb24(c) & 0xFF);   // blue = red = green for the greys
         }
     EXPECT_GE(used.size(), 2u);
     for (int c : used) EXPECT_TRUE(c == 0 || c == 7 || c == 8 || c == 15) << "colour " << c;
@@ -405,6 +400,89 @@ TEST(Refusals, AFailedCommandLeavesAnExistingOutputAsItWas)
     r = clipkit({"topng", (f / "OK.GRA").string(), (f / "NODIR" / "OUT.PNG").string()});
     EXPECT_EQ(r.code, 4) << r.err;
     EXPECT_EQ(f.names(), (std::set<std::string>{"WIDE.PNG", "OUT.GRA", "OK.GRA"}));
+}
+
+// An indexed PNG: a palette of 0xRRGGBB colours and a colour index per pixel.
+template <class F> void write_indexed_png(const fs::path& p, int w, int h, const std::vector<uint32_t>& palette, F index)
+{
+    std::vector<uint8_t> px((size_t)w * h), map;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) px[(size_t)y * w + x] = (uint8_t)index(x, y);
+    for (uint32_t c : palette) map.insert(map.end(), {(uint8_t)(c >> 16), (uint8_t)(c >> 8), (uint8_t)c});
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    img.width = (png_uint_32)w;
+    img.height = (png_uint_32)h;
+    img.format = PNG_FORMAT_RGB_COLORMAP;
+    img.colormap_entries = (png_uint_32)palette.size();
+    ASSERT_TRUE(png_image_write_to_file(&img, p.c_str(), 0, px.data(), 0, map.data())) << img.message;
+}
+
+bool printable_text(const std::string& s)
+{
+    for (unsigned char c : s)
+        if ((c < 0x20 || c > 0x7E) && c != '\n') return false;
+    return true;
+}
+
+TEST(Refusals, APngThatCannotBeUsedIsNamedWithWhatIsWrongInWords)
+{
+    Folder f;
+    write_png(f / "GOOD.PNG", 64, 48, [](int x, int y) { return mode9::rgb24((x * 3 + y) & 15) << 8 | 0xFF; });
+    const std::string good = slurp(f / "GOOD.PNG");
+    const size_t idat = good.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    spit(f / "TEXT.PNG", "a picture, honestly\r\n");
+    spit(f / "GIF.PNG", "GIF89a\x40\x01\xC8\x00");
+    spit(f / "EMPTY.PNG", "");
+    spit(f / "HALF.PNG", good.substr(0, good.size() / 2));      // cut inside the picture data
+    spit(f / "HEAD.PNG", good.substr(0, 20));                   // cut inside the header
+    spit(f / "SIGN.PNG", good.substr(0, 8));                    // the signature alone
+    spit(f / "SHORTSIG.PNG", good.substr(0, 5));                // part of the signature
+    std::string damaged = good;
+    damaged[idat + 4 + 20] ^= 0x5A;                             // a byte of the picture data
+    spit(f / "DAMAGED.PNG", damaged);
+    std::string noheader = good;
+    noheader.replace(12, 4, "IDAT");                            // the first chunk is no header
+    spit(f / "NOHEADER.PNG", noheader);
+    write_png(f / "WIDE.PNG", 321, 200, [](int, int) { return 0x00AA00FFu; });
+    write_png(f / "HUGE.PNG", 4000, 3000, [](int, int) { return 0x0000AAFFu; });
+    const std::set<std::string> before = f.names();
+
+    const struct { const char* file; const char* says; } table[] = {
+        {"TEXT.PNG", "TEXT.PNG: not a PNG file"},
+        {"GIF.PNG", "GIF.PNG: not a PNG file"},
+        {"EMPTY.PNG", "EMPTY.PNG: not a PNG file (it is empty)"},
+        {"HALF.PNG", "HALF.PNG: truncated (the file ends inside the picture)"},
+        {"HEAD.PNG", "HEAD.PNG: truncated (the file ends inside the picture)"},
+        {"SIGN.PNG", "SIGN.PNG: truncated (the file ends inside the picture)"},
+        {"SHORTSIG.PNG", "SHORTSIG.PNG: truncated (the file ends inside the picture)"},
+        {"DAMAGED.PNG", "DAMAGED.PNG: damaged (its picture data cannot be decoded)"},
+        {"NOHEADER.PNG", "NOHEADER.PNG: damaged (no picture header after the PNG signature)"},
+        {"WIDE.PNG", "WIDE.PNG: too large: 321 x 200 pixels, a clip is at most 320 x 200"},
+        {"HUGE.PNG", "HUGE.PNG: too large: 4000 x 3000 pixels, a clip is at most 320 x 200"},
+    };
+    for (auto& t : table) {
+        Result r = clipkit({"frompng", (f / t.file).string(), (f / "OUT.GRA").string()});
+        EXPECT_EQ(r.code, 3) << t.file << ": " << r.err;
+        EXPECT_EQ(r.err, "clipkit frompng: " + (f / t.says).string() + "\n") << t.file;
+        EXPECT_EQ(r.out, "") << t.file;
+        EXPECT_EQ(f.names(), before) << t.file << " wrote something";
+    }
+
+    // Any number of colours is taken, each pixel to the nearest of the 16: an
+    // indexed PNG of 17 colours, the 17th between light grey and white.
+    std::vector<uint32_t> seventeen;
+    for (int c = 0; c < 16; ++c) seventeen.push_back(mode9::rgb24(c));
+    seventeen.push_back(0xDDDDDD);
+    write_indexed_png(f / "MANY.PNG", 17, 2, seventeen, [](int x, int) { return x; });
+    Result r = clipkit({"frompng", (f / "MANY.PNG").string(), (f / "MANY.GRA").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string g = slurp(f / "MANY.GRA");
+    ASSERT_EQ(gra_width(g), 17);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 17; ++x) EXPECT_EQ(gra_pixel(g, x, y), x < 16 ? x : 15) << x << "," << y;
 }
 
 TEST(Help, EveryCommandExplainsItself)
@@ -532,20 +610,48 @@ TEST(Check, FieldsThatReadAsZeroAndFieldsThatHoldZero)
     EXPECT_EQ(r.out.find("line 1:"), std::string::npos) << r.out;
 }
 
+TEST(Check, BytesThatAreNotPrintableAreShownEscaped)
+{
+    Catalogue c;
+    c.lines[0].replace(0, 12, "AB\x1B[2J.GRA  ");       // an escape sequence that clears a terminal
+    c.lines[1].replace(0, 12, "\xE9T\xE9\x07.GRA    ");   // bytes above 7Eh and a bell
+    c.lines[2].replace(0, 12, "A\"B\\C.GRA   ");         // quote and backslash, shown as they are when plain
+    c.lines[3].replace(0, 12, "A B\"\\.GRA   ");         // and escaped when the name is quoted
+    c.write_list();
+    spit(c.f / "U\tV.GRA", cut(0, 0, 3, 3));          // a host name with a tab
+    Result r = c.check();
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(printable_text(r.out)) << r.out;
+    std::vector<std::string> names;
+    for (auto& l : report_lines(r.out))
+        if (l.compare(0, 7, "missing") == 0 || l.compare(0, 8, "unlisted") == 0) names.push_back(l);
+    EXPECT_EQ(names, (std::vector<std::string>{
+        "missing     line 1: \"AB\\x1B[2J.GRA  \": not a file name in the list's folder",
+        "missing     line 2: \"\\xE9T\\xE9\\x07.GRA    \": not a file name in the list's folder",
+        "missing     line 3: A\"B\\C.GRA: not a file name in the list's folder",
+        "missing     line 4: \"A B\\\"\\\\.GRA   \": not a file name in the list's folder",
+        "unlisted    ABCD1.GRA: no line names it",
+        "unlisted    ABCD2.GRA: no line names it",
+        "unlisted    ABCD3.GRA: no line names it",
+        "unlisted    ABCD4.GRA: no line names it",
+        "unlisted    \"U\\x09V.GRA\": no line names it",
+    })) << r.out;
+}
+
 // ---- sheet ---------------------------------------------------------------------------
 
 // Where the picture P, scaled by S, lies in the sheet (-1 when nowhere).
 int find_scaled(const Png& sheet, const std::string& gra, int s)
 {
     int w = gra_width(gra) * s, h = gra_height(gra) * s;
-    uint32_t first = PALETTE[gra_pixel(gra, 0, 0)];
+    uint32_t first = mode9::rgb24(gra_pixel(gra, 0, 0));
     for (int y0 = 0; y0 + h <= sheet.h; ++y0)
         for (int x0 = 0; x0 + w <= sheet.w; ++x0) {
             if (sheet.rgb(x0, y0) != first) continue;
             bool same = true;
             for (int y = 0; y < h && same; ++y)
                 for (int x = 0; x < w && same; ++x)
-                    same = sheet.rgb(x0 + x, y0 + y) == PALETTE[gra_pixel(gra, x / s, y / s)];
+                    same = sheet.rgb(x0 + x, y0 + y) == mode9::rgb24(gra_pixel(gra, x / s, y / s));
             if (same) return y0 * sheet.w + x0;
         }
     return -1;
@@ -575,24 +681,16 @@ TEST(Sheet, EveryClipWithMissingAndUnreadableOnesShownAsSuch)
     EXPECT_GT(dark, 2 * 200);
 }
 
-TEST(Sheet, EmptyListAndGarbageNeverCrash)
+TEST(Sheet, AnEmptyListGivesASheetThatSaysSo)
 {
     Folder f;
     spit(f / "NONE.LST", "");
     Result r = clipkit({"sheet", (f / "NONE.LST").string(), (f / "NONE.PNG").string()});
     EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, (f / "NONE.PNG").string() + ": 0 clips\n");
     EXPECT_GT(read_png(f / "NONE.PNG").w, 0);
-
-    std::string junk;
-    for (int i = 0; i < 5000; ++i) junk += (char)((i * 7919 + i / 13) & 0xFF);
-    junk[4000] = 0x1A;
-    spit(f / "JUNK.LST", junk);
-    r = clipkit({"sheet", (f / "JUNK.LST").string(), (f / "JUNK.PNG").string()});
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_GT(read_png(f / "JUNK.PNG").w, 0);
-    r = clipkit({"check", (f / "JUNK.LST").string()});
-    EXPECT_EQ(r.code, 1) << r.err;
 }
+
 
 // ---- outputs that are inputs, and writes that fail -------------------------------------
 
@@ -631,7 +729,7 @@ struct Inputs : Catalogue {
         fs::rename(f / "ABCD2.GRA", f / "abcd2.gra");
         write_list();
         spit(f / "CLIP.GRA", cut(20, 30, 59, 59));
-        write_png(f / "PIC.PNG", 12, 8, [](int x, int y) { return PALETTE[(x + y) & 15] << 8 | 0xFF; });
+        write_png(f / "PIC.PNG", 12, 8, [](int x, int y) { return mode9::rgb24((x + y) & 15) << 8 | 0xFF; });
         fs::create_directory(f / "LINKS");
         fs::create_hard_link(f / "CLIP.GRA", f / "LINKS/CLIP.HARD");
         fs::create_symlink("../CLIP.GRA", f / "LINKS/CLIP.SYM");
@@ -727,7 +825,7 @@ TEST(Overwrite, AWriteThatFailsOrIsCutOffLeavesTheOldOutputByteForByte)
     Catalogue c;
     c.write_list();
     spit(c.f / "WHOLE.GRA", cut(0, 0, 319, 199));
-    write_png(c.f / "BUSY.PNG", 320, 200, [](int x, int y) { return PALETTE[(x * 3 + y * 7 + x / 5) & 15] << 8 | 0xFF; });
+    write_png(c.f / "BUSY.PNG", 320, 200, [](int x, int y) { return mode9::rgb24((x * 3 + y * 7 + x / 5) & 15) << 8 | 0xFF; });
     const std::string old = "old bytes\r\n";
     const struct { const char* cmd; const char* in; const char* out; } table[] = {
         {"topng", "WHOLE.GRA", "OUT.PNG"},
@@ -757,5 +855,95 @@ TEST(Overwrite, AWriteThatFailsOrIsCutOffLeavesTheOldOutputByteForByte)
         EXPECT_GT(slurp(c.f / t.out).size(), 2048u) << t.cmd;
     }
 }
+
+// ---- files that are not clip lists -----------------------------------------------------
+
+TEST(NotAList, CheckAndSheetNameTheFirstLineThatIsNoListLineAndWriteNothing)
+{
+    Catalogue c;
+    scene();
+    std::string junk;
+    for (int i = 0; i < 5000; ++i) junk += (char)((i * 7919 + i / 13) & 0xFF);
+    junk[4000] = 0x1A;
+    std::string png;
+    {
+        Folder p;
+        write_png(p / "P.PNG", 8, 8, [](int, int) { return 0xFFFFFFFFu; });
+        png = slurp(p / "P.PNG");
+    }
+    std::string nul = "";
+    for (auto& l : c.lines) nul += l;
+    nul[4 * 69 + 39] = '\0';                              // line 5, column 40: the description
+    std::string longname = "";
+    for (auto& l : c.lines) longname += l;
+    longname.replace(69, 0, "WXYZ");                      // line 2: a name of 13 characters
+    const struct { const char* what; std::string bytes; const char* says; } table[] = {
+        {"binary junk", junk, "line 1, column 1: a NUL byte"},
+        {"a clip image file", cut(0, 0, 9, 9), "line 1, column 2: a NUL byte"},
+        {"a PNG", png, "line 2, column 3: a NUL byte, after the Ctrl-Z that ends the text"},
+        {"a NUL in a good list", nul, "line 5, column 40: a NUL byte"},
+        {"a text file", "Notes\r\n\r\nThe clips came from the title screen.\r\n",
+         "line 3: \"The clips ca\" runs on into column 13 (\"m\"), where a list line has a blank"},
+        {"a text file with LF line ends", "Notes\nThe clips came from the title screen.\n",
+         "line 1: \"Notes\\x0AThe cl\" runs on into column 13 (\"i\"), where a list line has a blank"},
+        {"a name too long in a good list", longname,
+         "line 2: \"WXYZABCD2.GR\" runs on into column 13 (\"A\"), where a list line has a blank"},
+    };
+    for (auto& t : table) {
+        spit(c.f / "NOT.LST", t.bytes);
+        const auto before = contents(c.f.path());
+        const std::string says = (c.f / "NOT.LST").string() + ": not a clip list: " + t.says + "\n";
+        Result r = clipkit({"check", (c.f / "NOT.LST").string()});
+        EXPECT_EQ(r.code, 1) << t.what << ": " << r.err;
+        EXPECT_EQ(r.err, "clipkit check: " + says) << t.what;
+        EXPECT_EQ(r.out, "") << t.what;
+        r = clipkit({"sheet", (c.f / "NOT.LST").string(), (c.f / "SHEET.PNG").string()});
+        EXPECT_EQ(r.code, 1) << t.what << ": " << r.err;
+        EXPECT_EQ(r.err, "clipkit sheet: " + says) << t.what;
+        EXPECT_EQ(r.out, "") << t.what;
+        EXPECT_EQ(changes(before, contents(c.f.path())), "") << t.what;
+    }
+}
+
+TEST(NotAList, LinesTheWritersMakeAndLinesOrdexReadsLenientlyStayListLines)
+{
+    Catalogue c;
+    c.lines[0].replace(12, 4, "-100");                  // ORDEX writes a width of -100 from column 13
+    c.lines[1] = "\r\n";                                // an empty line
+    c.lines[2] = std::string(67, ' ') + "\r\n";         // blanks: an entry without a name
+    c.lines[3] = "ABCD4.GRA\r\n";                       // cut short, no blank after the name
+    c.lines[4].replace(13, 3, "7  ");                   // a number that reads as 0
+    c.lines[5][40] = '\x1B';                            // an escape in a description
+    std::string bytes;
+    for (auto& l : c.lines) bytes += l;
+    bytes += "\x1A";
+    bytes += std::string(3, '\0');                      // NULs past the Ctrl-Z count too:
+    spit(c.f / "ABCD.LST", bytes);
+    EXPECT_NE(c.check().err.find("line 9, column 2: a NUL byte, after the Ctrl-Z"), std::string::npos);
+    bytes.resize(bytes.size() - 3);
+    spit(c.f / "ABCD.LST", bytes);
+    Result r = c.check();
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(report_lines(r.out), (std::vector<std::string>{
+        "differs     line 1: ABCD1.GRA: the line says width 100, height 19, size 44; the file's header "
+        "gives width 3, height 19, size 44",
+        "missing     line 3: \"            \": no file name",
+        "zeros       line 3: \"            \": width, height, size read as 0 (no number right-aligned in its columns)",
+        "differs     line 4: ABCD4.GRA: the line says width 0, height 0, size 0; the file's header gives "
+        "width 12, height 16, size 123",
+        "zeros       line 4: ABCD4.GRA: width, height, size read as 0 (no number right-aligned in its columns)",
+        "differs     line 5: ABCD5.GRA: the line says width 0, height 15, size 132; the file's header gives "
+        "width 15, height 15, size 132",
+        "zeros       line 5: ABCD5.GRA: width reads as 0 (no number right-aligned in its columns)",
+        "unlisted    ABCD2.GRA: no line names it",
+        "unlisted    ABCD3.GRA: no line names it",
+        "ABCD.LST: 7 lines; 1 missing, 3 differ, 0 unreadable, 2 unlisted, 3 with fields read as 0",
+    })) << r.out;
+    r = clipkit({"sheet", (c.f / "ABCD.LST").string(), (c.f / "SHEET.PNG").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, (c.f / "SHEET.PNG").string() + ": 7 clips, 1 missing\n");
+}
+
 
 } // namespace

@@ -1,4 +1,5 @@
-// The DOS name rules: characters, devices, 8.3 names, clip names, bare names.
+// The DOS name rules: characters, devices, 8.3 names, clip names, bare names;
+// the paths of a list and its clips.
 #include <gtest/gtest.h>
 #include <cstring>
 
@@ -12,7 +13,9 @@ TEST(DosName, EveryNameOfTheTable)
     for (const hostile::Name& n : hostile::names()) {
         const int len = (int)std::strlen(n.text);
         EXPECT_EQ(DOSFILENAME(n.text, len), n.dosname) << hostile::label(n.text);
-        if (len == 4) EXPECT_EQ(CLIPNAMEOK(n.text, 4), n.clipname()) << hostile::label(n.text);
+        if (len == 4) {
+            EXPECT_EQ(CLIPNAMEOK(n.text, 4), n.clipname()) << hostile::label(n.text);
+        }
     }
 }
 
@@ -48,6 +51,28 @@ TEST(BareName, Rules)
     for (auto& c : cases) EXPECT_EQ(BARENAME(c.name, (int)strlen(c.name)), c.bare) << "'" << c.name << "'";
     // a NUL inside the field would cut the path short
     EXPECT_FALSE(BARENAME("A\0B", 3));
+}
+
+TEST(DosName, PathsOfTheListAndItsClips)
+{
+    struct { const char* dir; const char* name; int n; const char* path; } clips[] = {
+        { "", "ABCD1.GRA", 9, "ABCD1.GRA" },
+        { "C:\\CLIPS\\", "ABCD12.GRA  ", 12, "C:\\CLIPS\\ABCD12.GRA" },
+        { "A:\\", "X.GRA", 3, "A:\\X.G" },         // N counts, not the NUL
+        { "C:\\", "    ", 4, "C:\\" },
+        { "", "A B ", 4, "A B" },                   // only trailing blanks go
+    };
+    for (auto& c : clips) {
+        char out[80];
+        std::memset(out, 'X', sizeof out);
+        CLIPPATH(c.dir, c.name, c.n, out);
+        EXPECT_STREQ(out, c.path) << c.dir << "|" << c.name;
+    }
+    char out[80];
+    LISTPATH("", "ABCD", ".LST", out);
+    EXPECT_STREQ(out, "ABCD.LST");
+    LISTPATH("D:\\WORK\\", "abcd", ".$$3", out);
+    EXPECT_STREQ(out, "D:\\WORK\\abcd.$$3");
 }
 
 } // namespace

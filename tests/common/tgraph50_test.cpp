@@ -4,6 +4,7 @@
 #include "common/tgraph50.h"
 #include "platform/host/vm.h"
 #include "platform/platform.h"
+#include "platform/mode9.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace {
 
 typedef void (*putfn)(const uint8_t*, int16_t, int16_t);
 
-int lineoffset(int y) { return 0x2000 * (y % 4) + 160 * (y / 4); }
+using mode9::lineoffset;
 
 uint8_t* fb() { return vm::framebuffer(); }
 

@@ -9,6 +9,7 @@
 #include "common/decimal.h"
 #include "common/tgraph50.h"
 #include "platform/platform.h"
+#include "platform/mode9.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ uint8_t pattern(uint16_t o)
     return (uint8_t)(h >> 8 ^ h ^ o >> 5);
 }
 
-uint16_t lineoffset(int y) { return (uint16_t)(0x2000 * (y & 3) + 160 * (y >> 2)); }
+uint16_t lineoffset(int y) { return (uint16_t)mode9::lineoffset(y); }
 
 // Pixel x of line y on the pattern or the screen; x = 320 is the high nibble
 // of the byte after the line.

@@ -41,11 +41,6 @@ void putnum(int32_t v) {
     for (int i = 0; i < n; ++i) r[i] = d[n - 1 - i];
     f_write(out, r, (uint16_t)n);
 }
-void puthex(uint32_t v, int digits) {
-    char r[8];
-    for (int i = digits - 1; i >= 0; --i, v >>= 4) r[i] = "0123456789ABCDEF"[v & 15];
-    f_write(out, r, (uint16_t)digits);
-}
 void eol() { f_write(out, "\r\n", 2); }
 
 // "ok NAME" or "FAIL NAME got X want Y"

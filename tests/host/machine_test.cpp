@@ -131,6 +131,7 @@ void exit_c() {
 }
 
 void deep(int n) {
+    if (n < 0) return;
     if (n == 0) plat::halt(3);
     deep(n - 1);
     trail += "not here";

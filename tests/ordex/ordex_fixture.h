@@ -15,6 +15,7 @@
 #include "common/tgraph50.h"
 #include "ordex/ordex.h"
 #include "platform/host/vm.h"
+#include "platform/mode9.h"
 
 namespace ot {
 
@@ -82,8 +83,7 @@ inline std::string picture(int w, int h, int seed = 0)
 // Pixel (x, y) of the Mode 9 frame buffer.
 inline int fb_pixel(int x, int y)
 {
-    uint8_t b = vm::framebuffer()[0x2000 * (y % 4) + 160 * (y / 4) + x / 2];
-    return x % 2 ? b & 15 : b >> 4;
+    return mode9::pixel(vm::framebuffer(), x, y);
 }
 
 // A list of clips with their picture files in the folder DIR ("C:\\" or

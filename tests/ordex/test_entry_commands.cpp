@@ -34,10 +34,10 @@ TEST_P(Removal, EraseKeepsThePagingConsistent)
         EXPECT_EQ(cols(green_row(), 1, 75), entry_text(v[rc.target - 1]));
         vm::type("e");
     }).keys("y").then([&] {
-        EXPECT_EQ(LISTMAX, rc.listmax);
-        EXPECT_EQ(PAGEMAX, rc.pagemax);
-        EXPECT_EQ(PAGE, rc.page);
-        EXPECT_EQ(ELEMENT, rc.line);
+        EXPECT_EQ(ORDEX.LISTMAX, rc.listmax);
+        EXPECT_EQ(ORDEX.PAGEMAX, rc.pagemax);
+        EXPECT_EQ(ORDEX.PAGE, rc.page);
+        EXPECT_EQ(ORDEX.ELEMENT, rc.line);
         EXPECT_EQ(green_row(), rc.line + 7) << vm::screen_dump();
         EXPECT_EQ(cols(rc.line + 7, 1, 75), entry_text(rest[rc.page * 10 + rc.line - 1]));
         int shown = std::min(10, rc.listmax - rc.page * 10);
@@ -153,7 +153,7 @@ TEST_P(Answers, EraseOfAMissingFileOffersToDropTheEntry)
         EXPECT_EQ(cols(9, 14, 60), "File not found -- delete this entry?  Yes or No");
         vm::type(drop ? "y" : "n");
     }).then([&] {
-        EXPECT_EQ(LISTMAX, drop ? 3 : 4);
+        EXPECT_EQ(ORDEX.LISTMAX, drop ? 3 : 4);
         EXPECT_EQ(green_row(), 9);
         EXPECT_EQ(cols(9, 1, 9), drop ? "ABCD3.GRA" : "ABCD2.GRA");
         vm::type("q");
@@ -196,7 +196,7 @@ TEST_P(EraseFails, KeepFileAndEntry)
         EXPECT_EQ(boops(), 1);
         vm::type(" ");
     }).then([&] {
-        EXPECT_EQ(LISTMAX, 4);
+        EXPECT_EQ(ORDEX.LISTMAX, 4);
         EXPECT_EQ(green_row(), 9);
         EXPECT_EQ(cols(9, 1, 75), entry_text(v[1]));
         vm::disk_full_after(-1);
@@ -261,7 +261,7 @@ TEST_P(Disk, RenameThatCannotBeSavedIsUndone)
         vm::type(" ");
     }).then([&] {
         EXPECT_EQ(cols(8, 1, 75), entry_text(v[0]));
-        EXPECT_FALSE(FILECHANGED);
+        EXPECT_FALSE(ORDEX.FILECHANGED);
         vm::type("q");
     });
     EXPECT_EQ(s.run(), 0);
@@ -308,7 +308,7 @@ TEST_P(Describe, TakesAtMostFortyCharacters)
         EXPECT_EQ(vm::cell(76, 9).bg, 0);
         EXPECT_EQ(vm::row_trimmed(10), entry_text(v[2]));
         EXPECT_FALSE(vm::cursor_visible());
-        EXPECT_EQ(FILECHANGED, dc.stored != nullptr);
+        EXPECT_EQ(ORDEX.FILECHANGED, dc.stored != nullptr);
         vm::type("Q");
     });
     EXPECT_EQ(s.run(), 0);
@@ -392,7 +392,7 @@ TEST_P(Rename, RenamesTheClipFile)
         if (!rc.message) {
             EXPECT_EQ(boops(), 0);
         }
-        EXPECT_FALSE(FILECHANGED) << "a rename is saved at once";
+        EXPECT_FALSE(ORDEX.FILECHANGED) << "a rename is saved at once";
         if (!rc.stored.empty()) {
             // saved before ORDEX ends
             auto w = v;
@@ -553,7 +553,7 @@ TEST_P(ViewRefuses, AnUnreadableFile)
     }).then([] {
         EXPECT_EQ(green_row(), 9);
         EXPECT_EQ(vm::cell(40, 9).bg, 2);
-        EXPECT_FALSE(FILECHANGED);
+        EXPECT_FALSE(ORDEX.FILECHANGED);
         vm::type("q");
     });
     EXPECT_EQ(s.run(), 0) << GetParam().what;
@@ -592,7 +592,7 @@ TEST_F(OrdexTest, ViewOfAMissingFileOffersToDropTheEntry)
         EXPECT_EQ(vm::cell(14, 8).bg, 1);
         vm::type("y");
     }).then([&] {
-        EXPECT_EQ(LISTMAX, 2);
+        EXPECT_EQ(ORDEX.LISTMAX, 2);
         EXPECT_EQ(cols(8, 1, 75), entry_text(v[1]));
         vm::type("q");
     });

@@ -52,11 +52,11 @@ TEST_P(Unchanged, ListIsNeverRewritten)
     });
     if (how == 1) s.key(KEYPGDN).key(KEYPGUP).key(KEYUP);
     if (how == 2) s.keys("D").keys("\r").keys("R").keys("\r");
-    s.key(how == 0 ? 'Q' : how == 1 ? KEYESC : 'q');
+    s.key(how == 0 ? 'Q' : how == 1 ? (int)KEYESC : 'q');
     EXPECT_EQ(s.run(), 0) << f.what;
     EXPECT_FALSE(s.ran_out) << f.what;
     EXPECT_TRUE(s.steps.empty()) << f.what;
-    EXPECT_FALSE(FILECHANGED);
+    EXPECT_FALSE(ORDEX.FILECHANGED);
     vm::write_protect(false);
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), f.bytes) << f.what;
     EXPECT_EQ(dir_set(), before) << f.what;
@@ -215,7 +215,7 @@ struct SaveRun {
             }
             // Q: the list stays unsaved until the user gives it up
             EXPECT_EQ(vm::row_trimmed(9), "Leave ORDEX without saving them?   Yes or No");
-            EXPECT_TRUE(FILECHANGED);
+            EXPECT_TRUE(ORDEX.FILECHANGED);
             vm::type("Y");
         });
         code = s.run();
@@ -295,7 +295,7 @@ TEST_F(OrdexTest, QuitAfterAFailedSaveGoesBackAndSavesAgain)
         vm::type("N");
     }).then([] {
         EXPECT_EQ(vm::row_trimmed(2).substr(0, 17), "\xB3 PIXOR Work List");
-        EXPECT_TRUE(FILECHANGED);
+        EXPECT_TRUE(ORDEX.FILECHANGED);
         vm::disk_full_after(-1);
         vm::type("q");
     });

@@ -168,8 +168,8 @@ TEST_F(OrdexTest, SetupAsksAgainForAShortNameAndAfterADiskError)
         vm::type("abcd\rc:\\clips\r");
     }).then([] {
         EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR Work List:  C:\\CLIPS\\ABCD.LST \xB3");
-        EXPECT_EQ(FILEPATH.size(), 9);
-        EXPECT_EQ(std::string(FILENAME4.c_str()), "ABCD");
+        EXPECT_EQ(ORDEX.FILEPATH.size(), 9);
+        EXPECT_EQ(std::string(ORDEX.FILENAME4.c_str()), "ABCD");
         vm::type("q");
     });
     EXPECT_EQ(s.run(), 0);
@@ -198,7 +198,7 @@ TEST_F(OrdexTest, SetupRefusesListNamesDosCannotUse)
                 vm::type("abcd\r");
             });
         s.keys("\r").then([&] {
-            EXPECT_EQ(std::string(FILENAME4.c_str()), list);
+            EXPECT_EQ(std::string(ORDEX.FILENAME4.c_str()), list);
             EXPECT_EQ(vm::row_trimmed(8).substr(0, 9), "ABCD1.GRA");
             vm::type("q");
         });
@@ -223,7 +223,7 @@ TEST_P(SetupDirectory, NamesTheListFile)
     vm::write_file(dc.list, list_bytes(clips(1)));
     Script s;
     s.open(dc.typed).then([&] {
-        EXPECT_EQ(std::string(FILEPATH.c_str()), dc.filepath);
+        EXPECT_EQ(std::string(ORDEX.FILEPATH.c_str()), dc.filepath);
         EXPECT_EQ(vm::row_trimmed(8).substr(0, 9), "ABCD1.GRA");
         vm::type("q");
     });
@@ -255,7 +255,7 @@ TEST_F(OrdexTest, DirectoryAnswerIsHeldToItsRow)
         EXPECT_EQ(boops(), 4);
         vm::type("\r");
     }).then([] {
-        EXPECT_EQ(std::string(FILEPATH.c_str()), DIR43 + "\\");
+        EXPECT_EQ(std::string(ORDEX.FILEPATH.c_str()), DIR43 + "\\");
         EXPECT_EQ(vm::row_trimmed(8).substr(0, 9), "ABCD1.GRA");
         vm::type("q");
     });
@@ -273,9 +273,9 @@ TEST_F(OrdexTest, HundredEntriesLoad)
     vm::write_file("C:\\ABCD.LST", bytes);
     Script s;
     s.open().each(std::vector<int>(9, KEYPGDN)).then([&] {
-        EXPECT_EQ(LISTMAX, 100);
-        EXPECT_EQ(PAGEMAX, 9);
-        EXPECT_EQ(PAGE, 9);
+        EXPECT_EQ(ORDEX.LISTMAX, 100);
+        EXPECT_EQ(ORDEX.PAGEMAX, 9);
+        EXPECT_EQ(ORDEX.PAGE, 9);
         for (int n = 1; n <= 10; ++n) EXPECT_EQ(cols(n + 7, 1, 75), entry_text(v[89 + n]));
         EXPECT_EQ(vm::row_trimmed(19), "");
         EXPECT_EQ(cols(24, 69, 77), "PgUp     ");
@@ -338,8 +338,8 @@ TEST_P(PageCount, EmptyLinesDoNotCount)
     Script s;
     s.open().then([] { vm::type("q"); });
     s.run();
-    EXPECT_EQ(LISTMAX, GetParam().listmax);
-    EXPECT_EQ(PAGEMAX, GetParam().pagemax);
+    EXPECT_EQ(ORDEX.LISTMAX, GetParam().listmax);
+    EXPECT_EQ(ORDEX.PAGEMAX, GetParam().pagemax);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PageCount,

@@ -18,6 +18,7 @@
 #include "platform/host/tsrvm.h"
 #include "platform/host/vm.h"
 #include "platform/platform.h"
+#include "platform/mode9.h"
 
 namespace pixortest {
 
@@ -26,17 +27,8 @@ inline const std::string ID = "PIXORZUL";
 // Standard answers of the dialog: clip name abcd, directory c:\clips.
 inline const std::string ANSWERS = "abcd\rc:\\clips\r";
 
-inline int pixel(const uint8_t* fb, int x, int y)
-{
-    const uint8_t b = fb[0x2000 * (y % 4) + 160 * (y / 4) + x / 2];
-    return x % 2 == 0 ? b >> 4 : b & 15;
-}
-
-inline void setpixel(uint8_t* fb, int x, int y, int c)
-{
-    uint8_t& b = fb[0x2000 * (y % 4) + 160 * (y / 4) + x / 2];
-    b = x % 2 == 0 ? (uint8_t)((b & 0x0F) | (c << 4)) : (uint8_t)((b & 0xF0) | c);
-}
+using mode9::pixel;
+using mode9::setpixel;
 
 // A scene in which neighbouring pixels differ: every byte of the 32 KB.
 inline void scene(uint8_t* fb, uint32_t seed = 12345)
@@ -64,7 +56,7 @@ inline std::string cut(const uint8_t* fb, int x1, int y1, int x2, int y2)
             int hi = pixel(fb, x, y), lo;
             if (x + 1 <= x2) lo = pixel(fb, x + 1, y);
             else if (x + 1 <= 319) lo = pixel(fb, x + 1, y);
-            else lo = fb[0x2000 * (y % 4) + 160 * (y / 4) + 160] >> 4;
+            else lo = fb[mode9::lineoffset(y) + mode9::LINEBYTES] >> 4;
             s += (char)((hi << 4) | lo);
         }
     return s;

@@ -46,8 +46,23 @@ TEST_P(MachineCheck, SwitchSkipsTheQuestion)
 INSTANTIATE_TEST_SUITE_P(Residency, MachineCheck,
                          ::testing::Values(TailCase{" /T", false}, TailCase{" /t", false},
                                            TailCase{"   /t  more", false}, TailCase{"", true},
-                                           TailCase{" /X", true}, TailCase{" /TT", true},
                                            TailCase{" x /T", true}, TailCase{" T", true}));
+
+// An option PIXOR does not know: the usage line, exit code 1, nothing else.
+TEST_F(Residency, UnknownOptionsGetTheUsageLine)
+{
+    for (const char* tail : {" /T /NONEXISTENT", " /X", " /TT", " /", " abc /t/x"}) {
+        vm::reset();
+        tsrvm::reset();
+        vm::make_dir("C:\\CLIPS");
+        EXPECT_EQ(start(ANSWERS, tail), 1) << tail;
+        EXPECT_EQ(vm::keys_pending(), ANSWERS.size()) << tail << ": no key was read";
+        EXPECT_EQ(vm::row_trimmed(1), "Usage: PIXOR [/T]   (/T: skip the test for a Tandy 1000)") << tail;
+        EXPECT_EQ(vm::row_trimmed(2), "") << tail;
+        EXPECT_FALSE(tsrvm::resident(ID)) << tail;
+        EXPECT_FALSE(vm::file_exists("C:\\CLIPS\\ABCD.LST")) << tail;
+    }
+}
 
 TEST_F(Residency, NotATandyAnsweredNoEndsWithNothingInstalled)
 {
@@ -129,19 +144,20 @@ TEST_F(Residency, CursorWaitsBehindTheReportForTheKey)
     EXPECT_EQ(col, 34);
 }
 
-TEST_F(Residency, RAtTheSecondStartRemovesTheCopyAtTheNextTick)
+TEST_F(Residency, RAtTheSecondStartRemovesTheCopyAndSaysSo)
 {
     for (const char* r : {"R", "r"}) {
         SetUp();
         install();
+        // The second start waits for the next tick at which DOS is free; the
+        // copy goes there, and the second start draws the box.
         ASSERT_EQ(start(r), 0);
-        EXPECT_TRUE(tsrvm::release_pending(ID));
-        EXPECT_EQ(tsrvm::hotkey(), tsrvm::PASSED) << "the hot key is off at once";
-        plat::key_read();
-        tsrvm::tick();
         EXPECT_FALSE(tsrvm::resident(ID));
         EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR has been removed from memory. \xB3");
+        EXPECT_EQ(vm::cursor_row(), 5) << "the box, then the end of the line";
         EXPECT_EQ(vm::free_paragraphs(), 40000) << "memory back as before the installation";
+        EXPECT_EQ(tsrvm::hotkey(), tsrvm::PASSED);
+        plat::key_read();
 
         // A third start installs afresh, with the dialog.
         ASSERT_EQ(start("wxyz\rc:\\clips\r"), 0);
@@ -153,10 +169,10 @@ TEST_F(Residency, RAtTheSecondStartRemovesTheCopyAtTheNextTick)
 TEST_F(Residency, SecondStartWhileTheRemovalIsPendingFails)
 {
     install();
-    ASSERT_EQ(start("R"), 0);
     tsrvm::foreign_hook(0x09);
-    tsrvm::tick();
+    ASSERT_EQ(start("R"), 0);
     ASSERT_TRUE(tsrvm::release_pending(ID));
+    EXPECT_FALSE(onscreen("removed")) << "a removal put off is not announced";
     vm::type("R");
     vm::set_command_tail(" /T");
     ASSERT_EQ(vm::run(program_main), 0);
@@ -168,10 +184,9 @@ TEST_F(Residency, SecondStartWhileTheRemovalIsPendingFails)
 TEST_F(Residency, RemovalWaitsForEveryVectorAndForDos)
 {
     install();
-    ASSERT_EQ(start("r"), 0);
     tsrvm::foreign_hook(0x08);
     tsrvm::foreign_hook(0x2F);
-    tsrvm::tick();
+    ASSERT_EQ(start("r"), 0);
     tsrvm::foreign_unhook(0x08);
     tsrvm::tick();
     EXPECT_TRUE(tsrvm::resident(ID)) << "int 2Fh is still someone else's";
@@ -186,6 +201,33 @@ TEST_F(Residency, RemovalWaitsForEveryVectorAndForDos)
     tsrvm::set_critical_error(false);
     tsrvm::tick();
     EXPECT_FALSE(tsrvm::resident(ID));
+}
+
+// A removal that had to wait comes later, over whatever runs then: it
+// leaves the screen as it is, a Mode 9 picture or text.
+TEST_F(Residency, RemovalPutOffWritesNothingOnTheScreen)
+{
+    for (bool graphics : {true, false}) {
+        SCOPED_TRACE(graphics ? "mode 9" : "text mode");
+        SetUp();
+        install();
+        tsrvm::foreign_hook(0x09);
+        ASSERT_EQ(start("r"), 0);
+        ASSERT_TRUE(tsrvm::release_pending(ID));
+        if (graphics) mode9();
+        else plat::video_set_mode(3);
+        plat::con_write("the program's own text", 22);
+        const std::string fb = fbcopy(), text = vm::screen_dump();
+        const int row = vm::cursor_row(), col = vm::cursor_col();
+        tsrvm::foreign_unhook(0x09);
+        tsrvm::tick();
+        EXPECT_FALSE(tsrvm::resident(ID));
+        EXPECT_EQ(fbcopy(), fb);
+        EXPECT_EQ(vm::screen_dump(), text);
+        EXPECT_EQ(vm::cursor_row(), row);
+        EXPECT_EQ(vm::cursor_col(), col);
+        EXPECT_EQ(vm::free_paragraphs(), 40000);
+    }
 }
 
 TEST_F(Residency, RemovalHeldByAForeignHookOfEachVector)
@@ -243,10 +285,10 @@ TEST_F(Residency, RemovalRunsTheEndOfProgramChainButInstallationDoesNot)
     ASSERT_EQ(start("x"), 0);
     EXPECT_EQ(ran, 1) << "a second start ends normally, through its chain";
 
+    // The second start waits for the removal: the copy's own chain runs
+    // there, then the second start's at its end.
     plat::exit_proc_set(before);
     ASSERT_EQ(start("r"), 0);
-    EXPECT_EQ(ran, 2);
-    tsrvm::tick();
     EXPECT_EQ(ran, 3) << "the copy's own chain runs at its removal";
     EXPECT_EQ(vm::runtime_report(), "");
 }
@@ -450,8 +492,9 @@ TEST_F(Residency, RemovalWaitsForEveryBusyState)
     for (const BusyCase& b : BUSY) {
         SetUp();
         install();
-        ASSERT_EQ(start("r"), 0);
         b.set(true);
+        ASSERT_EQ(start("r"), 0);
+        EXPECT_FALSE(onscreen("removed")) << b.name << ": put off, not announced";
         tsrvm::tick();
         EXPECT_TRUE(tsrvm::resident(ID)) << b.name;
         b.set(false);

@@ -10,7 +10,7 @@
 
 #include "platform/term/cp437.h"
 #include "platform/term/keys.h"
-#include "platform/term/palette.h"
+#include "platform/mode9.h"
 #include "platform/term/render.h"
 
 namespace {
@@ -106,7 +106,9 @@ TEST(Cp437, GlyphsOfTheScreenBytes)
     std::set<uint32_t> seen;
     for (int c = 1; c < 256; ++c) {
         EXPECT_TRUE(seen.insert(term::cp437_unicode((uint8_t)c)).second) << "byte " << c;
-        if (c >= 32 && c != 127) EXPECT_EQ(term::unicode_cp437(term::cp437_unicode((uint8_t)c)), c);
+        if (c >= 32 && c != 127) {
+            EXPECT_EQ(term::unicode_cp437(term::cp437_unicode((uint8_t)c)), c);
+        }
     }
     EXPECT_EQ(term::unicode_cp437(0x263A), -1);   // symbols of the control range are not text
 }
@@ -280,11 +282,7 @@ TEST(Render, PictureFitsTheTerminalWithMode9Proportions)
     }
 }
 
-void set_pixel(uint8_t* fb, int x, int y, int c)
-{
-    uint8_t& b = fb[mode9::offset(x, y)];
-    b = (x & 1) ? (uint8_t)((b & 0xF0) | c) : (uint8_t)((b & 0x0F) | (c << 4));
-}
+using mode9::setpixel;
 
 int rgb(int c)
 {
@@ -296,7 +294,7 @@ TEST(Render, PictureAtFullSizeShowsEveryPixelInItsColour)
 {
     static uint8_t fb[mode9::FBSIZE];
     for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x) set_pixel(fb, x, y, (x * 7 + y * 3 + x / 5) & 15);
+        for (int x = 0; x < 320; ++x) setpixel(fb, x, y, (x * 7 + y * 3 + x / 5) & 15);
     Terminal t(320, 100);
     t.feed(term::draw_picture(fb, 320, 100));
     for (int row = 0; row < 100; ++row)
@@ -315,10 +313,10 @@ TEST(Render, SmallerPictureAveragesThePixelsACellCovers)
     // At 80 x 25 a half cell covers 4 x 4 pixels. Block (0, 0): all light
     // blue; block (1, 0): half white, half black; block (2, 1): one red pixel.
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) set_pixel(fb, x, y, 9);
+        for (int x = 0; x < 4; ++x) setpixel(fb, x, y, 9);
     for (int y = 0; y < 4; ++y)
-        for (int x = 4; x < 8; ++x) set_pixel(fb, x, y, x < 6 ? 15 : 0);
-    set_pixel(fb, 9, 6, 4);
+        for (int x = 4; x < 8; ++x) setpixel(fb, x, y, x < 6 ? 15 : 0);
+    setpixel(fb, 9, 6, 4);
     Terminal t(80, 25);
     t.feed(term::draw_picture(fb, 80, 25));
     EXPECT_EQ(t.at(0, 0).fg, rgb(9));

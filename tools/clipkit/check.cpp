@@ -14,16 +14,19 @@ namespace clipkit {
 
 namespace {
 
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+bool plain(const std::string& s)
+{
+    for (unsigned char c : s)
+        if (c < 33 || c > 126) return false;
+    return !s.empty();
+}
 
-// A line's name as the report shows it.
+// A line's name as the report shows it: as it stands when it is plain, else
+// the whole field quoted.
 std::string shown_name(const LISTTYPE& r)
 {
     std::string n = clip_name(r);
-    bool plain = !n.empty();
-    for (unsigned char c : n)
-        if (c < 33 || c > 126) plain = false;
-    return plain ? n : quoted(std::string(r.FILENAME.S, r.FILENAME.LEN));
+    return plain(n) ? n : quoted(std::string(r.FILENAME.S, r.FILENAME.LEN));
 }
 
 std::string field(int16_t v) { return std::to_string(v); }
@@ -47,7 +50,7 @@ int check(const Args& args, std::ostream& out)
     if (files.size() != 1) throw Error{EXIT_USAGE, "check: needs the list's file name (see clipkit check --help)"};
     const fs::path list(files[0]);
     const fs::path dir = list.has_parent_path() ? list.parent_path() : fs::path(".");
-    std::vector<ListLine> lines = read_list(read_file(files[0]));
+    std::vector<ListLine> lines = read_list(read_file(files[0]), files[0]);
 
     int missing = 0, differs = 0, unreadable = 0, unlisted = 0, zeros = 0;
     std::set<std::string> named;     // host entries some line names
@@ -113,20 +116,20 @@ int check(const Args& args, std::ostream& out)
             clips.push_back(n);
         } else if (has_extension(n, ".LST") && !fs::equivalent(it->path(), list, e2)) {
             try {
-                for (const ListLine& o : read_list(read_file(it->path().string()))) {
+                for (const ListLine& o : read_list(read_file(it->path().string()), it->path().string())) {
                     std::string why;
                     std::string entry = find_clip(dir, o.rec, why);
                     if (!entry.empty()) named.insert(entry);
                 }
             } catch (const Error&) {
-                // an unreadable other list names nothing
+                // an unreadable other list, or one that is not a list, names nothing
             }
         }
     }
     std::sort(clips.begin(), clips.end());
     for (const std::string& c : clips)
         if (!named.count(c)) {
-            out << "unlisted    " << c << ": no line names it\n";
+            out << "unlisted    " << (plain(c) ? c : quoted(c)) << ": no line names it\n";
             ++unlisted;
         }
 

@@ -13,16 +13,36 @@
 #include <iterator>
 
 #include "common/clipfile.h"
+#include "common/cliplist.h"
+#include "common/dosname.h"
 #include "common/tgraph50.h"
-#include "ordex/ordex.h"
 #include "platform/host/dosfs.h"
 #include "platform/host/vm.h"
 #include "platform/platform.h"
-#include "platform/term/palette.h"
+#include "platform/mode9.h"
 
 namespace fs = std::filesystem;
 
 namespace clipkit {
+
+std::string quoted(const std::string& text)
+{
+    std::string q = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            q += '\\';
+            q += (char)c;
+        } else if (c >= 0x20 && c <= 0x7E) {
+            q += (char)c;
+        } else {
+            static const char HEX[] = "0123456789ABCDEF";
+            q += "\\x";
+            q += HEX[c >> 4];
+            q += HEX[c & 15];
+        }
+    }
+    return q + "\"";
+}
 
 std::string read_file(const std::string& path, size_t limit, uintmax_t* size)
 {
@@ -244,8 +264,50 @@ std::string encode_clip(const Picture& pic)
 
 // ---- lists ----------------------------------------------------------------------
 
-std::vector<ListLine> read_list(const std::string& bytes)
+namespace {
+
+enum { CR = 13, LF = 10, CTRLZ = 0x1A, NAMECOLUMNS = 12 };
+
+// Where the first NUL byte of the file lies, by the line reader's line ends
+// (CR, an LF right after it belonging to it) and counting on past a Ctrl-Z;
+// false when there is none.
+bool find_nul(const std::string& bytes, int& line, int& column, bool& after_end)
 {
+    line = 1;
+    column = 0;
+    after_end = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == CTRLZ) after_end = true;
+        if (c == CR) {
+            ++line;
+            column = 0;
+            if (i + 1 < bytes.size() && bytes[i + 1] == LF) ++i;
+            continue;
+        }
+        ++column;
+        if (c == 0) return true;
+    }
+    return false;
+}
+
+// Column 13 of a line that reaches it: the blank after the name, or the
+// first character of a width that ran into it.
+bool name_runs_on(const char* line, int n)
+{
+    if (n <= NAMECOLUMNS) return false;
+    const char c = line[NAMECOLUMNS];
+    return c != ' ' && c != '-' && !(c >= '0' && c <= '9');
+}
+
+} // namespace
+
+std::vector<ListLine> read_list(const std::string& bytes, const std::string& name)
+{
+    int nul_line = 0, nul_column = 0;
+    bool nul_after_end = false;
+    if (!find_nul(bytes, nul_line, nul_column, nul_after_end)) nul_line = 0;
+    const std::string not_a_list = name + ": not a clip list: ";
     // The bytes go onto the virtual machine's disk, where the shared line
     // reader takes them apart as ORDEX does.
     const char* path = "C:\\CLIPKIT.LST";
@@ -257,9 +319,17 @@ std::vector<ListLine> read_list(const std::string& bytes)
     std::vector<ListLine> out;
     char line[LINECHARS];
     int n = 0, number = 0;
+    std::string runs_on;
     while (reader.next(line, n)) {
         ++number;
+        if (nul_line && number >= nul_line) break;
         if (n == 0) continue;            // empty lines make no entry
+        if (name_runs_on(line, n)) {
+            runs_on = "line " + std::to_string(number) + ": " + quoted(std::string(line, NAMECOLUMNS)) +
+                      " runs on into column 13 (" + quoted(std::string(1, line[NAMECOLUMNS])) +
+                      "), where a list line has a blank";
+            break;
+        }
         ListLine l;
         l.number = number;
         RECORDFROMLINE(line, n, l.rec);
@@ -276,6 +346,11 @@ std::vector<ListLine> read_list(const std::string& bytes)
     }
     plat::f_close(h);
     plat::f_delete(path);
+    if (!runs_on.empty()) throw Error{EXIT_NOT_A_LIST, not_a_list + runs_on};
+    if (nul_line)
+        throw Error{EXIT_NOT_A_LIST, not_a_list + "line " + std::to_string(nul_line) + ", column " +
+                                         std::to_string(nul_column) + ": a NUL byte" +
+                                         (nul_after_end ? ", after the Ctrl-Z that ends the text" : "")};
     return out;
 }
 

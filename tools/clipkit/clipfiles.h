@@ -13,14 +13,22 @@
 
 namespace clipkit {
 
-// 1: check found something, or the output would replace a file the command reads.
-enum ExitCode { EXIT_OK = 0, EXIT_INCONSISTENT = 1, EXIT_SAME_FILE = 1, EXIT_USAGE = 2, EXIT_INPUT = 3, EXIT_OUTPUT = 4 };
+// 1: check found something, the list is not a clip list, or the output would
+// replace a file the command reads.
+enum ExitCode {
+    EXIT_OK = 0, EXIT_INCONSISTENT = 1, EXIT_NOT_A_LIST = 1, EXIT_SAME_FILE = 1,
+    EXIT_USAGE = 2, EXIT_INPUT = 3, EXIT_OUTPUT = 4
+};
 
 // What ends a command: the message for the user and the exit code.
 struct Error {
     int code;
     std::string message;
 };
+
+// Text from a file in double quotes, for a report: printable ASCII as it is,
+// a quote and a backslash after a backslash, every other byte as \xNN.
+std::string quoted(const std::string& text);
 
 // At most LIMIT bytes of a file (the whole file when LIMIT is 0); SIZE gets
 // its length. Throws Error(EXIT_INPUT) when it cannot be read.
@@ -71,7 +79,12 @@ struct ListLine {
     // hold a 0.
     bool zerowidth, zeroheight, zerosize;
 };
-std::vector<ListLine> read_list(const std::string& bytes);
+// The lines of a list as ORDEX reads them. Throws Error(EXIT_NOT_A_LIST),
+// naming NAME and the first such line, when the file is not a clip list: a
+// line holds a NUL byte (also past the Ctrl-Z that ends the text), or a
+// line's file name runs on into column 13, where a list line has the blank
+// after its 12 columns (or the first character of a width too wide for its 3).
+std::vector<ListLine> read_list(const std::string& bytes, const std::string& name);
 
 // The host file a line's file name denotes in DIR, by the DOS rules (trailing
 // blanks dropped, any case, 8.3); "" when there is none. WHY tells what is

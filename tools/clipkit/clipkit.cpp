@@ -17,10 +17,11 @@ const char USAGE[] =
     "  check LIST.LST                                  the list against its folder\n"
     "\n"
     "clipkit COMMAND --help tells more. Exit codes: 0 done (check: consistent),\n"
-    "1 check found something, or the output is a file the command reads (by any\n"
-    "path or link; for sheet also the list's clips, any case), 2 wrong arguments,\n"
-    "3 an input file missing or not usable, 4 the output could not be written.\n"
-    "A command that fails writes nothing.\n";
+    "1 check found something, the list is not a clip list (sheet and check), or\n"
+    "the output is a file the command reads (by any path or link; for sheet also\n"
+    "the list's clips, any case), 2 wrong arguments, 3 an input file missing or\n"
+    "not usable, 4 the output could not be written. A command that fails writes\n"
+    "nothing.\n";
 
 struct Command {
     const char* name;
@@ -42,10 +43,12 @@ const Command COMMANDS[] = {
      "usage: clipkit frompng IN.PNG OUT.GRA [--dither]\n"
      "\n"
      "Makes a clip image file of a picture of at most 320 x 200 pixels: each pixel\n"
-     "becomes the nearest of the 16 colours (transparent parts count as black).\n"
+     "becomes the nearest of the 16 colours (transparent parts count as black), so a\n"
+     "picture may have any number of colours.\n"
      "  --dither    Floyd-Steinberg error diffusion instead of the nearest colour alone\n"
      "The file holds exactly what PIXOR would save of that picture on the screen.\n"
-     "A bigger picture is refused and nothing is written.\n"},
+     "Refused with exit code 3, and nothing written: a file that is not a PNG, one\n"
+     "that is truncated (it ends inside the picture) or damaged, a bigger picture.\n"},
     {"sheet", clipkit::sheet,
      "usage: clipkit sheet LIST.LST OUT.PNG\n"
      "\n"
@@ -53,7 +56,8 @@ const Command COMMANDS[] = {
      "description under it. The clip files are looked for beside the list, by the\n"
      "DOS rules (any case, trailing blanks dropped). A clip that is missing or\n"
      "unreadable is shown as a crossed box that says so. The output may be neither\n"
-     "the list nor a clip it names.\n"},
+     "the list nor a clip it names. A file that is not a clip list (see clipkit\n"
+     "check --help) is refused with exit code 1, and nothing is written.\n"},
     {"check", clipkit::check,
      "usage: clipkit check LIST.LST\n"
      "\n"
@@ -65,6 +69,12 @@ const Command COMMANDS[] = {
      "  unlisted    .GRA files in the folder that no line names (lines of other\n"
      "              lists in the folder count too)\n"
      "  zeros       lines whose width, height or size the reading rules turn into 0\n"
+     "A name that holds a blank or a byte that is not printable ASCII is shown in\n"
+     "double quotes, such a byte as \\xNN (a quote or a backslash after a backslash).\n"
+     "A file that is not a clip list gets, instead of the report, the first line\n"
+     "that shows it: one that holds a NUL byte (also past the Ctrl-Z that ends the\n"
+     "text), or one whose file name runs on into column 13, where a list line has a\n"
+     "blank (or the first digit or minus of a width too wide for its columns).\n"
      "Exit code 0 only when there is nothing to report, 1 otherwise.\n"},
 };
 

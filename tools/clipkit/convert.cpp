@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/term/palette.h"
+#include "platform/mode9.h"
 
 namespace clipkit {
 
@@ -171,12 +171,10 @@ int frompng(const Args& args, std::ostream& out)
     refuse_overwrite("frompng", p.files[1], {p.files[0]});
     std::string bytes = read_file(p.files[0]);
     int w = 0, h = 0;
-    std::string why;
-    if (!png_size(bytes, w, h, why))
-        throw Error{EXIT_INPUT, p.files[0] + ": not a PNG that can be read (" + why + ")"};
+    png_size(bytes, p.files[0], w, h);
     if (w > 320 || h > 200)
-        throw Error{EXIT_INPUT, p.files[0] + ": " + std::to_string(w) + " x " + std::to_string(h) +
-                                    " pixels; a clip is at most 320 x 200"};
+        throw Error{EXIT_INPUT, p.files[0] + ": too large: " + std::to_string(w) + " x " + std::to_string(h) +
+                                    " pixels, a clip is at most 320 x 200"};
     if (w < 1 || h < 1) throw Error{EXIT_INPUT, p.files[0] + ": an empty picture"};
     Image img = png_decode(bytes, p.files[0]);
     Picture pic = to_colours(img, p.dither);

@@ -33,11 +33,14 @@ struct Image {
 
 // PNG bytes of an image. Throws Error(EXIT_OUTPUT) when libpng refuses it.
 std::string png_encode(const Image& img);
-// The size of the picture in PNG bytes, without decoding it; false when the
-// bytes are not a PNG (WHY says what libpng found).
-bool png_size(const std::string& bytes, int& width, int& height, std::string& why);
+// The size the header of PNG bytes gives, read without libpng. Throws
+// Error(EXIT_INPUT) that names NAME and says what is wrong: not a PNG file
+// (its signature), truncated (it ends before its header does), damaged (no
+// header after the signature).
+void png_size(const std::string& bytes, const std::string& name, int& width, int& height);
 // The picture of PNG bytes, composed on black where it is transparent.
-// Throws Error(EXIT_INPUT) when the bytes are not a PNG that libpng reads.
+// Throws Error(EXIT_INPUT) as png_size does, and when libpng cannot read the
+// picture: truncated (the file ends before its end chunk) or damaged.
 Image png_decode(const std::string& bytes, const std::string& name);
 
 } // namespace clipkit

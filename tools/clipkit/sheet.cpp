@@ -109,7 +109,7 @@ int sheet(const Args& args, std::ostream& out)
     }
     if (files.size() != 2) throw Error{EXIT_USAGE, "sheet: needs 2 file names (see clipkit sheet --help)"};
     const fs::path list(files[0]);
-    std::vector<ListLine> lines = read_list(read_file(files[0]));
+    std::vector<ListLine> lines = read_list(read_file(files[0]), files[0]);
     const fs::path dir = list.has_parent_path() ? list.parent_path() : fs::path(".");
     // Every clip the list names, drawn or not, is kept from the output.
     std::vector<std::string> entries(lines.size()), whys(lines.size());

@@ -1,0 +1,59 @@
+// The run time's calls that only a program's start makes: the command line,
+// Ctrl-Break checking switched, the exit routine asked for, a run-time
+// error and its message, the wait for a clock tick. PIXOR keeps none of them resident
+// (pixor.ld).
+#include "platform/platform.h"
+#include "platform/dos/dosrt.h"
+#include "platform/dos/dosio.h"
+#include "platform/dos/psp.h"
+
+namespace {
+
+void report(uint8_t code)
+{
+    char msg[24] = "Runtime error ";
+    char* e = msg + 14;
+    char digits[4];
+    int n = 0;
+    do { digits[n++] = (char)('0' + code % 10); code /= 10; } while (code);
+    while (n) *e++ = digits[--n];
+    *e++ = '\r';
+    *e++ = '\n';
+    dos::write(1, msg, (uint16_t)(e - msg));
+}
+
+} // namespace
+
+namespace plat {
+
+exitproc exit_proc_get() { return dosrt_exit_proc; }
+
+void run_error(uint8_t code) {
+    dosrt_error_flag = true;
+    dosrt_error_report = report;     // through a pointer: the end of a program keeps no text
+    halt(code);
+}
+
+void break_check(bool on) {
+    dosrt_break_on = on;
+    dosrt_break_flag = 0;
+}
+
+const char* command_tail(int* len) {
+    dos::PSP* p = dos::psp();
+    *len = p->tail_length;
+    return p->tail;
+}
+
+void wait_tick() {
+    // the BIOS tick count at 0040:006C
+    auto ticks = [] {
+        uint16_t v;
+        asm volatile("movw $0x40, %w0; movw %w0, %%gs; movw %%gs:0x6C, %w0" : "=r"(v));
+        return v;
+    };
+    const uint16_t t = ticks();
+    while (ticks() == t) {}
+}
+
+} // namespace plat

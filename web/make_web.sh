@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# make web: the page that runs the programs in the browser.
+#   web/make_web.sh [BUILD_DIR]
+# makes BUILD_DIR/web: index.html and the page's scripts, the emulator's
+# files from node_modules (npm package emulators, installed by
+# scripts/deps.sh) with its licence and notices, and drive/, the files drive
+# C: starts with (PIXOR.COM, ORDEX.COM, SHOW9.COM, the sample clips in
+# SAMPLES, an empty CLIPS folder), listed in drive.json.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(dirname "$here")"
+build="${1:-$repo/build}"
+build="$(cd "$build" && pwd)"
+pkg="$repo/node_modules/emulators"
+out="$build/web"
+
+fail() { echo "make_web: $*" >&2; exit 1; }
+for f in "$build/dos/PIXOR.COM" "$build/dos/ORDEX.COM" "$build/dos/SHOW9.COM"; do
+  [ -e "$f" ] || fail "$f is missing; run make first"
+done
+[ -e "$pkg/package.json" ] || fail "$pkg is missing; run scripts/deps.sh (npm ci)"
+stage="$(mktemp -d "$build/web.XXXXXX")"
+trap 'rm -rf "$stage"' EXIT
+cp "$here/index.html" "$here/page.js" "$here/clips.js" "$here/zip.js" "$here/style.css" "$stage/"
+cp "$repo/LICENSE" "$stage/LICENSE.txt"
+
+# the emulator: the package's script and DOSBox-X (its archive library is
+# for bundles, which the page does not use)
+mkdir "$stage/emulators"
+for f in emulators.js wdosbox-x.js wdosbox-x.wasm; do
+  cp "$pkg/dist/$f" "$stage/emulators/"
+done
+cp "$pkg/LICENSE" "$stage/emulators/LICENSE.txt"
+cp "$here/NOTICES.txt" "$stage/emulators/NOTICES.txt"
+
+# drive C:
+bash "$repo/dist/make_drive.sh" "$build" "$stage/drive"
+(cd "$stage/drive" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) |
+  node -e '
+    const pkg = require(process.argv[1]);
+    const files = require("fs").readFileSync(0, "utf8").split("\n").filter(Boolean);
+    const source = pkg.repository.url.replace(/^git\+/, "").replace(/\.git$/, "");
+    console.log(JSON.stringify({
+      emulator: {name: "DOSBox-X", package: pkg.name, version: pkg.version, licence: pkg.license, source},
+      folders: ["CLIPS", "SAMPLES"],
+      files,
+    }, null, 1));' "$pkg/package.json" > "$stage/drive.json"
+
+rm -rf "$out"
+mv "$stage" "$out"
+chmod 755 "$out"
+trap - EXIT
+bytes="$(find "$out" -type f -exec cat {} + | wc -c)"
+gzipped="$(find "$out" -type f -exec sh -c 'for f; do gzip -9c "$f"; done' _ {} + | wc -c)"
+echo "make_web: $out ($bytes bytes, $gzipped gzipped file by file)"

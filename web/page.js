@@ -1,0 +1,522 @@
+// SPDX-License-Identifier: MIT
+// The page: a Tandy 1000 (DOSBox-X, machine=tandy) with PIXOR, ORDEX and
+// SHOW9 on drive C:, PIXOR resident over SHOW9's test scene at start, the
+// keyboard by physical key, buttons for the keys a small keyboard lacks, the
+// clips of the lists on C: and drive C: kept in the browser between visits.
+(function () {
+  'use strict';
+
+  const CLIPNAME = 'CLIP';          // PIXOR's answers: C:\CLIPS\CLIP.LST
+  const CLIPFOLDER = 'CLIPS';
+  const LIST = CLIPFOLDER + '/' + CLIPNAME + '.LST';
+  const DB = 'pixor-ordex', STORE = 'drive', DRIVEKEY = 'C';
+  const FOLDERMARK = '.FOLDER';      // stands for an empty folder at start
+
+  const $ = id => document.getElementById(id);
+  const sleep = ms => new Promise(r => setTimeout(r, ms));
+  const KEYGAP = 20;                 // ms between two key events
+
+  // KeyboardEvent.code to the emulator's key codes.
+  const KEYS = {
+    Escape: 256, Enter: 257, Tab: 258, Backspace: 259, Insert: 260, Delete: 261,
+    ArrowRight: 262, ArrowLeft: 263, ArrowDown: 264, ArrowUp: 265,
+    PageUp: 266, PageDown: 267, Home: 268, End: 269,
+    CapsLock: 280, ScrollLock: 281, NumLock: 282, PrintScreen: 283, Pause: 284,
+    Space: 32, Quote: 39, Comma: 44, Minus: 45, Period: 46, Slash: 47,
+    Semicolon: 59, Equal: 61, BracketLeft: 91, Backslash: 92, BracketRight: 93, Backquote: 96,
+    NumpadDecimal: 330, NumpadDivide: 331, NumpadMultiply: 332, NumpadSubtract: 333,
+    NumpadAdd: 334, NumpadEnter: 335, NumpadEqual: 336,
+    ShiftLeft: 340, ControlLeft: 341, AltLeft: 342,
+    ShiftRight: 344, ControlRight: 345, AltRight: 346,
+  };
+  for (let i = 0; i < 26; ++i) KEYS['Key' + String.fromCharCode(65 + i)] = 65 + i;
+  for (let i = 0; i < 10; ++i) {
+    KEYS['Digit' + i] = 48 + i;
+    KEYS['Numpad' + i] = 320 + i;
+  }
+  for (let i = 1; i <= 12; ++i) KEYS['F' + i] = 289 + i;
+  const K = KEYS;
+
+  // Characters typed for the visitor (answers, commands): key and Shift.
+  function keyOfChar(ch) {
+    if (ch >= 'a' && ch <= 'z') return [K['Key' + ch.toUpperCase()], false];
+    if (ch >= 'A' && ch <= 'Z') return [K['Key' + ch], true];
+    if (ch >= '0' && ch <= '9') return [K['Digit' + ch], false];
+    const plain = {' ': 'Space', '\r': 'Enter', '\\': 'Backslash', '/': 'Slash', '.': 'Period',
+                   ';': 'Semicolon', '-': 'Minus', ',': 'Comma'};
+    if (plain[ch]) return [K[plain[ch]], false];
+    if (ch === ':') return [K.Semicolon, true];
+    throw new Error('no key for ' + JSON.stringify(ch));
+  }
+
+  let ci = null;
+  let held = new Set();
+  let manifest = null;
+
+  // Key events go to the emulator one after another, a little apart, and
+  // the keys of one chord or text are never mixed with others.
+  let keyQueue = Promise.resolve();
+  function queued(fn) {
+    keyQueue = keyQueue.then(fn).catch(() => {});
+    return keyQueue;
+  }
+
+  async function send(code, down) {
+    if (ci) ci.sendKeyEvent(code, down);
+    await sleep(KEYGAP);
+  }
+
+  // Keys pressed together and let go in the reverse order.
+  function chord(codes) {
+    return queued(async () => {
+      for (const c of codes) await send(c, true);
+      await sleep(30);
+      for (const c of codes.slice().reverse()) await send(c, false);
+    });
+  }
+
+  async function typeText(text) {
+    for (const ch of text) {
+      const [code, shift] = keyOfChar(ch);
+      await chord(shift ? [K.ShiftLeft, code] : [code]);
+    }
+  }
+
+  // ---- drive C: in the browser (IndexedDB) ----------------------------------
+
+  // The emulator's files one call at a time: it refuses a second read of a
+  // file while the first is under way.
+  let fsQueue = Promise.resolve();
+  function fsDo(fn) {
+    const p = fsQueue.then(fn);
+    fsQueue = p.catch(() => {});
+    return p;
+  }
+  const readFile = path => fsDo(() => ci.fsReadFile(path));
+  const fsTree = () => fsDo(() => ci.fsTree());
+
+  function openDb() {
+    return new Promise((resolve, reject) => {
+      const rq = indexedDB.open(DB, 1);
+      rq.onupgradeneeded = () => rq.result.createObjectStore(STORE);
+      rq.onsuccess = () => resolve(rq.result);
+      rq.onerror = () => reject(rq.error);
+    });
+  }
+
+  async function dbDo(mode, fn) {
+    const db = await openDb();
+    try {
+      return await new Promise((resolve, reject) => {
+        const tx = db.transaction(STORE, mode);
+        const rq = fn(tx.objectStore(STORE));
+        tx.oncomplete = () => resolve(rq.result);
+        tx.onerror = () => reject(tx.error);
+      });
+    } finally {
+      db.close();
+    }
+  }
+
+  const loadDrive = () => dbDo('readonly', s => s.get(DRIVEKEY));
+  const storeDrive = drive => dbDo('readwrite', s => s.put(drive, DRIVEKEY));
+  const forgetDrive = () => dbDo('readwrite', s => s.delete(DRIVEKEY));
+
+  // Every file and folder of C: as the emulator has it now.
+  function walk(node, prefix, files, folders) {
+    for (const n of node.nodes || []) {
+      const path = prefix + n.name;
+      if (path === '.jsdos') continue;
+      if (n.nodes) {
+        folders.push(path);
+        walk(n, path + '/', files, folders);
+      } else {
+        files.push({path, size: n.size});
+      }
+    }
+  }
+
+  async function driveTree() {
+    const files = [], folders = [];
+    walk(await fsTree(), '', files, folders);
+    return {files, folders};
+  }
+
+  let saving = Promise.resolve();
+  let saves = 0;
+  function saveDrive(tree) {
+    saving = saving.then(async () => {
+      const drive = {saved: Date.now(), folders: tree.folders, files: {}};
+      for (const f of tree.files) drive.files[f.path] = await readFile(f.path);
+      await storeDrive(drive);
+      ++saves;
+      $('saved').textContent = 'Drive C: kept in this browser (' + new Date(drive.saved).toLocaleTimeString() + ').';
+      $('saved').dataset.saves = String(saves);
+    }).catch(e => {
+      $('saved').textContent = 'Drive C: could not be kept in this browser (' + e + ').';
+    });
+    return saving;
+  }
+
+  // ---- the emulator -----------------------------------------------------------
+
+  function dosboxConf() {
+    return [
+      '[sdl]', 'autolock=false', 'output=surface', 'usescancodes=true',
+      '[dosbox]', 'machine=tandy', 'fastbioslogo=true', 'memsize=1',
+      '[cpu]', 'cycles=max',
+      '[mixer]', 'nosound=true',
+      '[autoexec]', 'mount c .', 'c:', 'PIXOR /T', 'SHOW9', '',
+    ].join('\n');
+  }
+
+  async function fetchBytes(url) {
+    const r = await fetch(url);
+    if (!r.ok) throw new Error(url + ': ' + r.status);
+    return new Uint8Array(await r.arrayBuffer());
+  }
+
+  // The files of C: at start: kept from an earlier visit, or the page's own.
+  async function startingDrive() {
+    let kept = null;
+    try { kept = await loadDrive(); } catch (e) { kept = null; }
+    if (kept && kept.files) return {kept: true, files: kept.files, folders: kept.folders || []};
+    const files = {};
+    await Promise.all(manifest.files.map(async p => { files[p] = await fetchBytes('drive/' + p); }));
+    return {kept: false, files, folders: manifest.folders};
+  }
+
+  // PIXOR's installation dialog, answered as a visitor would: clip name,
+  // folder and, when the list is there from an earlier visit, append from the
+  // first free clip number.
+  function pixorAnswers(files) {
+    let text = CLIPNAME.toLowerCase() + '\rc:\\' + CLIPFOLDER.toLowerCase() + '\r';
+    if (files[LIST]) {
+      let last = 0;
+      const re = new RegExp('^' + CLIPFOLDER + '/' + CLIPNAME + '([0-9]+)\\.GRA$', 'i');
+      for (const p of Object.keys(files)) {
+        const m = re.exec(p);
+        if (m) last = Math.max(last, parseInt(m[1], 10));
+      }
+      text += 'a' + (last + 1) + '\r';
+    }
+    return text;
+  }
+
+  async function waitForProgram(name, ms) {
+    const until = performance.now() + ms;
+    while (performance.now() < until) {
+      if ((await ci.getRunningProgram()) === name) return true;
+      await sleep(25);
+    }
+    return false;
+  }
+
+  function showFrames() {
+    const canvas = $('screen');
+    const ctx = canvas.getContext('2d');
+    let image = null;
+    ci.events().onFrameSize((w, h) => {
+      canvas.width = w;
+      canvas.height = h;
+      image = null;
+    });
+    ci.events().onFrame((rgb, rgba) => {
+      const w = ci.width(), h = ci.height();
+      if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; image = null; }
+      if (!image) image = ctx.createImageData(w, h);
+      const d = image.data;
+      if (rgba) {
+        d.set(rgba.subarray(0, w * h * 4));
+        for (let i = 3; i < d.length; i += 4) d[i] = 255;
+      } else if (rgb) {
+        for (let i = 0, j = 0; j < d.length; i += 3, j += 4) {
+          d[j] = rgb[i]; d[j + 1] = rgb[i + 1]; d[j + 2] = rgb[i + 2]; d[j + 3] = 255;
+        }
+      }
+      ctx.putImageData(image, 0, 0);
+    });
+  }
+
+  async function boot() {
+    document.body.dataset.state = 'starting';
+    manifest = await (await fetch('drive.json')).json();
+    footer();
+    const drive = await startingDrive();
+    const init = [{dosboxConf: dosboxConf(), jsdosConf: {version: '8'}}];
+    for (const [path, bytes] of Object.entries(drive.files))
+      init.push({path, contents: new Uint8Array(bytes)});
+    const marks = [];
+    for (const f of drive.folders) {
+      if (!Object.keys(drive.files).some(p => p.startsWith(f + '/'))) {
+        marks.push(f + '/' + FOLDERMARK);
+        init.push({path: f + '/' + FOLDERMARK, contents: new Uint8Array(0)});
+      }
+    }
+    emulators.pathPrefix = new URL('emulators/', location.href).href;
+    ci = await emulators.dosboxXWorker(init);
+    showFrames();
+    for (const m of marks) await fsDo(() => ci.fsDeleteFile(m));
+    if (!(await waitForProgram('PIXOR', 15000))) return failed('PIXOR did not start.');
+    await typeText(pixorAnswers(drive.files));
+    if (!(await waitForProgram('SHOW9', 15000))) return failed('PIXOR\'s installation did not finish.');
+    document.body.dataset.state = 'ready';
+    $('screen').focus();
+    $('status').textContent = drive.kept ? 'Drive C: as you left it.' : '';
+    watch();
+  }
+
+  function failed(why) {
+    document.body.dataset.state = 'failed';
+    $('status').textContent = why + ' Start afresh to try again.';
+  }
+
+  // ---- keyboard and buttons ---------------------------------------------------
+
+  function keyboard() {
+    const screen = $('screen');
+    screen.addEventListener('keydown', e => {
+      const code = KEYS[e.code];
+      if (code === undefined) return;
+      e.preventDefault();
+      if (held.has(code)) return;      // the emulator repeats a held key itself
+      held.add(code);
+      queued(() => send(code, true));
+    });
+    screen.addEventListener('keyup', e => {
+      const code = KEYS[e.code];
+      if (code === undefined) return;
+      e.preventDefault();
+      if (!held.delete(code)) return;
+      queued(() => send(code, false));
+    });
+    screen.addEventListener('blur', () => {
+      const up = Array.from(held);
+      held = new Set();
+      queued(async () => { for (const code of up) await send(code, false); });
+    });
+    screen.addEventListener('pointerdown', () => screen.focus());
+  }
+
+  const BUTTONS = {
+    clip: () => chord([K.ShiftLeft, K.ShiftRight, K.KeyT]),
+    up: () => chord([K.ArrowUp]),
+    down: () => chord([K.ArrowDown]),
+    left: () => chord([K.ArrowLeft]),
+    right: () => chord([K.ArrowRight]),
+    enter: () => chord([K.Enter]),
+    f11: () => chord([K.F11]),
+    f12: () => chord([K.F12]),
+    sf11: () => chord([K.ShiftLeft, K.F11]),
+    sf12: () => chord([K.ShiftLeft, K.F12]),
+    esc: () => chord([K.Escape]),
+    show9: () => run('SHOW9'),
+    pixor: () => run('PIXOR /T'),
+    ordex: () => run('ORDEX /T'),
+  };
+
+  async function run(command) {
+    if (!ci) return;
+    const now = await ci.getRunningProgram();
+    if (now !== 'COMMAND') {
+      $('status').textContent = now + ' is running: leave it first (Esc or Q).';
+      return;
+    }
+    $('status').textContent = '';
+    await typeText(command + '\r');
+  }
+
+  function buttons() {
+    for (const b of document.querySelectorAll('[data-key]')) {
+      b.addEventListener('pointerdown', e => e.preventDefault());   // keep the screen's focus
+      b.addEventListener('click', async () => {
+        await BUTTONS[b.dataset.key]();
+        $('screen').focus();
+      });
+    }
+    $('afresh').addEventListener('click', async () => {
+      if (!confirm('Start afresh? Drive C: goes back to the files the page came with.')) return;
+      stopWatching = true;
+      await saving;
+      await forgetDrive();
+      location.reload();
+    });
+    $('add').addEventListener('change', e => addFiles(e.target.files));
+    document.addEventListener('dragover', e => { e.preventDefault(); document.body.classList.add('dropping'); });
+    document.addEventListener('dragleave', () => document.body.classList.remove('dropping'));
+    document.addEventListener('drop', e => {
+      e.preventDefault();
+      document.body.classList.remove('dropping');
+      addFiles(e.dataTransfer.files);
+    });
+  }
+
+  // A file's name in DOS form: upper case, at most 8 + 3 characters of
+  // those a DOS name may hold.
+  function dosName(name) {
+    const clean = s => s.toUpperCase().replace(/[^A-Z0-9!#$%&'()@^_`{}~-]/g, '_');
+    const dot = name.lastIndexOf('.');
+    const base = clean(dot > 0 ? name.slice(0, dot) : name).slice(0, 8) || 'FILE';
+    const ext = dot > 0 ? clean(name.slice(dot + 1)).slice(0, 3) : '';
+    return ext ? base + '.' + ext : base;
+  }
+
+  async function addFiles(list) {
+    if (!ci || !list || !list.length) return;
+    const names = [];
+    for (const f of list) {
+      const name = dosName(f.name);
+      const bytes = new Uint8Array(await f.arrayBuffer());
+      await fsDo(() => ci.fsWriteFile(name, bytes));
+      names.push(name === f.name ? name : f.name + ' as ' + name);
+    }
+    $('status').textContent = 'On C:\\ now: ' + names.join(', ') + '.';
+    await refresh(true);
+  }
+
+  // ---- the Clips panel ----------------------------------------------------------
+
+  let urls = [];
+  let lastSignature = '';
+  let chosenList = LIST;
+  let stopWatching = false;
+
+  function blobUrl(bytes, type) {
+    const u = URL.createObjectURL(new Blob([bytes], {type}));
+    urls.push(u);
+    return u;
+  }
+
+  function pngOf(pic) {
+    const canvas = document.createElement('canvas');
+    const rgba = Clips.toRGBA(pic, 1);
+    canvas.width = rgba.width;
+    canvas.height = rgba.height;
+    canvas.getContext('2d').putImageData(new ImageData(rgba.data, rgba.width, rgba.height), 0, 0);
+    return new Promise(resolve => canvas.toBlob(resolve, 'image/png'));
+  }
+
+  function link(text, href, download) {
+    const a = document.createElement('a');
+    a.textContent = text;
+    a.href = href;
+    a.download = download;
+    return a;
+  }
+
+  async function showClips(tree) {
+    const byPath = new Map(tree.files.map(f => [f.path.toUpperCase(), f]));
+    const lists = tree.files.filter(f => /\.LST$/i.test(f.path)).map(f => f.path).sort();
+    if (!lists.includes(chosenList)) chosenList = lists.includes(LIST) ? LIST : (lists[0] || LIST);
+    const select = $('lists');
+    select.replaceChildren(...lists.map(p => new Option('C:\\' + p.replace(/\//g, '\\'), p, false, p === chosenList)));
+
+    // the links of the last round stay good for a while: a click or a
+    // download just begun as the panel is drawn again still gets its file
+    const old = urls;
+    urls = [];
+    setTimeout(() => { for (const u of old) URL.revokeObjectURL(u); }, 60000);
+    const body = $('clips');
+    const rows = [];
+    const folder = chosenList.includes('/') ? chosenList.slice(0, chosenList.lastIndexOf('/') + 1) : '';
+    const entries = byPath.has(chosenList.toUpperCase()) ? Clips.parseList(await readFile(chosenList)) : [];
+    for (const e of entries) {
+      const card = document.createElement('div');
+      card.className = 'clip';
+      const part = (cls, text) => {
+        const el = card.appendChild(document.createElement('div'));
+        el.className = cls;
+        if (text !== undefined) el.textContent = text;
+        return el;
+      };
+      const picture = part('picture');
+      part('name', e.file);
+      part('size', (e.width + 1) + ' \u00d7 ' + (e.height + 1) + ', ' + e.size + ' bytes');
+      part('desc', e.desc.replace(/ +$/, ''));
+      const links = part('links');
+      const f = byPath.get((folder + e.file).toUpperCase());
+      if (!f) {
+        picture.textContent = 'no such file';
+      } else {
+        const bytes = await readFile(f.path);
+        const pic = Clips.decodeGra(bytes);
+        links.appendChild(link('.GRA', blobUrl(bytes, 'application/octet-stream'), e.file));
+        if (pic.error) {
+          picture.textContent = 'not a clip: ' + pic.error;
+        } else {
+          const png = blobUrl(await pngOf(pic), 'image/png');
+          const img = document.createElement('img');
+          img.src = png;
+          img.alt = e.file;
+          img.className = 'preview';
+          // Mode 9's pixels on a 4:3 screen: 6/5 as high as wide
+          img.style.width = Math.min(2 * pic.width, 320) + 'px';
+          img.style.aspectRatio = pic.width + ' / ' + (1.2 * pic.height);
+          picture.appendChild(img);
+          links.append(' ', link('PNG', png, e.file.replace(/\.[^.]*$/, '') + '.PNG'));
+        }
+      }
+      rows.push(card);
+    }
+    body.replaceChildren(...rows);
+    $('noclips').hidden = rows.length > 0;
+    $('noclips').textContent = byPath.has(chosenList.toUpperCase()) ? 'The list is empty.' : 'No clip list yet.';
+
+    // the folder of the list as one zip
+    const zipFolder = folder || '';
+    const inFolder = tree.files.filter(x => zipFolder ? x.path.startsWith(zipFolder) : !x.path.includes('/'));
+    const files = [];
+    if (zipFolder) files.push({name: zipFolder, bytes: new Uint8Array(0)});
+    for (const x of inFolder) files.push({name: x.path, bytes: await readFile(x.path)});
+    const zipName = (zipFolder ? zipFolder.slice(0, -1) : 'C') + '.zip';
+    const zip = $('zip');
+    zip.href = blobUrl(Zip.makeZip(files), 'application/zip');
+    zip.download = zipName;
+    zip.textContent = 'Download the folder ' + (zipFolder ? zipFolder.slice(0, -1) : 'C:\\') + ' as ' + zipName;
+  }
+
+  // One round after another: the watcher's, the visitor's files, a list chosen.
+  let rounds = Promise.resolve();
+  function refresh(force) {
+    const round = rounds.then(() => refreshRound(force));
+    rounds = round.catch(() => {});
+    return round;
+  }
+
+  async function refreshRound(force) {
+    if (!ci) return;
+    const now = await ci.getRunningProgram();
+    const tree = await driveTree();
+    const signature = now + '|' + tree.folders.join(',') + '|' + tree.files.map(f => f.path + ':' + f.size).join(',');
+    // a program that ends (ORDEX writing its list) or a file that comes
+    // or grows: show the clips again and keep the drive
+    if (!force && signature === lastSignature) return;
+    lastSignature = signature;
+    await showClips(tree);
+    await saveDrive(tree);
+  }
+
+  async function watch() {
+    $('lists').addEventListener('change', e => { chosenList = e.target.value; refresh(true); });
+    while (!stopWatching) {
+      try { await refresh(false); } catch (e) { /* the next round tries again */ }
+      await sleep(1000);
+    }
+  }
+
+  function footer() {
+    const e = manifest.emulator;
+    const plain = (text, href) => { const a = document.createElement('a'); a.textContent = text; a.href = href; return a; };
+    $('emulator').replaceChildren(
+      'The machine is ' + e.name + ', from the npm package ' + e.package + ' ' + e.version + ', licensed under the ',
+      plain(e.licence, 'emulators/LICENSE.txt'), '; its source for version ' + e.version + ' is published at ',
+      plain(e.source, e.source), '. Notices of the libraries built into it: ',
+      plain('NOTICES.txt', 'emulators/NOTICES.txt'), '.');
+  }
+
+  // for the page's test: the emulator, and its files through the page's queue
+  window.pixorWeb = {get ci() { return ci; }, readFile, fsTree};
+  keyboard();
+  buttons();
+  boot().catch(e => failed('The emulator did not start (' + e + ').'));
+})();

@@ -1,0 +1,134 @@
+// SPDX-License-Identifier: MIT
+// The page's readers of clip files against the host tools: every clip
+// decoded by web/clips.js gives the pixels of `clipkit topng`, and a clip
+// clipkit refuses is refused; list lines by ORDEX's reading rules; the zip
+// of the Clips panel read back by Python's zipfile.
+//   node web/test/test_clips.js --fbtool FBTOOL --clipkit CLIPKIT
+'use strict';
+const fs = require('fs'), os = require('os'), path = require('path');
+const {execFileSync, spawnSync} = require('child_process');
+const Clips = require('../clips.js');
+const Zip = require('../zip.js');
+const {readPng, firstDifference} = require('./png.js');
+
+const arg = name => {
+  const i = process.argv.indexOf('--' + name);
+  if (i < 0 || i + 1 >= process.argv.length) throw new Error('--' + name + ' is missing');
+  return process.argv[i + 1];
+};
+const fbtool = arg('fbtool'), clipkit = arg('clipkit');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'web-clips-'));
+let failures = 0, checks = 0;
+function check(ok, what) {
+  ++checks;
+  if (!ok) { ++failures; console.log('FAIL: ' + what); }
+}
+
+// ---- clip image files ----------------------------------------------------------
+
+const scene = path.join(work, 'scene.fb');
+execFileSync(fbtool, ['scene', scene]);
+function cut(x1, y1, x2, y2) {
+  const f = path.join(work, 'cut.gra');
+  execFileSync(fbtool, ['gra', scene, x1, y1, x2, y2, f].map(String));
+  return fs.readFileSync(f);
+}
+function header(bits, rows) { const b = Buffer.alloc(4); b.writeUInt16LE(bits, 0); b.writeUInt16LE(rows, 2); return b; }
+
+const oddRows = cut(149, 80, 201, 130);         // odd X, odd width 53
+const withPadding = Buffer.from(oddRows);
+for (let y = 0; y < 51; ++y) withPadding[4 + y * 27 + 26] |= 0x0F;   // the padding nibbles all set
+const clips = [
+  ['whole screen', cut(0, 0, 319, 199)],
+  ['odd X, odd width', oddRows],
+  ['odd X, odd width, padding nibbles set', withPadding],
+  ['odd X, even width', cut(7, 3, 50, 20)],
+  ['odd X, odd width up to the right edge', cut(301, 190, 319, 199)],
+  ['even X, odd width', cut(10, 10, 12, 12)],
+  ['one pixel at odd X', cut(7, 0, 7, 0)],
+  ['one column, the whole height', cut(319, 0, 319, 199)],
+  ['width in bits not a multiple of 4', Buffer.concat([header(4 * 5 + 3, 2), Buffer.from([0x12, 0x34, 0x5F, 0x67, 0x89, 0xAF])])],
+  ['bytes after the picture', Buffer.concat([cut(20, 20, 24, 22), Buffer.from([1, 2, 3, 4, 5])])],
+  ['one byte short', cut(20, 20, 24, 22).subarray(0, 12)],
+  ['width 0', Buffer.concat([header(0, 1), Buffer.from([0x11])])],
+  ['width 321', Buffer.concat([header(4 * 321, 1), Buffer.alloc(161, 0x22)])],
+  ['height 201', Buffer.concat([header(4, 201), Buffer.alloc(201, 0x30)])],
+  ['three bytes', Buffer.from([4, 0, 1])],
+];
+
+for (const [name, bytes] of clips) {
+  const gra = path.join(work, 'clip.gra'), png = path.join(work, 'clip.png');
+  fs.writeFileSync(gra, bytes);
+  fs.rmSync(png, {force: true});
+  const run = spawnSync(clipkit, ['topng', gra, png], {encoding: 'utf8'});
+  const pic = Clips.decodeGra(new Uint8Array(bytes));
+  if (run.status !== 0) {
+    check(run.status === 3, name + ': clipkit topng ended with ' + run.status + ' ' + run.stderr);
+    check(pic.error, name + ': clipkit refuses it (' + run.stderr.trim() + ') but the page decodes it');
+    continue;
+  }
+  if (pic.error) { check(false, name + ': clipkit decodes it but the page refuses it: ' + pic.error); continue; }
+  const want = readPng(fs.readFileSync(png));
+  const rgba = Clips.toRGBA(pic, 1);
+  const got = {width: rgba.width, height: rgba.height, rgb: Buffer.alloc(rgba.width * rgba.height * 3)};
+  for (let i = 0, j = 0; i < rgba.data.length; i += 4, j += 3) {
+    got.rgb[j] = rgba.data[i]; got.rgb[j + 1] = rgba.data[i + 1]; got.rgb[j + 2] = rgba.data[i + 2];
+  }
+  const diff = firstDifference(got, want);
+  check(diff === null, name + ': ' + diff);
+}
+// the padding nibble is never drawn
+check(Buffer.compare(Buffer.from(Clips.decodeGra(oddRows).pixels), Buffer.from(Clips.decodeGra(withPadding).pixels)) === 0,
+      'padding nibbles change the picture');
+
+// ---- clip list lines --------------------------------------------------------------
+
+const line = (name, w, h, size, desc) =>
+  name.padEnd(12) + ' ' + w.padStart(3) + ' ' + h.padStart(3) + ' ' + size.padStart(5) + ' ' + desc.padEnd(40);
+const listCases = [
+  // [what, file text, entries as [file, width, height, size, desc]]
+  ['a line PIXOR writes', line('CLIP1.GRA', '52', '50', '1381', '.'.repeat(40)) + '\r\n',
+   [['CLIP1.GRA', 52, 50, 1381, '.'.repeat(40)]]],
+  ['CR alone ends a line, an empty line is skipped, Ctrl-Z ends the file',
+   line('A1.GRA', '0', '0', '5', 'x') + '\r\r\n' + line('A2.GRA', '1', '1', '6', 'y') + '\x1A' + line('A3.GRA', '1', '1', '6', 'z'),
+   [['A1.GRA', 0, 0, 5, 'x'.padEnd(40)], ['A2.GRA', 1, 1, 6, 'y'.padEnd(40)]]],
+  ['a last line without CR LF, only 67 characters count',
+   line('B.GRA', '319', '199', '32004', 'whole') + 'MORE',
+   [['B.GRA', 319, 199, 32004, 'whole'.padEnd(40)]]],
+  ['numbers: a blank after the digits, hexadecimal, signs, 16 bits',
+   line('X.GRA', ' 5 ', '$1F', '-12', '') + '\r\n' + line('Y.GRA', '+7', 'abc', '99999', 'd') + '\r\n' + 'SHORT',
+   [['X.GRA', 0, 31, -12, ''.padEnd(40)], ['Y.GRA', 7, 0, 99999 - 65536 * 2, 'd'.padEnd(40)], ['SHORT', 0, 0, 0, '']]],
+];
+for (const [what, text, want] of listCases) {
+  const got = Clips.parseList(Uint8Array.from(text, c => c.charCodeAt(0)))
+    .map(e => [e.file, e.width, e.height, e.size, e.desc]);
+  check(JSON.stringify(got) === JSON.stringify(want), 'list: ' + what + ': ' + JSON.stringify(got) + ' instead of ' + JSON.stringify(want));
+}
+
+// ---- the folder as a zip -------------------------------------------------------------
+
+const files = [
+  {name: 'CLIPS/', bytes: new Uint8Array(0)},
+  {name: 'CLIPS/CLIP.LST', bytes: Uint8Array.from(line('CLIP1.GRA', '52', '50', '1381', '.'.repeat(40)) + '\r\n', c => c.charCodeAt(0))},
+  {name: 'CLIPS/CLIP1.GRA', bytes: new Uint8Array(oddRows)},
+  {name: 'CLIPS/EMPTY.GRA', bytes: new Uint8Array(0)},
+];
+const zipPath = path.join(work, 'clips.zip');
+fs.writeFileSync(zipPath, Zip.makeZip(files, new Date(2026, 0, 2, 3, 4, 6)));
+const py = spawnSync('python3', ['-c', `
+import sys, zipfile, json, base64
+z = zipfile.ZipFile(sys.argv[1])
+bad = z.testzip()
+print(json.dumps({"bad": bad, "entries": [[i.filename, i.is_dir(), list(i.date_time), base64.b64encode(z.read(i)).decode()] for i in z.infolist()]}))
+`, zipPath], {encoding: 'utf8'});
+check(py.status === 0, 'zipfile cannot read the zip: ' + py.stderr);
+if (py.status === 0) {
+  const r = JSON.parse(py.stdout);
+  check(r.bad === null, 'zipfile finds a bad entry: ' + r.bad);
+  const want = files.map(f => [f.name, f.name.endsWith('/'), [2026, 1, 2, 3, 4, 6], Buffer.from(f.bytes).toString('base64')]);
+  check(JSON.stringify(r.entries) === JSON.stringify(want), 'zip entries: ' + JSON.stringify(r.entries).slice(0, 300));
+}
+
+fs.rmSync(work, {recursive: true, force: true});
+console.log(failures ? failures + ' of ' + checks + ' checks failed' : 'all ' + checks + ' checks passed');
+process.exit(failures ? 1 : 0);

@@ -1,0 +1,487 @@
+// SPDX-License-Identifier: MIT
+// The web page in headless Chromium, driven with real key events as a
+// visitor would: SHOW9's scene pixel for pixel, a clip cut with PIXOR's hot
+// key, read back through the Clips panel and the emulator's files against
+// the host model, ORDEX viewing it, drive C: after a reload, a visitor's own
+// files, and starting afresh. Every request that is not to the page's own
+// server fails the test.
+//   node web/test/test_page.js --web BUILD/web --fbtool FBTOOL --clipkit CLIPKIT
+//        [--artifacts DIR] [--chromium /usr/bin/chromium]
+// DIR gets page.png (the page after the clips) and, on a failure, the
+// screen and the page at that moment.
+'use strict';
+const fs = require('fs'), os = require('os'), path = require('path'), http = require('http');
+const {execFileSync, spawnSync} = require('child_process');
+const puppeteer = require('puppeteer-core');
+const {readPng, firstDifference} = require('./png.js');
+const {PALETTE} = require('../clips.js');
+
+const opt = (name, fallback) => {
+  const i = process.argv.indexOf('--' + name);
+  if (i >= 0 && i + 1 < process.argv.length) return process.argv[i + 1];
+  if (fallback === undefined) throw new Error('--' + name + ' is missing');
+  return fallback;
+};
+const webDir = path.resolve(opt('web')), fbtool = opt('fbtool'), clipkit = opt('clipkit');
+const chromium = opt('chromium', '/usr/bin/chromium');
+const artifacts = opt('artifacts', '');
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'web-page-'));
+const sleep = ms => new Promise(r => setTimeout(r, ms));
+
+// ---- the host model ----------------------------------------------------------
+
+const sceneFb = path.join(work, 'scene.fb');
+execFileSync(fbtool, ['scene', sceneFb]);
+const fb = fs.readFileSync(sceneFb);
+const fbPixel = (buf, x, y) => {
+  const b = buf[0x2000 * (y & 3) + 160 * (y >> 2) + (x >> 1)];
+  return x & 1 ? b & 15 : b >> 4;
+};
+// A Mode 9 screen as DOSBox-X shows it: 640 x 400, each pixel 2 x 2.
+function screenOf(pixel) {
+  const rgb = Buffer.alloc(640 * 400 * 3);
+  for (let y = 0; y < 400; ++y)
+    for (let x = 0; x < 640; ++x) {
+      const c = PALETTE[pixel(x >> 1, y >> 1)];
+      rgb.set(c, (y * 640 + x) * 3);
+    }
+  return {width: 640, height: 400, rgb};
+}
+const scene = screenOf((x, y) => fbPixel(fb, x, y));
+// PIXOR's cross-hair over the scene: 8 pixels XOR 15 around (cx, cy)
+const ARMS = [[0, -2], [0, -1], [-2, 0], [-1, 0], [1, 0], [2, 0], [0, 1], [0, 2]];
+function crosshair(cx, cy) {
+  const on = new Set(ARMS.map(([dx, dy]) => (cx + dx) + ',' + (cy + dy)));
+  return screenOf((x, y) => fbPixel(fb, x, y) ^ (on.has(x + ',' + y) ? 15 : 0));
+}
+function cut(x1, y1, x2, y2) {
+  const f = path.join(work, `cut-${x1}-${y1}-${x2}-${y2}.gra`);
+  execFileSync(fbtool, ['gra', sceneFb, x1, y1, x2, y2, f].map(String));
+  return fs.readFileSync(f);
+}
+function viewed(gra) {          // ORDEX's View of a clip: PUTPIC at 0, 0 on a cleared screen
+  const g = path.join(work, 'view.gra'), out = path.join(work, 'view.fb');
+  fs.writeFileSync(g, gra);
+  execFileSync(fbtool, ['put', g, out]);
+  const v = fs.readFileSync(out);
+  return screenOf((x, y) => fbPixel(v, x, y));
+}
+function topng(gra) {           // clipkit's PNG of a clip
+  const g = path.join(work, 'topng.gra'), out = path.join(work, 'topng.png');
+  fs.writeFileSync(g, gra);
+  execFileSync(clipkit, ['topng', g, out]);
+  return readPng(fs.readFileSync(out));
+}
+const listLine = (name, x1, y1, x2, y2) => {
+  const w = x2 - x1 + 1, h = y2 - y1 + 1;
+  return name.padEnd(12) + ' ' + String(x2 - x1).padStart(3) + ' ' + String(y2 - y1).padStart(3) + ' ' +
+         String(h * ((w + 1) >> 1) + 4).padStart(5) + ' ' + '.'.repeat(40) + '\r\n';
+};
+
+// fbtool's own rendering of the scene is the one the DOSBox tests compare with
+{
+  const png = path.join(work, 'scene.png');
+  execFileSync(fbtool, ['png', sceneFb, png]);
+  const d = firstDifference(scene, readPng(fs.readFileSync(png)));
+  if (d) throw new Error('the scene drawn here is not fbtool\'s: ' + d);
+}
+
+// ---- the page's server and the browser ---------------------------------------------
+
+const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
+               '.wasm': 'application/wasm', '.txt': 'text/plain', '.png': 'image/png'};
+const server = http.createServer((rq, rs) => {
+  let rel = decodeURIComponent(new URL(rq.url, 'http://x').pathname);
+  if (rel.endsWith('/')) rel += 'index.html';
+  const file = path.join(webDir, path.normalize(rel));
+  if (!file.startsWith(path.resolve(webDir) + path.sep)) { rs.writeHead(403); rs.end(); return; }
+  fs.readFile(file, (err, data) => {
+    if (err) {
+      if (rel !== '/favicon.ico') missing.push(rel);
+      rs.writeHead(404); rs.end(); return;
+    }
+    rs.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
+    rs.end(data);
+  });
+});
+
+const outside = [];        // requests to anything but the page's server
+const missing = [];        // files the page asked for and the server lacks
+let browser = null, page = null, origin = '';
+
+async function launch() {
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                // no name resolves: nothing but the local server can answer
+                '--host-resolver-rules=MAP * ~NOTFOUND, EXCLUDE 127.0.0.1'];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  browser = await puppeteer.launch({
+    executablePath: chromium, headless: true, args, ignoreDefaultArgs: ['--enable-automation'],
+    userDataDir: fs.mkdtempSync(path.join(work, 'profile-')), defaultViewport: {width: 1400, height: 940},
+  });
+  page = await browser.newPage();
+  await page.setRequestInterception(true);
+  page.on('request', rq => {
+    const url = rq.url();
+    if (process.env.WEB_TEST_LOG) console.log('request: ' + url.slice(0, 100));
+    if (url.startsWith(origin + '/') || url.startsWith('blob:' + origin + '/') || url.startsWith('data:')) {
+      rq.continue();
+    } else {
+      outside.push(url);
+      rq.abort('blockedbyclient');
+    }
+  });
+  page.on('pageerror', e => console.log('page error: ' + e.message));
+  page.on('dialog', d => d.accept());
+}
+
+// ---- what the test sees of the page ------------------------------------------------
+
+async function screenNow() {
+  const url = await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
+  return readPng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+}
+
+let lastScreen = null;
+async function waitScreen(want, what, ms = 30000) {
+  const until = Date.now() + ms;
+  for (;;) {
+    lastScreen = await screenNow();
+    const d = firstDifference(lastScreen, want);
+    if (!d) return;
+    if (Date.now() > until) throw new Error(what + ': the screen is not as it should be (' + d + ')');
+    await sleep(50);
+  }
+}
+
+async function waitScreenNot(old, what, ms = 30000) {
+  const until = Date.now() + ms;
+  while (!firstDifference(lastScreen = await screenNow(), old)) {
+    if (Date.now() > until) throw new Error(what + ': the screen stays as it was');
+    await sleep(50);
+  }
+}
+
+const ci = (fn, ...args) => page.evaluate(fn, ...args);
+const running = () => ci(() => pixorWeb.ci.getRunningProgram());
+async function waitProgram(name, ms = 30000) {
+  const until = Date.now() + ms;
+  let now = '';
+  while (Date.now() < until) {
+    if ((now = await running()) === name) return;
+    await sleep(50);
+  }
+  throw new Error('waited for ' + name + ' to run, but ' + now + ' runs');
+}
+async function emulatorFile(p) {
+  return Buffer.from(await ci(async p => Array.from(await pixorWeb.readFile(p)), p));
+}
+async function driveFiles() {
+  return ci(async () => {
+    const out = {};
+    const walk = (n, pre) => { for (const c of n.nodes || []) c.nodes ? walk(c, pre + c.name + '/') : (out[pre + c.name] = c.size); };
+    walk(await pixorWeb.fsTree(), '');
+    return out;
+  });
+}
+// What a link of the page downloads: the entry of FILE in the Clips panel
+// and its link LABEL, or the element of id FILE when LABEL is null.
+async function linkBytes(file, label) {
+  const got = await ci(async (file, label) => {
+    let a = null;
+    if (label === null) {
+      a = document.getElementById(file);
+    } else {
+      for (const card of document.querySelectorAll('#clips .clip'))
+        if (card.querySelector('.name').textContent === file)
+          a = Array.from(card.querySelectorAll('a')).find(x => x.textContent === label);
+    }
+    if (!a) return null;
+    return {download: a.download, bytes: Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer()))};
+  }, file, label);
+  if (!got) throw new Error('no link ' + label + ' for ' + file);
+  return Object.assign(Buffer.from(got.bytes), {download: got.download});
+}
+// The Clips panel's entries: file, size text, description and the links.
+async function panelRows() {
+  return ci(() => Array.from(document.querySelectorAll('#clips .clip'), card => {
+    const text = cls => card.querySelector('.' + cls).textContent;
+    const links = {};
+    for (const a of card.querySelectorAll('a')) links[a.textContent] = {href: a.href, download: a.download};
+    const img = card.querySelector('img.preview');
+    return {file: text('name'), size: text('size'), desc: text('desc'), picture: text('picture'),
+            preview: img ? img.src : null, links};
+  }));
+}
+async function waitPanel(files, what, ms = 30000) {
+  const until = Date.now() + ms;
+  let rows = [];
+  while (Date.now() < until) {
+    rows = await panelRows();
+    if (JSON.stringify(rows.map(r => r.file)) === JSON.stringify(files)) return rows;
+    await sleep(100);
+  }
+  throw new Error(what + ': the Clips panel lists ' + JSON.stringify(rows.map(r => r.file)) + ', not ' + JSON.stringify(files));
+}
+
+// Until drive C: kept in the browser (IndexedDB) holds FILES.
+async function waitKept(files, what, ms = 30000) {
+  const until = Date.now() + ms;
+  let kept = [];
+  while (Date.now() < until) {
+    kept = await ci(() => new Promise(resolve => {
+      const rq = indexedDB.open('pixor-ordex');
+      rq.onerror = () => resolve([]);
+      rq.onsuccess = () => {
+        const db = rq.result;
+        if (!db.objectStoreNames.contains('drive')) { db.close(); resolve([]); return; }
+        const get = db.transaction('drive').objectStore('drive').get('C');
+        get.onsuccess = () => { db.close(); resolve(get.result ? Object.keys(get.result.files) : []); };
+        get.onerror = () => { db.close(); resolve([]); };
+      };
+    }));
+    if (files.every(f => kept.includes(f))) return;
+    await sleep(200);
+  }
+  throw new Error(what + ': the drive kept in the browser holds ' + kept.join(' '));
+}
+
+function same(got, want, what) {
+  if (Buffer.compare(got, want) !== 0) {
+    let i = 0;
+    while (i < got.length && i < want.length && got[i] === want[i]) ++i;
+    throw new Error(what + ': ' + got.length + ' bytes, ' + want.length + ' expected, first difference at byte ' + i);
+  }
+}
+
+const key = (code, delay = 30) => page.keyboard.press(code, {delay});
+async function keys(code, n) { for (let i = 0; i < n; ++i) await key(code); }
+async function withShift(code, n = 1) {
+  await page.keyboard.down('ShiftLeft');
+  await keys(code, n);
+  await page.keyboard.up('ShiftLeft');
+}
+async function hotKey() {
+  await page.keyboard.down('ShiftLeft');
+  await page.keyboard.down('ShiftRight');
+  await key('KeyT', 50);
+  await page.keyboard.up('ShiftRight');
+  await page.keyboard.up('ShiftLeft');
+}
+async function button(name, n = 1) {
+  for (let i = 0; i < n; ++i) await page.click(`#keys [data-key="${name}"]`);
+}
+// Text typed key by key, Shift held for upper case and ':'.
+async function typeKeys(text) {
+  for (const ch of text) {
+    if (ch >= 'a' && ch <= 'z') await key('Key' + ch.toUpperCase());
+    else if (ch >= '0' && ch <= '9') await key('Digit' + ch);
+    else if (ch === ':') await withShift('Semicolon');
+    else if (ch === '\\') await key('Backslash');
+    else if (ch === '\r') await key('Enter');
+    else throw new Error('no key for ' + ch);
+  }
+}
+
+async function waitReady(what) {
+  await page.waitForFunction(() => ['ready', 'failed'].includes(document.body.dataset.state), {timeout: 60000});
+  const state = await ci(() => document.body.dataset.state + ': ' + document.getElementById('status').textContent);
+  if (!state.startsWith('ready')) throw new Error(what + ': the page says ' + state);
+}
+
+// ---- the visit ------------------------------------------------------------------------
+
+async function visit() {
+  await launch();
+
+  // the guard itself: a request elsewhere is caught
+  await page.goto(origin + '/LICENSE.txt');
+  const canary = 'http://canary.invalid/';
+  await ci(async u => { try { await fetch(u); } catch (e) { /* blocked */ } }, canary);
+  if (outside.join() !== canary) throw new Error('the guard against other servers saw ' + JSON.stringify(outside));
+  outside.length = 0;
+
+  // 1. SHOW9's scene with PIXOR resident
+  const t0 = Date.now();
+  await page.goto(origin + '/');
+  await waitScreen(scene, 'SHOW9 at start', 60000);
+  console.log('web: from navigation to SHOW9\'s scene: ' + (Date.now() - t0) + ' ms');
+  await waitReady('start');
+  const text = await ci(() => document.body.innerText);
+  for (const log of ['mounted as local directory', 'DOSBox-X !', 'C:\\>'])
+    if (text.includes(log)) throw new Error('the page shows the emulator\'s output: ' + log);
+  const hint = await ci(() => document.getElementById('hotkey').textContent);
+  if (!/Left Shift \+ Right Shift \+ T/.test(hint)) throw new Error('no hot key line: ' + hint);
+  const footer = await ci(() => document.querySelector('footer').textContent.replace(/\s+/g, ' '));
+  for (const want of ['DOSBox-X', 'emulators 8.4', 'GPL-2.0', 'MIT licence', 'github.com/js-dos/emulators'])
+    if (!footer.includes(want)) throw new Error('the footer does not name ' + want + ': ' + footer);
+  for (const [f, words] of [['LICENSE.txt', ['MIT License']],
+                            ['emulators/LICENSE.txt', ['GNU GENERAL PUBLIC LICENSE', 'Version 2']],
+                            ['emulators/NOTICES.txt', ['DOSBox-X', 'SDL', 'libzip', 'zlib licence']]]) {
+    const r = await ci(async f => { const r = await fetch(f); return {status: r.status, text: await r.text()}; }, f);
+    if (r.status !== 200) throw new Error(f + ': ' + r.status);
+    for (const w of words) if (!r.text.includes(w)) throw new Error(f + ' does not say ' + w);
+  }
+  // the screen at 4:3, whatever the frame's own size
+  const box = await ci(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, r.height]; });
+  if (Math.abs(box[0] / box[1] - 4 / 3) > 0.01) throw new Error('the screen is shown at ' + box.join(' x '));
+
+  // 2. the hot key; the first corner at 149, 80 (odd X), the second at 201,
+  // 130: a clip 53 pixels wide (odd) and 51 high
+  await page.focus('#screen');
+  await hotKey();
+  await waitScreen(crosshair(160, 100), 'the cross-hair after the hot key');
+  await button('sf11', 2);                  // X - 10
+  await page.focus('#screen');
+  await key('ArrowLeft');                   // X - 1
+  await keys('F11', 4);                     // Y - 20
+  await waitScreen(crosshair(149, 80), 'the first corner');
+  await key('Enter');
+  await withShift('F12', 10);               // X + 50
+  await button('right', 2);
+  await button('f12', 10);                  // Y + 50
+  await waitScreen(crosshair(201, 130), 'the second corner');
+  await page.focus('#screen');
+  await key('Enter');
+  await waitScreen(scene, 'SHOW9 after the clip');
+
+  // 3. the clip and the list: the emulator's files, the panel's downloads
+  const clip1 = cut(149, 80, 201, 130);
+  const line1 = listLine('CLIP1.GRA', 149, 80, 201, 130);
+  let rows = await waitPanel(['CLIP1.GRA'], 'after the clip');
+  same(await emulatorFile('CLIPS/CLIP1.GRA'), clip1, 'CLIPS\\CLIP1.GRA in the emulator');
+  same(await emulatorFile('CLIPS/CLIP.LST'), Buffer.from(line1, 'latin1'), 'CLIPS\\CLIP.LST in the emulator');
+  const r1 = rows[0];
+  if (r1.size !== '53 \u00d7 51, 1381 bytes' || r1.desc !== '.'.repeat(40))
+    throw new Error('the panel says ' + JSON.stringify(r1));
+  const gra1 = await linkBytes('CLIP1.GRA', '.GRA');
+  same(gra1, clip1, 'the panel\'s CLIP1.GRA');
+  const png1 = await linkBytes('CLIP1.GRA', 'PNG');
+  if (gra1.download !== 'CLIP1.GRA' || png1.download !== 'CLIP1.PNG')
+    throw new Error('download names ' + gra1.download + ' ' + png1.download);
+  let d = firstDifference(readPng(png1), topng(clip1));
+  if (d) throw new Error('the panel\'s PNG is not clipkit\'s: ' + d);
+  if (r1.preview !== r1.links.PNG.href) throw new Error('the preview is not the PNG');
+  const zip = await linkBytes('zip', null);
+  if (zip.download !== 'CLIPS.zip') throw new Error('the zip is called ' + zip.download);
+  const zipFile = path.join(work, 'clips.zip');
+  fs.writeFileSync(zipFile, zip);
+  const unzip = spawnSync('python3', ['-c', `
+import sys, zipfile, json
+z = zipfile.ZipFile(sys.argv[1])
+assert z.testzip() is None
+print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile], {encoding: 'utf8'});
+  if (unzip.status !== 0) throw new Error('the zip: ' + unzip.stderr);
+  const inZip = JSON.parse(unzip.stdout);
+  const wantZip = {'CLIPS/': '', 'CLIPS/CLIP.LST': Buffer.from(line1, 'latin1').toString('hex'), 'CLIPS/CLIP1.GRA': clip1.toString('hex')};
+  if (JSON.stringify(inZip) !== JSON.stringify(wantZip)) throw new Error('the zip holds ' + Object.keys(inZip).join(', '));
+
+  // 4. ORDEX views the clip: any key leaves SHOW9, the ORDEX button starts it
+  await key('Space');
+  await waitProgram('COMMAND');
+  await button('ordex');
+  await waitProgram('ORDEX');
+  await page.focus('#screen');
+  await typeKeys('clip\rc:\\clips\r');
+  const view = viewed(clip1);
+  for (let tries = 0; ; ++tries) {        // V is lost while the list is still loading
+    await key('KeyV');
+    try {
+      await waitScreen(view, 'ORDEX\'s View of CLIP1.GRA', 5000);
+      break;
+    } catch (e) {
+      if (tries === 3) throw e;
+    }
+  }
+  await key('Space');
+  await waitScreenNot(view, 'ORDEX\'s list after the View');
+  await key('KeyQ');
+  await waitProgram('COMMAND');
+
+  // 5. a visitor's own files: a clip and a list naming it, put on C:\
+  const mine = cut(11, 61, 60, 100);
+  const upload = [[path.join(work, 'my picture.gra'), mine],
+                  [path.join(work, 'mine.lst'), Buffer.from(listLine('MY_PICTU.GRA', 11, 61, 60, 100), 'latin1')]];
+  for (const [f, b] of upload) fs.writeFileSync(f, b);
+  const input = await page.$('#add');
+  await input.uploadFile(...upload.map(u => u[0]));
+  await page.waitForFunction(() => /MY_PICTU\.GRA/.test(document.getElementById('status').textContent), {timeout: 30000});
+  const onDrive = await driveFiles();
+  if (onDrive['MY_PICTU.GRA'] !== mine.length || !('MINE.LST' in onDrive))
+    throw new Error('the visitor\'s files on C: ' + JSON.stringify(onDrive));
+  await page.select('#lists', 'MINE.LST');
+  rows = await waitPanel(['MY_PICTU.GRA'], 'the visitor\'s list');
+  d = firstDifference(readPng(await linkBytes('MY_PICTU.GRA', 'PNG')), topng(mine));
+  if (d) throw new Error('the PNG of the visitor\'s clip: ' + d);
+  await page.select('#lists', 'CLIPS/CLIP.LST');
+  await waitPanel(['CLIP1.GRA'], 'back to CLIP.LST');
+
+  // 6. drive C: after a reload; PIXOR goes on with CLIP2.GRA, and D (the
+  // Clip button, then D) clips the whole screen
+  await waitKept(['CLIPS/CLIP1.GRA', 'CLIPS/CLIP.LST', 'MY_PICTU.GRA', 'MINE.LST'], 'before the reload');
+  const t1 = Date.now();
+  await page.reload();
+  await waitScreen(scene, 'SHOW9 after the reload', 60000);
+  await waitReady('after the reload');
+  console.log('web: from reload to SHOW9\'s scene: ' + (Date.now() - t1) + ' ms');
+  rows = await waitPanel(['CLIP1.GRA'], 'after the reload');
+  same(await linkBytes('CLIP1.GRA', '.GRA'), clip1, 'CLIP1.GRA after the reload');
+  const kept = await driveFiles();
+  if (!('MY_PICTU.GRA' in kept)) throw new Error('the visitor\'s clip is gone after the reload');
+  await button('clip');
+  await waitScreen(crosshair(160, 100), 'the cross-hair after the Clip button');
+  await page.focus('#screen');
+  await key('KeyD');
+  await waitScreen(scene, 'SHOW9 after D');
+  rows = await waitPanel(['CLIP1.GRA', 'CLIP2.GRA'], 'after D');
+  same(await emulatorFile('CLIPS/CLIP2.GRA'), cut(0, 0, 319, 199), 'CLIP2.GRA (the whole screen)');
+  same(await emulatorFile('CLIPS/CLIP.LST'), Buffer.from(line1 + listLine('CLIP2.GRA', 0, 0, 319, 199), 'latin1'),
+       'CLIP.LST with two clips');
+  await page.waitForFunction(() => Array.from(document.querySelectorAll('img.preview')).every(i => i.complete && i.naturalWidth > 0));
+  if (artifacts) {
+    fs.mkdirSync(artifacts, {recursive: true});
+    await page.screenshot({path: path.join(artifacts, 'page.png')});
+  }
+
+  // 7. start afresh: the page's own drive again
+  await Promise.all([page.waitForNavigation({timeout: 60000}), page.click('#afresh')]);
+  await waitScreen(scene, 'SHOW9 after starting afresh', 60000);
+  await waitReady('after starting afresh');
+  const fresh = await driveFiles();
+  const names = Object.keys(fresh).filter(p => !p.startsWith('.jsdos/')).sort();
+  const wantNames = ['CLIPS/CLIP.LST', 'ORDEX.COM', 'PIXOR.COM', 'SAMPLES/DEMO.LST', 'SAMPLES/DEMO1.GRA', 'SAMPLES/DEMO2.GRA',
+                     'SAMPLES/DEMO3.GRA', 'SAMPLES/DEMO4.GRA', 'SAMPLES/DEMO5.GRA', 'SAMPLES/DEMO6.GRA', 'SHOW9.COM'];
+  if (JSON.stringify(names) !== JSON.stringify(wantNames)) throw new Error('after starting afresh C: holds ' + names.join(' '));
+  if (fresh['CLIPS/CLIP.LST'] !== 0) throw new Error('after starting afresh CLIP.LST is not empty');
+  for (const f of ['SAMPLES/DEMO.LST', 'SAMPLES/DEMO1.GRA'])
+    same(await emulatorFile(f), fs.readFileSync(path.join(webDir, 'drive', f)), f + ' after starting afresh');
+}
+
+server.listen(0, '127.0.0.1', async () => {
+  origin = 'http://127.0.0.1:' + server.address().port;
+  let failed = null;
+  try {
+    await visit();
+  } catch (e) {
+    failed = e;
+  }
+  if (!failed && outside.length) failed = new Error('requests to other servers: ' + outside.join(' '));
+  if (!failed && missing.length) failed = new Error('files the page lacks: ' + missing.join(' '));
+  if (failed && artifacts && page) {
+    fs.mkdirSync(artifacts, {recursive: true});
+    try {
+      await page.screenshot({path: path.join(artifacts, 'failed-page.png')});
+      fs.writeFileSync(path.join(artifacts, 'failed-screen.png'),
+                       Buffer.from((await page.evaluate(() => document.getElementById('screen').toDataURL())).split(',')[1], 'base64'));
+    } catch (e) { /* the page is gone */ }
+  }
+  if (browser) await browser.close();
+  server.close();
+  fs.rmSync(work, {recursive: true, force: true});
+  if (failed) {
+    console.log('FAIL: ' + (failed.stack || failed));
+    process.exit(1);
+  }
+  console.log('web: the page passed every step');
+  process.exit(0);
+});
