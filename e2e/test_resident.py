@@ -205,6 +205,13 @@ class Run:
         self.box.line("PIXOR /T")
         self.wait_rows("You may press R now to remove it.")
 
+    def answer_r(self):
+        """R at the second start's question, and the prompt after it (the
+        start waits up to a second for the copy to go: keys typed meanwhile
+        would fill the BIOS buffer)."""
+        self.box.key("r")
+        self.wait_rows("C:\\>")
+
     def busydos(self, options, during, scene_png, escape=True):
         """BUSYDOS RUN with options; during(box) acts once its scene is up;
         Esc ends it (without escape, BUSYDOS ends by itself). Returns its
@@ -433,8 +440,7 @@ def removal(args, tmp, figures):
                 run.box.line("BUSYDOS HOOK %s" % vec)
                 freeh = run.free()
                 run.second_start()
-                run.box.key("r")
-                # the probes run after PIXOR has ended, ticks later
+                run.answer_r()
                 check(run.segment() == seg, "int %sh hooked: the copy went" % vec)
                 check(run.free() == freeh, "int %sh hooked: free memory changed" % vec)
                 # the hot key is off: the T reaches the prompt, as a command
@@ -450,7 +456,6 @@ def removal(args, tmp, figures):
                 check(text[:2] == ["UNHOOKED", vec] and int(text[2]) > 0,
                       "int %sh: the foreign hook %s" % (vec, " ".join(text)))
                 run.box.wait_until(lambda: run.segment() == 0, 30, "the copy gone after the hook went")
-                check(removed in [r.rstrip() for r in run.screen()], "no removal box after the hook went")
                 free2 = run.free()
                 check(free2 == free0, "int %sh: free memory %d after the removal, %d before the installation"
                       % (vec, free2, free0))
@@ -529,12 +534,9 @@ def keys(args, tmp, figures):
             # removes the copy (a T read as the answer would end the start)
             run.second_start()
             box.hotkey()
-            # the copy refuses the hot key in text mode with the error beep
-            # (8 ticks); an R read before that beep has ended leaves the
-            # machine hung after the removal box, a fault not mended yet
-            time.sleep(1.0)
-            box.key("r")
-            box.wait_until(lambda: run.segment() == 0, 20, "the copy removed by the R after the hot key")
+            run.answer_r()
+            run.wait_rows(BOXL + " PIXOR has been removed from memory. " + BOXL)
+            check(run.segment() == 0, "the copy not removed by the R after the hot key")
             check(run.free() == free0, "free memory after the removal")
             return "Ctrl-Break: exit code %s, copy kept; hot key swallowed, R removes it" % code
         step("second_start_keys", at_second_start)

@@ -11,7 +11,7 @@ if(TARGET PIXOR_com AND TARGET ORDEX_com AND TARGET SHOW9_com AND TARGET fbtool 
   # the same tour on DOSBox-X (the npm package's, in Node)
   add_test(NAME e2e.tour.dosbox-x
            COMMAND ${E2E_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/tour.py --emulator dosbox-x
-                   --dos ${DOS_OUTPUT_DIR} --host $<TARGET_FILE_DIR:fbtool>
+                   --build ${CMAKE_BINARY_DIR}
                    --out ${E2E_ARTIFACTS}/tour-dosbox-x)
   set_tests_properties(e2e.tour.dosbox-x PROPERTIES LABELS e2e TIMEOUT 240)
 endif()

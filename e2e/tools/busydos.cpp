@@ -153,10 +153,11 @@ void findflags()
 
 [[noreturn]] void stayresident()
 {
-    const uint16_t env = *(volatile uint16_t*)0x2C;
+    uint16_t env;   // the PSP's environment segment (DS:002Ch)
+    asm volatile("movw 0x2c, %0" : "=r"(env));
     if (env) {
         asm volatile("pushw %%es; mov %w1, %%es; int $0x21; popw %%es" :: "a"((uint16_t)0x4900), "r"(env) : "cc");
-        *(volatile uint16_t*)0x2C = 0;
+        asm volatile("movw $0, 0x2c" ::: "memory");
     }
     dosrt_restore_vectors();
     asm volatile("int $0x21" :: "a"((uint16_t)0x3100), "d"(plat::program_paragraphs()));
