@@ -560,6 +560,19 @@ def keys(args, tmp, figures):
             return "one pop-up, one clip, the second stroke swallowed"
         step("hotkey_during_popup", during_popup)
 
+        def old_keyboard():
+            # the BIOS without the enhanced keyboard (0040:0096 bit 4 off, K):
+            # the pop-up reads with int 16h fn 00h, which drops F12 (down by
+            # five); the arrows and Enter work
+            out = os.path.join(tmp, "old-kbd.gra")
+            subprocess.run([args.fbtool, "gra", scene_fb, "160", "100", "162", "101", out], check=True)
+            with open(out, "rb") as f:
+                want = f.read()
+            popup_case(run, lambda d: run.busydos("K", d, scene_png), scene_png,
+                       ["F12", "Return", "Right", "Right", "Down", "Return"], "ABCD2.GRA", want)
+            return "F12 dropped, arrows and Enter read: the clip (160,100)-(162,101)"
+        step("popup_without_enhanced_keyboard", old_keyboard)
+
         if exact:
             def refused():
                 combos = [("Shift_L", "Shift_R", "Control_L"), ("Shift_L", "Shift_R", "Alt_L"),
@@ -573,7 +586,8 @@ def keys(args, tmp, figures):
                 check(got == [0x1414, 0x1400, 0x1454, 0x1454],
                       "T strokes that reached the program: %s (Ctrl-T, Alt-T, T, T)" % ["%04X" % k for k in got])
                 check(rec.strokes == 0 and not rec.stretches("P"), "a pop-up showed (%d strokes seen)" % rec.strokes)
-                check(run.box.listdir("CLIPS") == ["ABCD.LST", "ABCD1.GRA"], "files: %s" % run.box.listdir("CLIPS"))
+                check(run.box.listdir("CLIPS") == ["ABCD.LST", "ABCD1.GRA", "ABCD2.GRA"],
+                      "files: %s" % run.box.listdir("CLIPS"))
                 return "refused: Ctrl, Alt, Left Shift alone, Right Shift alone"
             step("hotkey_refusals", refused)
         else:
