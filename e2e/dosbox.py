@@ -526,12 +526,13 @@ class DOSBox:
             time.sleep(interval)
 
     def wait_file(self, name, timeout=20.0, settle=0.3):
-        """Waits until name (any case) exists on the mounted folder and its size
-        has stayed the same for settle seconds; returns its path."""
+        """Waits until name (any case; "CLIPS/NAME" in a folder) exists on the
+        mounted folder and its size has stayed the same for settle seconds;
+        returns its path."""
         last = [None, 0.0]
 
         def ready():
-            p = find_file(self.folder, name)
+            p = self.find(name)
             if p is None:
                 return None
             size = os.path.getsize(p)
@@ -547,11 +548,39 @@ class DOSBox:
 
     def read_text(self, name):
         """Text of name (any case) on the mounted folder, or None if missing."""
-        p = find_file(self.folder, name)
+        p = self.find(name)
         if p is None:
             return None
         with open(p, "rb") as f:
             return f.read().decode("cp437")
+
+    def sync(self, fresh=(), everything=False):
+        """The drive is the host folder itself: nothing to mirror (JsDOS
+        copies its emulator's drive here)."""
+
+    def find(self, name):
+        """The host path of name on the drive ("CLIPS/ABCD1.GRA"; any case), or None."""
+        head, tail = os.path.split(name.replace("\\", "/"))
+        folder = self.folder
+        for part in [p for p in head.split("/") if p]:
+            folder = find_file(folder, part)
+            if folder is None:
+                return None
+        return find_file(folder, tail)
+
+    def listdir(self, sub=""):
+        """The names in a folder of the drive (sorted), [] when it is missing."""
+        folder = self.find(sub) if sub else self.folder
+        try:
+            return sorted(os.listdir(folder)) if folder else []
+        except FileNotFoundError:
+            return []
+
+    def remove(self, name):
+        """Deletes a file of the drive (from the host side), if it is there."""
+        p = self.find(name)
+        if p is not None:
+            os.remove(p)
 
     def exit_code(self, tag):
         """The exit code recorded by errorlevel_lines(tag): an int, or None
@@ -612,6 +641,21 @@ class DOSBox:
         except subprocess.TimeoutExpired:
             self._failed = True
             raise Timeout("DOSBox did not end within %.0f s" % timeout)
+
+
+EMULATORS = ("dosbox", "dosbox-x")
+
+
+def emulator(name):
+    """The class of a run on the emulator called name: "dosbox" (Debian's,
+    under Xvfb, this module) or "dosbox-x" (the npm package's, in Node,
+    jsdos.py). Both take the same arguments and calls."""
+    if name == "dosbox":
+        return DOSBox
+    if name == "dosbox-x":
+        from jsdos import JsDOS
+        return JsDOS
+    raise ValueError("no emulator %r (%s)" % (name, ", ".join(EMULATORS)))
 
 
 def errorlevel_lines(tag, codes=(0, 1, 255)):

@@ -29,21 +29,23 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dosbox import DOSBox, DOSBoxError, FRAME_W, FRAME_H  # noqa: E402
+from dosbox import DOSBoxError, FRAME_W, FRAME_H, emulator  # noqa: E402
 from mode9 import PALETTE  # noqa: E402
 import ordex_scenario as scenario  # noqa: E402
 from ordex_scenario import read  # noqa: E402
 
 # DOSBox opens a redirection even when the IF is false: the exit code is
-# the content of whichever file is not empty.
+# the content of whichever file is not empty. DONE.TXT tells that the lines
+# have run (DOSBox also ends with exit; the npm package's emulators stay up,
+# and their drive is read while they run).
 COMMANDS = [
     "ORDEX /T",
     "IF ERRORLEVEL 255 ECHO 255> RC255.TXT",
     "IF NOT ERRORLEVEL 1 ECHO 0> RC0.TXT",
-    "exit",
+    "ECHO done> DONE.TXT",
 ]
 
-HARNESS_FILES = frozenset({"ORDEX.COM", "RC255.TXT", "RC0.TXT"})
+HARNESS_FILES = frozenset({"ORDEX.COM", "RC255.TXT", "RC0.TXT", "DONE.TXT"})
 
 
 # ---- images --------------------------------------------------------------------------
@@ -112,15 +114,16 @@ def run_scenario(name, args, tmp, steps, problems):
         problems.append("%s: the run on the virtual machine failed" % name)
         return made, drive, expect
     try:
-        drive_in_dosbox(name, drive, expect, steps, os.path.join(base, "artifacts"), problems)
+        drive_in_dosbox(name, args.emulator, drive, expect, steps, os.path.join(base, "artifacts"), problems)
     except DOSBoxError as e:
         problems.append("%s: %s (artifacts in %s)" % (name, e, os.path.join(base, "artifacts")))
     return made, drive, expect
 
 
-def drive_in_dosbox(name, drive, expect, steps, artifacts, problems):
-    """Types the steps in DOSBox, each once the screen is the one expected."""
-    with DOSBox(drive, COMMANDS, artifacts=artifacts, start_timeout=40) as box:
+def drive_in_dosbox(name, emu, drive, expect, steps, artifacts, problems):
+    """Types the steps in the emulator, each once the screen is the one expected."""
+    commands = COMMANDS + (["exit"] if emu == "dosbox" else [])
+    with emulator(emu)(drive, commands, artifacts=artifacts, start_timeout=40) as box:
         for i, step, path, picture in scenario.expected_screens(expect, steps):
             if picture:
                 want, check = read(path), mode9_mismatches
@@ -141,7 +144,10 @@ def drive_in_dosbox(name, drive, expect, steps, artifacts, problems):
             if step is not None:
                 time.sleep(0.2)
                 box.key(*step.split(), delay=50)
-        box.wait_exit(30)
+        box.wait_file("DONE.TXT", timeout=30)
+        box.sync(everything=True)
+        if emu == "dosbox":
+            box.wait_exit(30)
 
 
 def exit_code(drive):
@@ -151,8 +157,15 @@ def exit_code(drive):
                    for f in ("RC0.TXT", "RC255.TXT") if f in got)
 
 
-def check_folder(name, drive, expect, want_files, want_list, want_code, problems):
-    scenario.check_folder(name, drive, expect, exit_code(drive), want_files, want_list, want_code,
+def check_folder(name, drive, expect, want_files, want_list, want_code, problems, shown_code=None):
+    """shown_code: the exit code the emulator reports where it differs from
+    the program's (want_code, which the virtual machine must give)."""
+    rc = exit_code(drive)
+    if shown_code is not None:
+        if rc != str(shown_code):
+            problems.append("%s: exit code %s, the emulator reports %s here" % (name, rc, shown_code))
+        rc = str(want_code)
+    scenario.check_folder(name, drive, expect, rc, want_files, want_list, want_code,
                           problems, harness=HARNESS_FILES, needed={"ORDEX.COM"})
 
 
@@ -161,10 +174,11 @@ def main():
     ap.add_argument("--com", required=True)
     ap.add_argument("--tool", required=True)
     ap.add_argument("--keep", action="store_true")
+    ap.add_argument("--emulator", default="dosbox", help="dosbox (default) or dosbox-x")
     args = ap.parse_args()
     args.com = os.path.abspath(args.com)
     args.tool = os.path.abspath(args.tool)
-    for prog in ("dosbox", "Xvfb", "xdotool", "import"):
+    for prog in ("dosbox", "Xvfb", "xdotool", "import") if args.emulator == "dosbox" else ("node", "convert"):
         if not shutil.which(prog):
             print("missing program:", prog)
             return 1
@@ -181,7 +195,10 @@ def main():
         made, drive, expect = run_scenario("run2", args, tmp, scenario.RUN2_STEPS, problems)
         files, want = scenario.run2_want(made)
         if not problems:
-            check_folder("run2", drive, expect, files, want, 255, problems)
+            # DOSBox-X reports exit code 0 for a program that ends after a
+            # Ctrl-Break, whatever code it ends with (PLATTEST BRK: 255 there too)
+            check_folder("run2", drive, expect, files, want, 255, problems,
+                         shown_code=None if args.emulator == "dosbox" else 0)
             prompt = os.path.join(expect, "screen%d.txt" % scenario.RUN2_PROMPT_SCREEN)
             row5 = scenario.screen_row(prompt, 5)
             if row5 != scenario.SAVE_PROMPT:

@@ -36,7 +36,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dosbox import DOSBox, DOSBoxError, compare_images, find_file, make_drive  # noqa: E402
+from dosbox import DOSBoxError, emulator, make_drive  # noqa: E402
 
 STACKFILL = 0x5A
 STREAMBYTES = 644               # pixor.h: the stream buffer, then the pop-up stack
@@ -76,10 +76,10 @@ class Session:
         self.n = 0
 
     def path(self, name):
-        return find_file(self.drive, name)
+        return self.box.find(name)
 
     def clips(self, name):
-        return find_file(os.path.join(self.drive, "CLIPS"), name)
+        return self.box.find("CLIPS/" + name)
 
     def probe(self, *args, timeout=20):
         """Runs PIXPROBE with an output file of its own; returns its bytes."""
@@ -89,7 +89,7 @@ class Session:
         p = self.box.wait_file(out, timeout=timeout)
         with open(p, "rb") as f:
             data = f.read()
-        os.remove(p)
+        self.box.remove(out)
         return data
 
     def free(self):
@@ -168,7 +168,7 @@ def run1(args, tmp, figures):
 
     scratch = mapsymbol(os.path.join(args.dos, "PIXOR.map"), "SCRATCH")
 
-    with DOSBox(drive, [], artifacts=os.path.join(args.artifacts, "run1"), keep=args.keep) as box:
+    with emulator(args.emulator)(drive, [], artifacts=os.path.join(args.artifacts, "run1"), keep=args.keep) as box:
         s = Session(box, drive, args)
         time.sleep(1.0)
         free0 = s.free()
@@ -246,8 +246,8 @@ def run1(args, tmp, figures):
         time.sleep(1.0)
         box.hotkey()
         time.sleep(2.0)
-        check(sorted(os.listdir(os.path.join(drive, "CLIPS"))) == ["ABCD.LST", "ABCD1.GRA", "ABCD2.GRA", "ABCD3.GRA"],
-              "files after the hot key in text mode: %s" % os.listdir(os.path.join(drive, "CLIPS")))
+        check(box.listdir("CLIPS") == ["ABCD.LST", "ABCD1.GRA", "ABCD2.GRA", "ABCD3.GRA"],
+              "files after the hot key in text mode: %s" % box.listdir("CLIPS"))
         s.free()
 
         # A second start with R: removed, memory back as before. The second
@@ -310,7 +310,7 @@ def run2(args, tmp, figures):
     subprocess.run([args.fbtool, "png", scene_fb, scene_png], check=True)
     moves = [["Right"], ["Left", "Left"], ["Up"], ["Down", "Down", "Down"], ["F11"], ["shift+F12"], []]
     scratch = mapsymbol(os.path.join(args.dos, "PIXOR.map"), "SCRATCH")
-    with DOSBox(drive, [], artifacts=os.path.join(args.artifacts, "run2"), keep=args.keep) as box:
+    with emulator(args.emulator)(drive, [], artifacts=os.path.join(args.artifacts, "run2"), keep=args.keep) as box:
         s = Session(box, drive, args)
         time.sleep(1.0)
         free0 = s.free()
@@ -363,7 +363,7 @@ def measure(args, tmp, figures):
     mapfile = os.path.join(args.dos, "PIXOR.map")
     figures["RESIDENTSIZE_paragraphs"] = (mapsymbol(mapfile, "__resident_end") + 15) // 16
     scratch = mapsymbol(mapfile, "SCRATCH")
-    with DOSBox(drive, [], artifacts=os.path.join(args.artifacts, "measure"), keep=args.keep) as box:
+    with emulator(args.emulator)(drive, [], artifacts=os.path.join(args.artifacts, "measure"), keep=args.keep) as box:
         s = Session(box, drive, args)
         time.sleep(1.0)
         free0 = s.free()
@@ -390,6 +390,7 @@ def main():
     ap.add_argument("--keep", action="store_true")
     ap.add_argument("--measure", action="store_true")
     ap.add_argument("--only", choices=["1", "2"])
+    ap.add_argument("--emulator", default="dosbox", help="dosbox (default) or dosbox-x")
     args = ap.parse_args()
     tmp = tempfile.mkdtemp(prefix="test_pixor-")
     if args.artifacts is None:
@@ -405,6 +406,7 @@ def main():
             run(args, tmp, figures)
         except (Problem, DOSBoxError) as e:
             problems.append("%s: %s" % (run.__name__, e))
+    print("emulator: %s" % args.emulator)
     for k, v in figures.items():
         print("%s: %s" % (k, v))
     if "resident_paragraphs" in figures:

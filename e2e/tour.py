@@ -35,7 +35,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from dosbox import DOSBox, DOSBoxError, FRAME_W, FRAME_H, compare_images, find_file  # noqa: E402
+from dosbox import DOSBoxError, FRAME_W, FRAME_H, compare_images, emulator  # noqa: E402
 import mode9  # noqa: E402
 
 PALETTE = [bytes(c) for c in mode9.PALETTE]
@@ -194,11 +194,15 @@ class StepFailed(Exception):
     pass
 
 
-def font_commands(folder):
+def font_commands(folder, on_drive=False):
     """Autoexec lines that show every glyph on a cleared screen (GLYPHS.TXT,
-    written into folder, mounted as D:); learn_font reads them after."""
+    written into folder, mounted as D:; with on_drive, folder is the drive C:
+    itself, as for an emulator that mounts no other host folder); learn_font
+    reads them after."""
     with open(os.path.join(folder, "GLYPHS.TXT"), "wb") as f:
         f.write(glyph_file())
+    if on_drive:
+        return ["@echo off", "cls", r"type C:\GLYPHS.TXT"]
     return ["@echo off", 'mount d "%s"' % folder, "cls", r"type D:\GLYPHS.TXT"]
 
 
@@ -307,6 +311,13 @@ class Tour:
 
     # ---- helpers --------------------------------------------------------------
 
+    def find(self, name):
+        """The host path of CLIPS\\name on the drive, or None."""
+        return self.box.find(CLIPDIR + "/" + name)
+
+    def clip_files(self):
+        return self.box.listdir(CLIPDIR)
+
     def tool(self, name, *args):
         r = subprocess.run([os.path.join(self.host, name)] + [str(a) for a in args],
                            capture_output=True, text=True)
@@ -345,19 +356,19 @@ class Tour:
             raise StepFailed("%s: %s" % (what, e))
 
     def wait_clip(self, name, want):
-        p = self.box.wait_until(lambda: find_file(self.clips, name), 15, "CLIPS\\" + name)
+        p = self.box.wait_until(lambda: self.find(name), 15, "CLIPS\\" + name)
         self.box.wait_until(lambda: os.path.getsize(p) == len(want), 10, "%s of %d bytes" % (name, len(want)))
         if read(p) != want:
             raise StepFailed("%s is not the rectangle cut from the scene by GETPIC" % name)
 
     def wait_list(self, want):
         def same():
-            p = find_file(self.clips, CLIPNAME + ".LST")
+            p = self.find(CLIPNAME + ".LST")
             return p is not None and read(p) == want
         try:
             self.box.wait_until(same, 15, "the list")
         except DOSBoxError:
-            p = find_file(self.clips, CLIPNAME + ".LST")
+            p = self.find(CLIPNAME + ".LST")
             raise StepFailed("%s.LST holds %r, expected %r" % (CLIPNAME, p and read(p), want))
 
     def wait_prompt(self, prompt, what, timeout=10):
@@ -414,8 +425,9 @@ class Tour:
     def run(self):
         self.step = "prepare"
         self.prepare()
-        commands = font_commands(self.helper) + ["set PATH=Z:\\;C:\\"]
-        with DOSBox(self.drive, commands, artifacts=os.path.join(self.out, "failed")) as box:
+        jsdos = self.args.emulator != "dosbox"
+        commands = font_commands(self.drive if jsdos else self.helper, on_drive=jsdos) + ["set PATH=Z:\\;C:\\"]
+        with emulator(self.args.emulator)(self.drive, commands, artifacts=os.path.join(self.out, "failed")) as box:
             self.box = box
             try:
                 for name, fn in self.steps():
@@ -425,9 +437,10 @@ class Tour:
             except BaseException:
                 box.mark_failed()
                 raise
-            self.step = "exit"
-            box.line("exit")
-            box.wait_exit(20)
+            if not jsdos:       # the npm package's emulators stay up after exit
+                self.step = "exit"
+                box.line("exit")
+                box.wait_exit(20)
 
     def steps(self):
         return [("learn the font", self.learn_font),
@@ -466,7 +479,7 @@ class Tour:
         s.put(4, 1, "  HotKey to clip a Mode 9 screen:")
         s.put(5, 1, "  [LeftShift] + [RightShift] + T")
         self.wait_text(s, "the installed report")
-        lst = self.box.wait_until(lambda: find_file(self.clips, CLIPNAME + ".LST"), 10, "CLIPS\\TOUR.LST")
+        lst = self.box.wait_until(lambda: self.find(CLIPNAME + ".LST"), 10, "CLIPS\\TOUR.LST")
         if os.path.getsize(lst) != 0:
             raise StepFailed("the new list is not empty")
         time.sleep(0.3)
@@ -519,6 +532,7 @@ class Tour:
     def ordex(self):
         # the same keys on the virtual machine give the screens to expect
         made = os.path.join(self.work, "ordex-in")
+        self.clip_files()          # the drive mirrored into self.clips
         shutil.copytree(self.clips, made)
         steps = os.path.join(self.work, "ordex-steps.txt")
         with open(steps, "w") as f:
@@ -566,9 +580,9 @@ class Tour:
         self.lines = want
         self.wait_list(b"".join(want))
         vm = os.path.join(expect, "drive")
-        if sorted(os.listdir(vm)) != sorted(os.listdir(self.clips)):
+        if sorted(os.listdir(vm)) != self.clip_files():
             raise StepFailed("CLIPS holds %s, the virtual machine's run %s"
-                             % (sorted(os.listdir(self.clips)), sorted(os.listdir(vm))))
+                             % (self.clip_files(), sorted(os.listdir(vm))))
         for name in os.listdir(vm):
             if read(os.path.join(vm, name)) != read(os.path.join(self.clips, name)):
                 raise StepFailed("%s differs from the virtual machine's run" % name)
@@ -587,7 +601,7 @@ class Tour:
         self.shot("pixor-removed")
 
     def after_removal(self):
-        before = sorted(os.listdir(self.clips))
+        before = self.clip_files()
         self.prompt_line("cls")
         self.prompt_line("SHOW9")
         self.wait_frame(self.scene_rgb, "SHOW9's test scene")
@@ -595,8 +609,8 @@ class Tour:
         self.box.hotkey()
         self.wait_prompt("C:\\>", "the DOS prompt: the hot key's T ended SHOW9")
         time.sleep(0.5)
-        if sorted(os.listdir(self.clips)) != before:
-            raise StepFailed("files after the removal: %s" % sorted(os.listdir(self.clips)))
+        if self.clip_files() != before:
+            raise StepFailed("files after the removal: %s" % self.clip_files())
         self.wait_list(b"".join(self.lines))
         self.shot("after-removal")
 
@@ -633,6 +647,7 @@ def main():
     ap.add_argument("--build", default=os.path.join(repo, "build"))
     ap.add_argument("--out", default=None, help="default: BUILD/demo")
     ap.add_argument("--pictures", default=None, help="store the README pictures here")
+    ap.add_argument("--emulator", default="dosbox", help="dosbox (default) or dosbox-x")
     args = ap.parse_args()
     args.build = os.path.abspath(args.build)
     args.out = os.path.abspath(args.out or os.path.join(args.build, "demo"))
@@ -648,8 +663,8 @@ def main():
         return 1
     finally:
         shutil.rmtree(tour.work, ignore_errors=True)
-    report = ["tour: the real PIXOR.COM, ORDEX.COM and SHOW9.COM in DOSBox (machine=tandy), %.0f s:"
-              % (time.monotonic() - t0)]
+    report = ["tour: the real PIXOR.COM, ORDEX.COM and SHOW9.COM in %s (machine=tandy), %.0f s:"
+              % ({"dosbox": "DOSBox"}.get(args.emulator, "DOSBox-X"), time.monotonic() - t0)]
     report += ["  %d. %s: checked" % (i, name) for i, name in enumerate(tour.done, 1)]
     report.append("screenshots:")
     report += ["  " + p for _, p in tour.shots]

@@ -9,6 +9,8 @@
 //                                the resident copy's segment) into NAME
 //   PIXPROBE SCREEN NAME         the characters of the 80 x 25 text screen
 //                                (B800:0000), one line of text per row
+//   PIXPROBE CURSOR NAME         the video mode and the cursor's start and end
+//                                lines (BIOS data 0040:0049, 0040:0061, 0040:0060)
 //
 // The start-up has already shrunk this program's block to its size, so the
 // free-memory answer is DOS's largest block with only PIXPROBE loaded.
@@ -124,6 +126,9 @@ void program_main()
             line[81] = '\n';
             plat::f_write(h, line, 82);
         }
+    } else if (same(cmd, "CURSOR")) {
+        static const uint32_t AT[3] = {0x449, 0x461, 0x460};
+        for (uint32_t a : AT) writenumber(h, plat::peek_phys(a));
     } else if (same(cmd, "DUMP")) {
         nextword();
         uint16_t seg = number(word);

@@ -401,7 +401,7 @@ TEST_F(Residency, HotKeyNeedsBothShiftsAndNeitherCtrlNorAlt)
 }
 
 // The states in which DOS counts as busy, each set and cleared as the
-// DOSBox test's program does (e2e/test_busy.py): InDOS, the critical-error
+// DOSBox test's program does (e2e/test_resident.py): InDOS, the critical-error
 // flag, a BIOS disk call in progress.
 struct BusyCase {
     const char* name;

@@ -1,0 +1,354 @@
+"""The second backend of the harness: DOSBox-X (or the other DOSBox) of the npm
+package `emulators`, run headless in Node by e2e/emu.js.
+
+    from jsdos import JsDOS
+    with JsDOS(folder, ["SHOW9"], artifacts="out/show9") as box:   # as DOSBox(...)
+        box.wait_frame_matches(scene_png)
+
+JsDOS has the calls of dosbox.DOSBox (keys by X keysym names, frames of
+640 x 400 RGB bytes, screenshots, the waits, exit codes), so a test takes
+either class (dosbox.emulator() picks one by name). The drive lives inside
+the emulator: the files of `folder` are copied in at the start, and the
+harness mirrors the drive back into `folder` whenever it looks at files
+(find, wait_file, read_text, listdir, sync), so tests read the host folder
+as with DOSBox. Key events are exact (queued with timestamps, none lost), so
+held keys and combinations need no timing margins. Standard library only;
+Node and the package come from scripts/deps.sh (npm ci in the repository).
+"""
+
+import json
+import os
+import select
+import shutil
+import subprocess
+import tempfile
+import time
+
+from dosbox import (DEFAULT_CYCLES, FRAME_H, FRAME_W, DOSBox, DOSBoxError, Timeout,
+                    _die_with_parent, _install_term_handler, _kill_group, _live, find_file)
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO = os.path.dirname(HERE)
+EMU_JS = os.path.join(HERE, "emu.js")
+
+# The js-dos key table (the codes of a GLFW key).
+KEYS = {
+    "Escape": 256, "Return": 257, "Tab": 258, "BackSpace": 259, "Insert": 260, "Delete": 261,
+    "Right": 262, "Left": 263, "Down": 264, "Up": 265, "Prior": 266, "Next": 267,
+    "Home": 268, "End": 269, "Caps_Lock": 280, "Scroll_Lock": 281, "Num_Lock": 282,
+    "Pause": 284, "space": 32, "KP_Multiply": 332, "KP_Subtract": 333, "KP_Add": 334,
+    "KP_Enter": 335, "Shift_L": 340, "Control_L": 341, "Alt_L": 342, "Shift_R": 344,
+    "Control_R": 345, "Alt_R": 346, "shift": 340, "ctrl": 341, "alt": 342,
+}
+for _i in range(12):
+    KEYS["F%d" % (_i + 1)] = 290 + _i
+# characters: (code, with Shift)
+CHARS = {" ": (32, False), "'": (39, False), ",": (44, False), "-": (45, False), ".": (46, False),
+         "/": (47, False), ";": (59, False), "=": (61, False), "[": (91, False), "\\": (92, False),
+         "]": (93, False), "`": (96, False), ":": (59, True), "_": (45, True), ">": (46, True),
+         "<": (44, True), "?": (47, True), "*": (56, True), "+": (61, True), "\"": (39, True),
+         "!": (49, True), "|": (92, True), "\r": (257, False), "\n": (257, False)}
+for _c in range(26):
+    CHARS[chr(97 + _c)] = (65 + _c, False)
+    CHARS[chr(65 + _c)] = (65 + _c, True)
+for _c in range(10):
+    CHARS[str(_c)] = (48 + _c, False)
+
+# X keysym names of characters (as xdotool takes them)
+NAMED = {"period": ".", "comma": ",", "minus": "-", "slash": "/", "backslash": "\\",
+         "semicolon": ";", "colon": ":", "equal": "=", "plus": "+", "apostrophe": "'",
+         "quotedbl": "\"", "bracketleft": "[", "bracketright": "]", "grave": "`",
+         "underscore": "_", "greater": ">", "less": "<", "question": "?", "asterisk": "*",
+         "exclam": "!", "bar": "|"}
+
+HOLD_MS = 30     # a key held down
+GAP_MS = 30      # between two keys
+
+
+def check_tools():
+    """Raises DOSBoxError when Node or the package is missing."""
+    if shutil.which("node") is None:
+        raise DOSBoxError("missing node (scripts/deps.sh installs it)")
+    if not os.path.isdir(os.path.join(REPO, "node_modules", "emulators")):
+        raise DOSBoxError("missing the npm package emulators (scripts/deps.sh runs npm ci)")
+
+
+def keycode(name):
+    if name in KEYS:
+        return KEYS[name]
+    if len(name) == 1 and name in CHARS and not CHARS[name][1]:
+        return CHARS[name][0]
+    if len(name) == 1 and name.upper() in CHARS:
+        return CHARS[name.upper()][0]
+    raise DOSBoxError("no js-dos key for %r" % name)
+
+
+class JsDOS(DOSBox):
+    """One run of an emulator of the npm package in Node.
+
+    emulator   "dosbox-x" (default) or "dosbox"
+    The other arguments are those of DOSBox; extra config text and cycles go
+    into the emulator's dosbox.conf."""
+
+    def __init__(self, folder=None, commands=(), cycles=DEFAULT_CYCLES, machine="tandy",
+                 artifacts=None, keep=False, run_root=None, extra="", start_timeout=30.0,
+                 emulator="dosbox-x"):
+        super().__init__(folder, commands, cycles, machine, artifacts, keep, run_root, extra,
+                         start_timeout)
+        self.emulator = emulator
+        self._reply = None
+        self._buf = b""
+        self.window = "node"
+
+    # ---- start and stop -----------------------------------------------------
+
+    def start(self):
+        check_tools()
+        _install_term_handler()
+        self.rundir = tempfile.mkdtemp(prefix="jsdos-run-", dir=self.run_root)
+        os.makedirs(os.path.join(self.rundir, "shots"))
+        if self.folder is None:
+            self.folder = os.path.join(self.rundir, "drive_c")
+            os.makedirs(self.folder)
+        self.folder = os.path.abspath(self.folder)
+        if not os.path.isdir(self.folder):
+            raise DOSBoxError("folder to mount is missing: %s" % self.folder)
+        _live.add(self)
+        files, dirs = [], []
+        for root, ds, fs in os.walk(self.folder):
+            rel = os.path.relpath(root, self.folder)
+            for d in ds:
+                p = os.path.join(root, d)
+                if not os.listdir(p):
+                    dirs.append(os.path.relpath(p, self.folder).replace(os.sep, "\\"))
+            for f in fs:
+                dos = f if rel == "." else os.path.join(rel, f).replace(os.sep, "/")
+                files.append([dos, os.path.join(root, f)])
+        self._write_config(dirs)
+        rfd, wfd = os.pipe()
+        log = open(os.path.join(self.rundir, "emu.log"), "wb")
+        env = dict(os.environ, EMU_REPLY_FD=str(wfd))
+        try:
+            self.started_at = time.monotonic()
+            self.proc = subprocess.Popen(["node", EMU_JS], cwd=REPO, env=env,
+                                         stdin=subprocess.PIPE, stdout=log, stderr=log,
+                                         pass_fds=(wfd,), preexec_fn=_die_with_parent)
+        finally:
+            os.close(wfd)
+            log.close()
+        self._reply = rfd
+        with open(self.config) as f:
+            conf = f.read()
+        self._request({"op": "start", "emulator": self.emulator, "conf": conf, "files": files},
+                      timeout=self.start_timeout)
+        self.ready_after = time.monotonic() - self.started_at
+
+    def _write_config(self, dirs):
+        lines = [
+            "[dosbox]", "machine=%s" % self.machine, "",
+            "[cpu]", "cycles=%s" % self.cycles, "",
+            "[mixer]", "nosound=true", "",
+        ]
+        if self.extra:
+            lines += [self.extra, ""]
+        lines += ["[autoexec]", "mount c .", "c:"] + ["md %s" % d for d in dirs] + self.commands
+        self.config = os.path.join(self.rundir, "dosbox.conf")
+        with open(self.config, "w") as f:
+            f.write("\n".join(lines) + "\n")
+
+    def _request(self, req, timeout=20.0):
+        if self.proc is None or self.proc.poll() is not None:
+            raise DOSBoxError("the emulator is not running:\n%s" % self._tail("emu.log"))
+        self.proc.stdin.write((json.dumps(req) + "\n").encode())
+        self.proc.stdin.flush()
+        deadline = time.monotonic() + timeout
+        while b"\n" not in self._buf:
+            left = deadline - time.monotonic()
+            if left <= 0:
+                raise Timeout("no answer to %s within %.0f s" % (req["op"], timeout))
+            r, _, _ = select.select([self._reply], [], [], min(left, 0.5))
+            if r:
+                chunk = os.read(self._reply, 65536)
+                if not chunk:
+                    raise DOSBoxError("the emulator ended during %s:\n%s"
+                                      % (req["op"], self._tail("emu.log")))
+                self._buf += chunk
+            elif self.proc.poll() is not None:
+                raise DOSBoxError("the emulator ended during %s:\n%s"
+                                  % (req["op"], self._tail("emu.log")))
+        line, self._buf = self._buf.split(b"\n", 1)
+        ans = json.loads(line)
+        if not ans.get("ok"):
+            raise DOSBoxError("%s failed: %s" % (req["op"], ans.get("error")))
+        return ans
+
+    def stop(self):
+        if self._stopped:
+            return
+        self._stopped = True
+        if self.proc is not None and self.proc.poll() is None:
+            try:
+                self._request({"op": "exit"}, timeout=5)
+                self.proc.wait(3)
+            except Exception:
+                pass
+        _kill_group(self.proc)
+        if self._reply is not None:
+            os.close(self._reply)
+            self._reply = None
+        _live.discard(self)
+        if self.rundir and os.path.isdir(self.rundir):
+            if self.artifacts and (self._failed or self.keep):
+                os.makedirs(self.artifacts, exist_ok=True)
+                for name in ("dosbox.conf", "emu.log"):
+                    p = os.path.join(self.rundir, name)
+                    if os.path.exists(p):
+                        shutil.copy(p, self.artifacts)
+                shots = os.path.join(self.rundir, "shots")
+                for name in sorted(os.listdir(shots)):
+                    shutil.copy(os.path.join(shots, name), self.artifacts)
+            if not self.keep:
+                shutil.rmtree(self.rundir, ignore_errors=True)
+
+    def running(self):
+        return self.proc is not None and self.proc.poll() is None
+
+    def log(self):
+        return self._tail("emu.log", 200)
+
+    def console(self):
+        """The text the emulator reported (its shell and int 21h output)."""
+        return self._request({"op": "stdout"})["text"]
+
+    def wait_exit(self, timeout=20.0):
+        """Waits until the emulator has ended (an autoexec ending with exit)."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self._request({"op": "stdout"})["exited"]:
+                return 0
+            time.sleep(0.1)
+        self._failed = True
+        raise Timeout("the emulator did not end within %.0f s" % timeout)
+
+    # ---- keys -----------------------------------------------------------------
+
+    def _events(self, events):
+        self._check_alive()
+        total = sum(e[2] for e in events)
+        self._request({"op": "keys", "events": events}, timeout=20 + total / 1000.0)
+
+    def _press(self, name, delay):
+        mods = name.split("+") if len(name) > 1 else [name]
+        mods[-1] = NAMED.get(mods[-1], mods[-1])
+        if len(mods[-1]) == 1 and CHARS.get(mods[-1], (0, False))[1]:
+            mods.insert(0, "shift")     # "S", ":": the character as typed
+        codes = [keycode(m) for m in mods]
+        ev = [[c, 1, 0] for c in codes[:-1]] + [[codes[-1], 1, HOLD_MS], [codes[-1], 0, 0]]
+        ev += [[c, 0, 0] for c in reversed(codes[:-1])]
+        ev[-1][2] = max(delay, GAP_MS)
+        return ev
+
+    def key(self, *names, delay=20):
+        ev = []
+        for n in names:
+            ev += self._press(n, delay)
+        self._events(ev)
+
+    def type(self, text, delay=20):
+        ev = []
+        for ch in text:
+            if ch not in CHARS:
+                raise DOSBoxError("no js-dos key for %r" % ch)
+            code, shift = CHARS[ch]
+            ev += [[KEYS["shift"], 1, 0]] if shift else []
+            ev += [[code, 1, HOLD_MS], [code, 0, 0]]
+            ev += [[KEYS["shift"], 0, 0]] if shift else []
+            ev[-1][2] = max(delay, GAP_MS)
+        self._events(ev)
+
+    def hotkey(self, letter="t", shifts=("Shift_L", "Shift_R")):
+        """Both Shift keys held (or those named), letter pressed."""
+        code = keycode(letter)
+        mods = [keycode(s) for s in shifts]
+        ev = [[m, 1, 20] for m in mods] + [[code, 1, HOLD_MS + 20], [code, 0, 20]]
+        ev += [[m, 0, 0] for m in reversed(mods)]
+        ev[-1][2] = GAP_MS
+        self._events(ev)
+
+    def keydown(self, name):
+        self._events([[keycode(name), 1, GAP_MS]])
+
+    def keyup(self, name):
+        self._events([[keycode(name), 0, GAP_MS]])
+
+    # ---- screen -------------------------------------------------------------------
+
+    def frame(self):
+        self._check_alive()
+        out = os.path.join(self.rundir, "frame.rgb")
+        self._request({"op": "frame", "out": out})
+        with open(out, "rb") as f:
+            data = f.read()
+        if len(data) != FRAME_W * FRAME_H * 3:
+            raise DOSBoxError("frame of %d bytes" % len(data))
+        return data
+
+    def screenshot(self, name=None, crop=True):
+        data = self.frame()
+        self._shots += 1
+        if name is None:
+            name = "shot%03d.png" % self._shots
+        path = os.path.join(self.rundir, "shots", name)
+        raw = path + ".rgb"
+        with open(raw, "wb") as f:
+            f.write(data)
+        subprocess.run(["convert", "-size", "%dx%d" % (FRAME_W, FRAME_H), "-depth", "8",
+                        "rgb:" + raw, path], check=True)
+        os.remove(raw)
+        return path
+
+    def window_size(self):
+        return FRAME_W, FRAME_H
+
+    # ---- the drive -------------------------------------------------------------------
+
+    def sync(self, fresh=(), everything=False):
+        """Mirrors the emulator's drive into the host folder. The emulator
+        gives names and sizes only: the files named in fresh ("CLIPS/A.LST",
+        any case), or all with everything, are read again even at their old
+        size."""
+        if self.running():
+            self._request({"op": "sync", "dir": self.folder, "all": everything,
+                           "fresh": [n.replace("\\", "/").lstrip("/") for n in fresh]})
+
+    def find(self, name):
+        self.sync(fresh=[name])
+        return super().find(name)
+
+    def listdir(self, sub=""):
+        self.sync()
+        return super().listdir(sub)
+
+    def remove(self, name):
+        p = find_file(os.path.join(self.folder, os.path.dirname(name)), os.path.basename(name))
+        if p is not None:
+            rel = os.path.relpath(p, self.folder).replace(os.sep, "/")
+            self._request({"op": "delete", "path": rel})
+            os.remove(p)
+
+    def wait_file(self, name, timeout=20.0, settle=0.3):
+        last = [None, 0.0]
+
+        def ready():
+            p = self.find(name)
+            if p is None:
+                return None
+            size = os.path.getsize(p)
+            now = time.monotonic()
+            if last[0] != size:
+                last[0], last[1] = size, now
+                return None
+            return p if now - last[1] >= settle else None
+
+        return self.wait_until(ready, timeout, "file %s on the emulator's drive" % name, 0.1)
+
