@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/dos/dosrt.h"
 #include "platform/dos/dosio.h"
+#include "platform/dos/bda.h"
 #include "platform/dos/psp.h"
 
 namespace {
@@ -46,10 +47,11 @@ const char* command_tail(int* len) {
 }
 
 void wait_tick() {
-    // the BIOS tick count at 0040:006C
+    // the BIOS tick count
     auto ticks = [] {
         uint16_t v;
-        asm volatile("movw $0x40, %w0; movw %w0, %%gs; movw %%gs:0x6C, %w0" : "=r"(v));
+        asm volatile("movw %1, %w0; movw %w0, %%gs; movw %%gs:%c2, %w0"
+                     : "=r"(v) : "i"(BDA_SEGMENT), "i"(BDA_TICKS));
         return v;
     };
     const uint16_t t = ticks();

@@ -19,6 +19,8 @@
 
         .code16
 
+#include "platform/dos/bda.h"
+#include "platform/dos/psp.h"
 #include "platform/dos/tsr_abi.h"
 
 #define TASK_POPUP  1
@@ -30,10 +32,13 @@
    from the command line at the start and nothing uses afterwards: the
    extended error (AX BX CX, then zeros: the 11 words of int 21h 5D0Ah) and
    the vectors 1Bh, 23h, 24h. */
-#define st_error    0x5C
-#define st_v1b      0x72
-#define st_v23      0x76
-#define st_v24      0x7A
+#define st_error    PSP_FCB1
+#define st_v1b      (st_error+22)
+#define st_v23      (st_v1b+4)
+#define st_v24      (st_v23+4)
+#if st_v24+4 > PSP_TAIL_LENGTH
+#error "the interrupted program's state overruns the FCB areas"
+#endif
 
         .section .text.tsr_isr,"ax",@progbits
 
@@ -47,9 +52,9 @@ tsr_int09:
         cmpb    %cs:tsr_hotscan, %al
         jne     .Lk_chain
         pushw   %ds
-        pushw   $0x40
+        pushw   $BDA_SEGMENT
         popw    %ds
-        movb    0x17, %al
+        movb    BDA_SHIFT, %al
         popw    %ds
         andb    $TSR_SHIFT_BITS, %al
         cmpb    %cs:tsr_hotmask, %al
@@ -381,7 +386,7 @@ enter_dos:
         movw    %bx, st_dta
         movw    %es, st_dta+2
         movb    $0x1a, %ah
-        movw    $0x80, %dx
+        movw    $PSP_TAIL_LENGTH, %dx   /* the DTA DOS sets at start */
         int     $0x21
         xorw    %ax, %ax
         movw    %ax, %es
@@ -445,9 +450,9 @@ remove_copy:
 1:      movb    $0x3e, %ah
         int     $0x21
         incw    %bx
-        cmpw    $20, %bx
+        cmpw    $PSP_HANDLE_SLOTS, %bx
         jb      1b
-        movw    0x2c, %ax               /* the environment */
+        movw    PSP_ENVIRONMENT, %ax
         testw   %ax, %ax
         jz      2f
         movw    %ax, %es
