@@ -70,7 +70,7 @@ int16_t call_user_routine(uint16_t number, uint32_t params);
 // Asks the copy with this number to remove itself: its hot key is off at
 // once; it goes at the next clock tick at which DOS is free, none of its
 // routines runs and every vector it took over still points at it.
-void release(uint16_t number);
+inline void release(uint16_t number);
 
 // After release: waits up to ticks clock ticks for the copy with this
 // number to leave memory. True when it has gone (no copy answers to the
@@ -92,7 +92,7 @@ int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t para
 
 // The error beep (tsr_abi.h: TSR_BEEP_*): falling tones, each for a clock
 // tick, then silence.
-void error_beep();
+inline void error_beep();
 
 // Paragraphs from the program segment prefix to the end of what a resident
 // copy needs (code, data, the two stack areas). Code and stack used only
@@ -100,3 +100,13 @@ void error_beep();
 uint16_t resident_paragraphs();
 
 } // namespace tsr
+
+// release and error_beep under C names: the real-mode kit has them in
+// assembly (tsr_isr.S).
+extern "C" {
+void tsr_release_copy(uint16_t number);
+void tsr_error_beep();
+}
+
+inline void tsr::release(uint16_t number) { tsr_release_copy(number); }
+inline void tsr::error_beep() { tsr_error_beep(); }

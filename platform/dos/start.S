@@ -85,9 +85,9 @@ _start:
         pushw   %ds
         popw    %es
         movb    $1, dosrt_hooked
-        calll   _Z12program_mainv
+        calll   program_main
         pushl   $0
-        calll   _ZN4plat4haltEh
+        calll   dosrt_halt
 
 .Lnomem:
         movw    $nomem_msg, %dx
@@ -186,7 +186,7 @@ dosrt_int00:
 2:      cld
         sti
         pushl   $200
-        calll   _ZN4plat9run_errorEh
+        calll   dosrt_run_error
 
         .section .rodata.dosrt_vec,"a",@progbits
 vec_num:

@@ -26,14 +26,18 @@ void report(uint8_t code)
 } // namespace
 
 namespace plat {
-
 exitproc exit_proc_get() { return dosrt_exit_proc; }
+} // namespace plat
 
-void run_error(uint8_t code) {
+extern "C" void dosrt_run_error(uint8_t code) {
     dosrt_error_flag = true;
     dosrt_error_report = report;     // through a pointer: the end of a program keeps no text
-    halt(code);
+    plat::halt(code);
 }
+
+namespace plat {
+
+void run_error(uint8_t code) __attribute__((alias("dosrt_run_error")));
 
 void break_check(bool on) {
     dosrt_break_on = on;

@@ -149,9 +149,10 @@ beep_step:
         popw    %ax
 9:      ret
 
-/* void tsr::error_beep(): the sweep as the clock plays it, waited for. */
-        .globl  _ZN3tsr10error_beepEv
-_ZN3tsr10error_beepEv:
+/* void tsr_error_beep() (tsr::error_beep): the sweep as the clock plays it,
+   waited for. */
+        .globl  tsr_error_beep
+tsr_error_beep:
         cli
         movb    $1, %cs:tsr_beepstep
         call    beep_step
@@ -487,9 +488,10 @@ remove_copy:
         popw    %es
         ret
 
-/* void tsr::release(uint16_t number): int 2Fh, AX = TSR_MUX, BX = TSR_FN_RELEASE */
-        .globl  _ZN3tsr7releaseEt
-_ZN3tsr7releaseEt:
+/* void tsr_release_copy(uint16_t number) (tsr::release): int 2Fh,
+   AX = TSR_MUX, BX = TSR_FN_RELEASE */
+        .globl  tsr_release_copy
+tsr_release_copy:
         pushl   %ebx
         pushl   %esi
         pushl   %edi

@@ -251,15 +251,6 @@ int16_t call_user_routine(uint16_t number, uint32_t params)
     return 0;
 }
 
-void release(uint16_t number)
-{
-    Copy* c = find_number(number);
-    if (!c || c->releasing) return;
-    c->releasing = true;
-    c->hot = false;
-    c->waited = -1;
-}
-
 bool wait_gone(uint16_t number, uint16_t ticks)
 {
     for (;;) {
@@ -322,7 +313,21 @@ int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t para
     plat::halt(0);
 }
 
-void error_beep()
+uint16_t resident_paragraphs() { return plat::program_paragraphs(); }
+
+} // namespace tsr
+
+// The two calls platform/tsr.h has under C names.
+extern "C" void tsr_release_copy(uint16_t number)
+{
+    Copy* c = find_number(number);
+    if (!c || c->releasing) return;
+    c->releasing = true;
+    c->hot = false;
+    c->waited = -1;
+}
+
+extern "C" void tsr_error_beep()
 {
     for (int i = 0; i < BEEP_TONES; ++i) {
         plat::sound((uint16_t)(BEEP_FIRST_HZ - i * BEEP_STEP_HZ));
@@ -330,10 +335,6 @@ void error_beep()
     }
     plat::nosound();
 }
-
-uint16_t resident_paragraphs() { return plat::program_paragraphs(); }
-
-} // namespace tsr
 
 // =============================================================================
 namespace tsrvm {
