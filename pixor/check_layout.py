@@ -13,6 +13,9 @@ interrupt handlers, the routines handed to the kit, the end-of-program
 routine) and lists resident sections that none of them reaches, as
 candidates for .install (--unreached).
 
+Sections are named here as the functions they hold, without the C++
+mangling (".text.POPUPROUTINE" for the section of POPUPROUTINE(uint32_t)).
+
 usage: check_layout.py PIXOR.map [--unreached]
 """
 import re
@@ -21,15 +24,50 @@ import sys
 
 # (from section, to section): taken only during the installation
 ALLOWED = {
-    (".text._Z14INSTALLMESSAGEb", ".text._Z13INSTALLREPORTv"),
+    (".text.INSTALLMESSAGE", ".text.INSTALLREPORT"),
 }
 
 # What the resident copy is entered by.
 ROOTS = [
     ".text.tsr_isr", ".data.tsr_isr",
-    ".text._Z12POPUPROUTINEj", ".text._Z11USERROUTINEj", ".text._Z14INSTALLROUTINEj",
-    ".text._Z11EXITRELEASEv",
+    ".text.POPUPROUTINE", ".text.USERROUTINE", ".text.INSTALLROUTINE",
+    ".text.EXITRELEASE",
 ]
+
+
+def without_arguments(name):
+    """'ns::f(int, char*) const' -> 'ns::f' (what c++filt gives, its
+    parameter list off)."""
+    name = name.strip()
+    if name.endswith(" const"):
+        name = name[:-len(" const")]
+    if not name.endswith(")"):
+        return name
+    depth = 0
+    for i in range(len(name) - 1, -1, -1):
+        if name[i] == ")":
+            depth += 1
+        elif name[i] == "(":
+            depth -= 1
+            if depth == 0:
+                return name[:i]
+    return name
+
+
+def readable(sections):
+    """{section: its name with the function's C++ mangling undone}."""
+    kinds = {}
+    for sec in sections:
+        m = re.match(r"^(\.(?:text|rodata|data|bss))\.(_Z\S+)$", sec)
+        if m:
+            kinds[sec] = m.groups()
+    names = dict((sec, sec) for sec in sections)
+    if kinds:
+        out = subprocess.run(["c++filt"], input="\n".join(sym for _, sym in kinds.values()) + "\n",
+                             capture_output=True, text=True, check=True).stdout.split("\n")
+        for (sec, (kind, _)), plain in zip(kinds.items(), out):
+            names[sec] = kind + "." + without_arguments(plain)
+    return names
 
 
 def parse_map(path):
@@ -69,6 +107,7 @@ def main():
         return 2
     placed = parse_map(sys.argv[1])
     objects = sorted({o for o, _ in placed})
+    allsections = {sec for _, sec in placed}
     defined = {}        # global symbol -> (object, section)
     local = {}          # (object, symbol) -> section
     relocs = {}         # (object, section) -> [target]
@@ -88,6 +127,7 @@ def main():
             m = re.match(r"^RELOCATION RECORDS FOR \[(.+)\]:$", line)
             if m:
                 sec = m.group(1)
+                allsections.add(sec)
                 relocs.setdefault((obj, sec), [])
                 continue
             m = re.match(r"^[0-9a-f]+\s+\S+\s+(\S+?)(?:[+-]0x[0-9a-f]+)?$", line)
@@ -101,6 +141,7 @@ def main():
             return (obj, name)
         return defined.get(name)
 
+    name = readable(allsections)
     errors = []
     edges = {}
     for (obj, sec), targets in relocs.items():
@@ -110,23 +151,24 @@ def main():
             node = target(obj, t)
             if node is None or node not in placed or node == (obj, sec):
                 continue
-            if (sec, node[1]) in ALLOWED:
+            if (name[sec], name.get(node[1], node[1])) in ALLOWED:
                 continue
             edges.setdefault((obj, sec), set()).add(node)
             if placed[(obj, sec)][0] != ".install" and placed[node][0] == ".install":
                 errors.append("%s (%s) uses %s (%s), which is not kept resident"
-                              % (sec, obj.split("/")[-1], node[1], node[0].split("/")[-1]))
+                              % (name[sec], obj.split("/")[-1], name.get(node[1], node[1]),
+                                 node[0].split("/")[-1]))
 
     if "--unreached" in sys.argv:
         seen = set()
-        todo = [n for n in placed if n[1] in ROOTS]
+        todo = [n for n in placed if name[n[1]] in ROOTS]
         while todo:
             n = todo.pop()
             if n in seen:
                 continue
             seen.add(n)
             todo.extend(edges.get(n, ()))
-        rest = [(size, sec, obj.split("/")[-1]) for (obj, sec), (out, size) in placed.items()
+        rest = [(size, name[sec], obj.split("/")[-1]) for (obj, sec), (out, size) in placed.items()
                 if out in (".text", ".rodata", ".data") and (obj, sec) not in seen and size]
         for size, sec, obj in sorted(rest, reverse=True):
             print("not reached from the resident entries: %5d %s (%s)" % (size, sec, obj))

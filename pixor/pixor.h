@@ -5,6 +5,7 @@
 #include "common/pstr.h"
 #include "common/tgraph50.h"
 #include "platform/platform.h"
+#include "platform/tsr.h"
 
 // A point on the Mode 9 screen.
 struct CORNER {
@@ -62,7 +63,7 @@ void INSTALLROUTINE(uint32_t REMOVING);
 
 // Resident identifier, hot key and options handed to the kit.
 extern const char RESIDENTID[9];
-enum { HOTSCAN = 0x14, HOTSHIFT = 3, PIXOROPTIONS = 0x110 };
+enum { HOTSCAN = 0x14, HOTSHIFT = 3, PIXOROPTIONS = tsr::OPT_POPUP | tsr::OPT_USERCALL };
 
 // ---- start-up and residency ----------------------------------------------------
 void INSTALLMESSAGE(bool REMOVING);

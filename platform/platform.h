@@ -53,12 +53,20 @@ fbbyte* fb_map();
 #if defined(PLAT_DOS)
 // string moves (platform/dos/fbrun.S)
 #define PLAT_FBRUN __attribute__((regparm(3)))
-PLAT_FBRUN void fb_get(uint8_t* dst, const fbbyte* src, uint16_t n);
-PLAT_FBRUN void fb_put(fbbyte* dst, const uint8_t* src, uint16_t n);
-PLAT_FBRUN void fb_xor(fbbyte* dst, const uint8_t* src, uint16_t n);
-PLAT_FBRUN void fb_get_shifted(uint8_t* dst, const fbbyte* src, uint16_t n);
-PLAT_FBRUN void fb_put_shifted(fbbyte* dst, const uint8_t* src, uint16_t n);
-PLAT_FBRUN void fb_xor_shifted(fbbyte* dst, const uint8_t* src, uint16_t n);
+extern "C" {
+PLAT_FBRUN void fbrun_get(uint8_t* dst, const fbbyte* src, uint16_t n);
+PLAT_FBRUN void fbrun_put(fbbyte* dst, const uint8_t* src, uint16_t n);
+PLAT_FBRUN void fbrun_xor(fbbyte* dst, const uint8_t* src, uint16_t n);
+PLAT_FBRUN void fbrun_get_shifted(uint8_t* dst, const fbbyte* src, uint16_t n);
+PLAT_FBRUN void fbrun_put_shifted(fbbyte* dst, const uint8_t* src, uint16_t n);
+PLAT_FBRUN void fbrun_xor_shifted(fbbyte* dst, const uint8_t* src, uint16_t n);
+}
+inline void fb_get(uint8_t* dst, const fbbyte* src, uint16_t n) { fbrun_get(dst, src, n); }
+inline void fb_put(fbbyte* dst, const uint8_t* src, uint16_t n) { fbrun_put(dst, src, n); }
+inline void fb_xor(fbbyte* dst, const uint8_t* src, uint16_t n) { fbrun_xor(dst, src, n); }
+inline void fb_get_shifted(uint8_t* dst, const fbbyte* src, uint16_t n) { fbrun_get_shifted(dst, src, n); }
+inline void fb_put_shifted(fbbyte* dst, const uint8_t* src, uint16_t n) { fbrun_put_shifted(dst, src, n); }
+inline void fb_xor_shifted(fbbyte* dst, const uint8_t* src, uint16_t n) { fbrun_xor_shifted(dst, src, n); }
 #else
 inline void fb_get(uint8_t* dst, const fbbyte* src, uint16_t n)
 {
@@ -166,5 +174,5 @@ void break_check(bool on);
 } // namespace plat
 
 // Each program defines its entry; the platform's start-up calls it and then
-// halt(0).
-void program_main();
+// halt(0). C linkage: the start-up code calls it by name.
+extern "C" void program_main();

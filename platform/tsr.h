@@ -1,18 +1,8 @@
 // The resident kit: keeps a program in memory, watches its hot key, calls the
 // program's routines back at moments when DOS is not busy, lets a later start
 // of the same program talk to the resident copy, and removes the copy again.
-//
-// Two copies meet through the multiplex interrupt 2Fh, AX = 5453h,
-// BX = function, CX = the copy's number:
-//   BX = 0000h  check: the copy with number CX answers AX = FFFFh,
-//               ES:DI = its 8 identifier characters, DX = 1 while its removal
-//               is pending (0 otherwise)
-//   BX = 0012h  release: the copy with number CX answers AX = 0 and removes
-//               itself at a later clock tick
-//   BX = 0020h  call user routine: the copy with number CX runs its code-4
-//               routine with ES:DI (a parameter block) and answers AX = 0,
-//               BX = 5453h; any other answer is a failure
-// A copy whose removal is pending answers only the check.
+// Two copies meet through the multiplex interrupt 2Fh; its numbers, and the
+// kit's other rules, are in platform/dos/tsr_abi.h.
 //
 // DOS counts as busy while InDOS or the critical-error flag is set, or while
 // a BIOS disk call (int 13h) is in progress; at DOS idle (int 28h) InDOS
@@ -23,21 +13,22 @@
 #pragma once
 #include <stdint.h>
 #include <stddef.h>
+#include "platform/dos/tsr_abi.h"
 
 namespace tsr {
 
 // Routine codes. 0, 1 and 3 exist and do nothing unless set.
 enum {
-    CODE_POPUP = 2,      // the hot key, called when DOS is not busy
-    CODE_USERCALL = 4,   // another program asked for it (call_user_routine)
-    CODE_INSTALL = 5,    // 0 just before the program stays resident, 1 at removal
-    ROUTINES = 6
+    CODE_POPUP = TSR_CODE_POPUP,         // the hot key, called when DOS is not busy
+    CODE_USERCALL = TSR_CODE_USERCALL,   // another program asked for it (call_user_routine)
+    CODE_INSTALL = TSR_CODE_INSTALL,     // 0 just before the program stays resident, 1 at removal
+    ROUTINES = TSR_ROUTINES
 };
 
 // Options of install.
 enum : uint16_t {
-    OPT_POPUP = 0x10,       // the hot key calls the code-2 routine
-    OPT_USERCALL = 0x100,   // other programs may call the code-4 routine
+    OPT_POPUP = TSR_OPT_POPUP,         // the hot key calls the code-2 routine
+    OPT_USERCALL = TSR_OPT_USERCALL,   // other programs may call the code-4 routine
 };
 
 // A user routine. ARG is 0 for code 2; for code 4 the parameter block's
@@ -79,7 +70,7 @@ int16_t call_user_routine(uint16_t number, uint32_t params);
 // Asks the copy with this number to remove itself: its hot key is off at
 // once; it goes at the next clock tick at which DOS is free, none of its
 // routines runs and every vector it took over still points at it.
-void release(uint16_t number);
+inline void release(uint16_t number);
 
 // After release: waits up to ticks clock ticks for the copy with this
 // number to leave memory. True when it has gone (no copy answers to the
@@ -99,9 +90,9 @@ bool wait_gone(uint16_t number, uint16_t ticks);
 // failing critical errors cannot be relied on), with -1.
 int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t paras);
 
-// Seven falling tones, 1056 Hz down to 768 Hz in steps of 48 Hz, each until
-// the next clock tick, then silence.
-void error_beep();
+// The error beep (tsr_abi.h: TSR_BEEP_*): falling tones, each for a clock
+// tick, then silence.
+inline void error_beep();
 
 // Paragraphs from the program segment prefix to the end of what a resident
 // copy needs (code, data, the two stack areas). Code and stack used only
@@ -109,3 +100,13 @@ void error_beep();
 uint16_t resident_paragraphs();
 
 } // namespace tsr
+
+// release and error_beep under C names: the real-mode kit has them in
+// assembly (tsr_isr.S).
+extern "C" {
+void tsr_release_copy(uint16_t number);
+void tsr_error_beep();
+}
+
+inline void tsr::release(uint16_t number) { tsr_release_copy(number); }
+inline void tsr::error_beep() { tsr_error_beep(); }

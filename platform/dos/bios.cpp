@@ -1,6 +1,7 @@
 // The video BIOS, the Mode 9 frame buffer and the text console (int 10h),
 // the keyboard (int 16h). The calls only dialogs make are in dialogio.cpp.
 #include "platform/platform.h"
+#include "platform/dos/bda.h"
 #include "platform/dos/dosio.h"
 
 namespace {
@@ -103,13 +104,14 @@ void con_clr_eol() {
 // ---- keyboard (int 16h) -----------------------------------------------------
 
 // The enhanced functions (10h, 11h: F11, F12 and the other keys of the
-// enhanced keyboard) where the BIOS offers them (0040:0096 bit 4), the old
+// enhanced keyboard) where the BIOS offers them (the BIOS data says so), the old
 // ones (00h, 01h) otherwise.
 // (A resident pop-up reads keys too: its own read of the byte, not peek_phys.)
 static uint16_t keyfn() {
     uint8_t flags;
-    asm volatile("pushw %%es; pushw $0x40; popw %%es; movb %%es:0x96, %0; popw %%es" : "=q"(flags));
-    return (flags & 0x10) ? 0x1000 : 0x0000;
+    asm volatile("pushw %%es; pushw %1; popw %%es; movb %%es:%c2, %0; popw %%es"
+                 : "=q"(flags) : "i"(BDA_SEGMENT), "i"(BDA_KBD_FLAGS3));
+    return (flags & BDA_KBD3_ENHANCED) ? 0x1000 : 0x0000;
 }
 
 bool key_waiting() {

@@ -37,6 +37,11 @@ void dosrt_int1b();
 void dosrt_int23();
 void dosrt_int24();
 
+// plat::halt and plat::run_error, under the names the start-up code calls
+// (each is the same function as the plat:: one).
+[[noreturn]] void dosrt_halt(uint8_t code);
+[[noreturn]] void dosrt_run_error(uint8_t code);
+
 // Runs the exit-routine chain as halt() does, without ending the program.
 void dosrt_run_exit_chain();
 // The whole end of the program without the final int 21h/4Ch: the exit

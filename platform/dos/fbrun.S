@@ -1,7 +1,8 @@
-/* Runs of frame-buffer bytes (platform.h: fb_get ... fb_xor_shifted), with
-   string instructions and 32-bit registers. Called with regparm(3): the
-   destination in AX, the source in DX, n in CX; memory is an offset in the
-   program's segment, a frame-buffer byte (fbbyte*) an offset in FS.
+/* Runs of frame-buffer bytes (platform.h: plat::fb_get ... fb_xor_shifted
+   call these fbrun_ entry points), with string instructions and 32-bit
+   registers. Called with regparm(3): the destination in AX, the source in
+   DX, n in CX; memory is an offset in the program's segment, a frame-buffer
+   byte (fbbyte*) an offset in FS.
    Each pair lies in its own section, so a program keeps only what it uses.
    The source is read through DS:SI; DS or ES is the frame buffer's for the
    run and put back afterwards. get and put write through ES:DI; xor has
@@ -81,13 +82,13 @@
         retl
 .endm
 
-/* fb_get(uint8_t* dst, const fbbyte* src, uint16_t n), fb_get_shifted */
+/* fbrun_get(uint8_t* dst, const fbbyte* src, uint16_t n), fbrun_get_shifted */
         .section .text.fb_get,"ax",@progbits
-        .globl  _ZN4plat6fb_getEPhPKNS_6fbbyteEt, _ZN4plat14fb_get_shiftedEPhPKNS_6fbbyteEt
-_ZN4plat14fb_get_shiftedEPhPKNS_6fbbyteEt:
+        .globl  fbrun_get, fbrun_get_shifted
+fbrun_get_shifted:
         stc
         jmp     .Lget
-_ZN4plat6fb_getEPhPKNS_6fbbyteEt:
+fbrun_get:
         clc
 .Lget:  COPYENTER ds
         jc      .Lget_shifted
@@ -97,13 +98,13 @@ _ZN4plat6fb_getEPhPKNS_6fbbyteEt:
         SHIFTED stosl, stosb
         COPYLEAVE ds
 
-/* fb_put(fbbyte* dst, const uint8_t* src, uint16_t n), fb_put_shifted */
+/* fbrun_put(fbbyte* dst, const uint8_t* src, uint16_t n), fbrun_put_shifted */
         .section .text.fb_put,"ax",@progbits
-        .globl  _ZN4plat6fb_putEPNS_6fbbyteEPKht, _ZN4plat14fb_put_shiftedEPNS_6fbbyteEPKht
-_ZN4plat14fb_put_shiftedEPNS_6fbbyteEPKht:
+        .globl  fbrun_put, fbrun_put_shifted
+fbrun_put_shifted:
         stc
         jmp     .Lput
-_ZN4plat6fb_putEPNS_6fbbyteEPKht:
+fbrun_put:
         clc
 .Lput:  COPYENTER es
         jc      .Lput_shifted
@@ -113,7 +114,7 @@ _ZN4plat6fb_putEPNS_6fbbyteEPKht:
         SHIFTED stosl, stosb
         COPYLEAVE es
 
-/* fb_xor(fbbyte* dst, const uint8_t* src, uint16_t n), fb_xor_shifted */
+/* fbrun_xor(fbbyte* dst, const uint8_t* src, uint16_t n), fbrun_xor_shifted */
 .macro  XOR4
         xorl    %eax, %es:-4(%bx,%si)
 .endm
@@ -122,11 +123,11 @@ _ZN4plat6fb_putEPNS_6fbbyteEPKht:
 .endm
 
         .section .text.fb_xor,"ax",@progbits
-        .globl  _ZN4plat6fb_xorEPNS_6fbbyteEPKht, _ZN4plat14fb_xor_shiftedEPNS_6fbbyteEPKht
-_ZN4plat14fb_xor_shiftedEPNS_6fbbyteEPKht:
+        .globl  fbrun_xor, fbrun_xor_shifted
+fbrun_xor_shifted:
         stc
         jmp     .Lxor
-_ZN4plat6fb_xorEPNS_6fbbyteEPKht:
+fbrun_xor:
         clc
 .Lxor:  pushl   %esi
         pushl   %ebx

@@ -32,15 +32,19 @@ extern "C" void dosrt_finish() {
 }
 
 namespace plat {
-
 void exit_proc_set(exitproc p) { dosrt_exit_proc = p; }
+} // namespace plat
 
-void halt(uint8_t code) {
+extern "C" void dosrt_halt(uint8_t code) {
     code_at_exit = code;
     dosrt_finish();
     asm volatile("int $0x21" :: "a"((uint16_t)(0x4C00 | code_at_exit)));
     __builtin_unreachable();
 }
+
+namespace plat {
+
+void halt(uint8_t code) __attribute__((alias("dosrt_halt")));
 
 bool error_pending() { return dosrt_error_flag; }
 void error_clear() { dosrt_error_flag = false; }

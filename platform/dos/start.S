@@ -4,6 +4,8 @@
 
         .code16gcc
 
+#include "platform/dos/bda.h"
+
 /* interrupts the run time takes over, and their handlers */
 #define NVEC 5
 
@@ -83,9 +85,9 @@ _start:
         pushw   %ds
         popw    %es
         movb    $1, dosrt_hooked
-        calll   _Z12program_mainv
+        calll   program_main
         pushl   $0
-        calll   _ZN4plat4haltEh
+        calll   dosrt_halt
 
 .Lnomem:
         movw    $nomem_msg, %dx
@@ -148,20 +150,20 @@ dosrt_int15:
         je      2f
         pushw   %ds
         pushw   %bx
-        pushw   $0x40
+        pushw   $BDA_SEGMENT
         popw    %ds
-        testb   $1, 0x96                /* E1 prefix pending */
+        testb   $BDA_KBD3_E1, BDA_KBD_FLAGS3    /* E1 prefix pending */
         jz      1f
-        testb   $4, 0x17                /* Ctrl down */
+        testb   $BDA_SHIFT_CTRL, BDA_SHIFT      /* Ctrl down */
         jz      1f
-        movw    0x1c, %bx               /* tail */
-        movw    %bx, 0x1a               /* head = tail: buffer empty */
+        movw    BDA_KBD_TAIL, %bx
+        movw    %bx, BDA_KBD_HEAD       /* head = tail: buffer empty */
         movw    $0, (%bx)
         addw    $2, %bx
-        cmpw    0x82, %bx
+        cmpw    BDA_KBD_END, %bx
         jb      3f
-        movw    0x80, %bx
-3:      movw    %bx, 0x1c
+        movw    BDA_KBD_START, %bx
+3:      movw    %bx, BDA_KBD_TAIL
         int     $0x1b
 1:      popw    %bx
         popw    %ds
@@ -184,7 +186,7 @@ dosrt_int00:
 2:      cld
         sti
         pushl   $200
-        calll   _ZN4plat9run_errorEh
+        calll   dosrt_run_error
 
         .section .rodata.dosrt_vec,"a",@progbits
 vec_num:

@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "platform/dos/dosrt.h"
 #include "platform/dos/dosio.h"
+#include "platform/dos/bda.h"
 #include "platform/dos/psp.h"
 
 namespace {
@@ -25,14 +26,18 @@ void report(uint8_t code)
 } // namespace
 
 namespace plat {
-
 exitproc exit_proc_get() { return dosrt_exit_proc; }
+} // namespace plat
 
-void run_error(uint8_t code) {
+extern "C" void dosrt_run_error(uint8_t code) {
     dosrt_error_flag = true;
     dosrt_error_report = report;     // through a pointer: the end of a program keeps no text
-    halt(code);
+    plat::halt(code);
 }
+
+namespace plat {
+
+void run_error(uint8_t code) __attribute__((alias("dosrt_run_error")));
 
 void break_check(bool on) {
     dosrt_break_on = on;
@@ -46,10 +51,11 @@ const char* command_tail(int* len) {
 }
 
 void wait_tick() {
-    // the BIOS tick count at 0040:006C
+    // the BIOS tick count
     auto ticks = [] {
         uint16_t v;
-        asm volatile("movw $0x40, %w0; movw %w0, %%gs; movw %%gs:0x6C, %w0" : "=r"(v));
+        asm volatile("movw %1, %w0; movw %w0, %%gs; movw %%gs:%c2, %w0"
+                     : "=r"(v) : "i"(BDA_SEGMENT), "i"(BDA_TICKS));
         return v;
     };
     const uint16_t t = ticks();

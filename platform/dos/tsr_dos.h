@@ -20,7 +20,7 @@ extern uint32_t tsr_old08, tsr_old09, tsr_old13, tsr_old28, tsr_old2f;
 extern uint32_t tsr_indos, tsr_criterr;        // far pointers (segment high)
 extern uint32_t tsr_popup_sp, tsr_user_sp, tsr_param;
 extern uint16_t tsr_number, tsr_options;
-extern char tsr_id[8];
+extern char tsr_id[TSR_IDLEN];
 extern uint8_t tsr_hotscan, tsr_hotmask, tsr_hot_on;
 extern volatile uint8_t tsr_busy, tsr_pending, tsr_release, tsr_beepstep, tsr_task, tsr_in13;
 // linker script: the end of the program's data (the stack of the start

@@ -8,7 +8,7 @@
 
 namespace {
 
-enum { MUX = 0x5453, MUX_CHECK = 0x00, MUX_USER = 0x20 };
+using namespace tsr::abi;
 
 inline uint32_t farptr(uint16_t seg, uint16_t off) { return ((uint32_t)seg << 16) | off; }
 
@@ -25,7 +25,7 @@ int32_t dos21(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
     return cf ? -(int32_t)ax : (int32_t)ax;
 }
 
-// int 2Fh AX = 5453h with BX, CX, ES:DI; the registers it answers with.
+// int 2Fh AX = TSR_MUX with BX, CX, ES:DI; the registers it answers with.
 struct MUXANSWER {
     uint16_t ax, bx, dx;
     uint32_t esdi;
@@ -39,9 +39,9 @@ MUXANSWER mux(uint16_t fn, uint16_t number, uint32_t esdi)
     a.ax = MUX;
     a.bx = fn;
     a.dx = 0;
-    asm volatile("pushw %%es; push %%ebp; mov %%cs:%4, %%es; int $0x2f; mov %%es, %%cs:%4; pop %%ebp; popw %%es"
+    asm volatile("pushw %%es; push %%ebp; mov %%cs:%4, %%es; int %6; mov %%es, %%cs:%4; pop %%ebp; popw %%es"
                  : "+a"(a.ax), "+b"(a.bx), "+d"(a.dx), "+D"(di), "+m"(segout), "+c"(number)
-                 :: "si", "cc", "memory");
+                 : "i"(TSR_INT_MUX) : "si", "cc", "memory");
     a.esdi = farptr(segout, di);
     return a;
 }
@@ -55,11 +55,11 @@ void setvector(uint8_t n, uint32_t v)
 
 void restorevectors()
 {
-    setvector(0x08, tsr_old08);
-    setvector(0x09, tsr_old09);
-    setvector(0x13, tsr_old13);
-    setvector(0x28, tsr_old28);
-    setvector(0x2F, tsr_old2f);
+    setvector(TSR_INT_CLOCK, tsr_old08);
+    setvector(TSR_INT_KEYBOARD, tsr_old09);
+    setvector(TSR_INT_DISK, tsr_old13);
+    setvector(TSR_INT_IDLE, tsr_old28);
+    setvector(TSR_INT_MUX, tsr_old2f);
 }
 
 bool checked;                    // check_resident found no copy
@@ -172,24 +172,24 @@ int16_t check_resident(const char* id8, uint16_t* number)
 {
     // Every number is asked: a copy may answer above a number that a removed
     // program left free. The first free number is the one to install under.
-    uint16_t free = 0xFF;
-    for (uint16_t n = 0; n < 0xFF; ++n) {
-        const MUXANSWER a = mux(MUX_CHECK, n, 0);
-        if (a.ax != 0xFFFF) {
-            if (free == 0xFF) free = n;
+    uint16_t free = NUMBERS;
+    for (uint16_t n = 0; n < NUMBERS; ++n) {
+        const MUXANSWER a = mux(FN_CHECK, n, 0);
+        if (a.ax != FOUND) {
+            if (free == NUMBERS) free = n;
             continue;
         }
         bool same = true;
-        for (int i = 0; i < 8 && same; ++i) same = farpeek(a.esdi + (uint32_t)i) == (uint8_t)id8[i];
+        for (int i = 0; i < IDLEN && same; ++i) same = farpeek(a.esdi + (uint32_t)i) == (uint8_t)id8[i];
         if (same) {
-            *number = (uint16_t)(n | (a.dx ? 0xFF00 : 0));
+            *number = (uint16_t)(n | (a.dx ? NUMBER_PENDING : 0));
             return -1;
         }
     }
     *number = free;
-    if (free != 0xFF) {
+    if (free != NUMBERS) {
         tsr_number = free;
-        for (int i = 0; i < 8; ++i) tsr_id[i] = id8[i];
+        for (int i = 0; i < IDLEN; ++i) tsr_id[i] = id8[i];
         checked = true;
     }
     return 0;
@@ -197,14 +197,14 @@ int16_t check_resident(const char* id8, uint16_t* number)
 
 int16_t call_user_routine(uint16_t number, uint32_t params)
 {
-    const MUXANSWER a = mux(MUX_USER, number, params);
+    const MUXANSWER a = mux(FN_USER, number, params);
     return a.ax == 0 && a.bx == MUX ? 0 : 1;
 }
 
 bool wait_gone(uint16_t number, uint16_t ticks)
 {
     for (;;) {
-        if (mux(MUX_CHECK, number, 0).ax != 0xFFFF) return true;
+        if (mux(FN_CHECK, number, 0).ax != FOUND) return true;
         if (ticks-- == 0) return false;
         plat::wait_tick();
     }
@@ -215,18 +215,18 @@ int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t para
     if (!checked || !finddosflags()) return -1;
 
     tsr_hotscan = scan;
-    tsr_hotmask = (uint8_t)(shiftmask & 0x0F);
+    tsr_hotmask = (uint8_t)(shiftmask & SHIFT_BITS);
     tsr_options = options;
     tsr_busy = tsr_pending = tsr_release = tsr_beepstep = tsr_in13 = 0;
 
     installing = true;
     exit_before_install = plat::exit_proc_get();
     plat::exit_proc_set(installexit);
-    hook(0x08, tsr_old08, tsr_int08);
-    hook(0x09, tsr_old09, tsr_int09);
-    hook(0x13, tsr_old13, tsr_int13);
-    hook(0x28, tsr_old28, tsr_int28);
-    hook(0x2F, tsr_old2f, tsr_int2f);
+    hook(TSR_INT_CLOCK, tsr_old08, tsr_int08);
+    hook(TSR_INT_KEYBOARD, tsr_old09, tsr_int09);
+    hook(TSR_INT_DISK, tsr_old13, tsr_int13);
+    hook(TSR_INT_IDLE, tsr_old28, tsr_int28);
+    hook(TSR_INT_MUX, tsr_old2f, tsr_int2f);
     tsr_hot_on = (options & OPT_POPUP) ? 1 : 0;
 
     tsr_routines[CODE_INSTALL](0);

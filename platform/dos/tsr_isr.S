@@ -2,11 +2,12 @@
 
    int 09h  the hot key: scan code and shift rule; the stroke is swallowed
    int 08h  chains first, then: a waiting pop-up when DOS is free (else the
-            error beep after 8 busy ticks), the removal when it is pending
+            error beep after TSR_RETRY_TICKS busy ticks), the removal when it
+            is pending
    int 28h  DOS idle: the same, with InDOS allowed to be 1
    int 13h  counts the BIOS disk calls in progress: DOS counts as busy while
             one is (the disk service is not re-entrant)
-   int 2Fh  AX = 5453h: check (BX = 0), release (12h), user routine (20h)
+   int 2Fh  AX = TSR_MUX: check, release, user routine (tsr_abi.h)
 
    The kit's routines run as "tasks" on the copy's own stacks, with
    DS = ES = SS = the copy's segment, every register of the interrupted
@@ -18,20 +19,26 @@
 
         .code16
 
+#include "platform/dos/bda.h"
+#include "platform/dos/psp.h"
+#include "platform/dos/tsr_abi.h"
+
 #define TASK_POPUP  1
 #define TASK_REMOVE 2
 #define TASK_USER   3
-#define BEEPTICKS   8
 
 /* More of the interrupted program's state during a task, kept in the copy's
    program segment prefix, in the two FCB areas (5Ch..7Fh), which DOS fills
    from the command line at the start and nothing uses afterwards: the
    extended error (AX BX CX, then zeros: the 11 words of int 21h 5D0Ah) and
    the vectors 1Bh, 23h, 24h. */
-#define st_error    0x5C
-#define st_v1b      0x72
-#define st_v23      0x76
-#define st_v24      0x7A
+#define st_error    PSP_FCB1
+#define st_v1b      (st_error+22)
+#define st_v23      (st_v1b+4)
+#define st_v24      (st_v23+4)
+#if st_v24+4 > PSP_TAIL_LENGTH
+#error "the interrupted program's state overruns the FCB areas"
+#endif
 
         .section .text.tsr_isr,"ax",@progbits
 
@@ -45,11 +52,11 @@ tsr_int09:
         cmpb    %cs:tsr_hotscan, %al
         jne     .Lk_chain
         pushw   %ds
-        pushw   $0x40
+        pushw   $BDA_SEGMENT
         popw    %ds
-        movb    0x17, %al
+        movb    BDA_SHIFT, %al
         popw    %ds
-        andb    $0x0F, %al
+        andb    $TSR_SHIFT_BITS, %al
         cmpb    %cs:tsr_hotmask, %al
         jne     .Lk_chain
         /* ours: acknowledge the keyboard and the interrupt controller */
@@ -97,26 +104,29 @@ our_vectors:
         xorw    %ax, %ax
         movw    %ax, %ds
         movw    %cs, %ax
-        cmpw    %ax, 0x08*4+2
+        cmpw    %ax, TSR_INT_CLOCK*4+2
         jne     1f
-        cmpw    %ax, 0x09*4+2
+        cmpw    %ax, TSR_INT_KEYBOARD*4+2
         jne     1f
-        cmpw    %ax, 0x13*4+2
+        cmpw    %ax, TSR_INT_DISK*4+2
         jne     1f
-        cmpw    %ax, 0x28*4+2
+        cmpw    %ax, TSR_INT_IDLE*4+2
         jne     1f
-        cmpw    %ax, 0x2F*4+2
+        cmpw    %ax, TSR_INT_MUX*4+2
 1:      ret
 
-/* One step of the error beep, at every clock tick: tones 1..7, each until
-   the next tick, then silence. AX and BX are kept. */
+/* One step of the error beep, at every clock tick: tones 1..TSR_BEEP_TONES,
+   each until the next tick, then silence. AX and BX are kept. */
+#if TSR_BEEP_TONE_TICKS != 1
+#error "beep_step plays one tone per clock tick"
+#endif
 beep_step:
         cmpb    $0, %cs:tsr_beepstep
         je      9f
         pushw   %ax
         pushw   %bx
         movb    %cs:tsr_beepstep, %al
-        cmpb    $8, %al
+        cmpb    $TSR_BEEP_TONES+1, %al
         jb      1f
         inb     $0x61, %al
         andb    $0xFC, %al
@@ -139,9 +149,10 @@ beep_step:
         popw    %ax
 9:      ret
 
-/* void tsr::error_beep(): the sweep as the clock plays it, waited for. */
-        .globl  _ZN3tsr10error_beepEv
-_ZN3tsr10error_beepEv:
+/* void tsr_error_beep() (tsr::error_beep): the sweep as the clock plays it,
+   waited for. */
+        .globl  tsr_error_beep
+tsr_error_beep:
         cli
         movb    $1, %cs:tsr_beepstep
         call    beep_step
@@ -164,7 +175,7 @@ choose_task:
 2:      testb   %cl, %cl                /* DOS idle counts no ticks */
         jnz     3f
         incb    %cs:tsr_waited
-        cmpb    $BEEPTICKS, %cs:tsr_waited
+        cmpb    $TSR_RETRY_TICKS, %cs:tsr_waited
         jb      3f
         movb    $0, %cs:tsr_pending
         movb    $1, %cs:tsr_beepstep
@@ -225,7 +236,7 @@ tsr_int28:
 
 /* Runs the task in tsr_task on the stack whose top is in tsr_task_sp and
    returns to the interrupted code with everything as it was (a user routine
-   answers AX = 0, BX = 5453h). Interrupts are off here; the interrupted
+   answers AX = 0, BX = TSR_MUX). Interrupts are off here; the interrupted
    stack holds nothing of ours. */
 .Lrun:
         movb    $1, %cs:tsr_busy
@@ -256,7 +267,7 @@ tsr_int28:
         cmpb    $TASK_USER, %cs:tsr_task
         jne     .Liret
         xorw    %ax, %ax
-        movw    $0x5453, %bx
+        movw    $TSR_MUX, %bx
 .Liret:
         iretw
 
@@ -276,15 +287,18 @@ tsr_int13:
 /* ---- int 2Fh: the meeting of two copies ---------------------------------------------- */
         .globl  tsr_int2f
 tsr_int2f:
-        cmpw    $0x5453, %ax
+        cmpw    $TSR_MUX, %ax
         jne     .Lm_chain
         cmpw    %cs:tsr_number, %cx
         jne     .Lm_chain
+#if TSR_FN_CHECK != 0
+#error "the check is tested for with testw"
+#endif
         testw   %bx, %bx
         jz      .Lm_check
-        cmpw    $0x12, %bx
+        cmpw    $TSR_FN_RELEASE, %bx
         je      .Lm_release
-        cmpw    $0x20, %bx
+        cmpw    $TSR_FN_USER, %bx
         je      .Lm_user
 .Lm_chain:
         ljmpw   *%cs:tsr_old2f
@@ -294,7 +308,7 @@ tsr_int2f:
         popw    %es
         movw    $tsr_id, %di
         movzbw  %cs:tsr_release, %dx
-        movw    $0xFFFF, %ax
+        movw    $TSR_FOUND, %ax
         iretw
 
 .Lm_release:
@@ -309,8 +323,8 @@ tsr_int2f:
         jne     .Liret
         cmpb    $0, %cs:tsr_busy
         jne     .Liret
-        testw   $0x100, %cs:tsr_options
-        jz      .Liret                  /* refused: AX stays 5453h */
+        testw   $TSR_OPT_USERCALL, %cs:tsr_options
+        jz      .Liret                  /* refused: AX stays TSR_MUX */
         cli
         movw    %di, %cs:tsr_param
         movw    %es, %cs:tsr_param+2
@@ -331,14 +345,14 @@ run_task:
         cmpb    $TASK_USER, %al
         jne     1f
         pushl   tsr_param
-        calll   *tsr_routines+4*4
+        calll   *tsr_routines+TSR_CODE_USERCALL*4
         addl    $4, %esp
         ret
 1:      call    enter_dos
         cmpb    $TASK_REMOVE, tsr_task
         je      2f
         pushl   $0
-        calll   *tsr_routines+2*4
+        calll   *tsr_routines+TSR_CODE_POPUP*4
         addl    $4, %esp
         jmp     leave_dos
 2:      call    remove_copy
@@ -373,7 +387,7 @@ enter_dos:
         movw    %bx, st_dta
         movw    %es, st_dta+2
         movb    $0x1a, %ah
-        movw    $0x80, %dx
+        movw    $PSP_TAIL_LENGTH, %dx   /* the DTA DOS sets at start */
         int     $0x21
         xorw    %ax, %ax
         movw    %ax, %es
@@ -437,9 +451,9 @@ remove_copy:
 1:      movb    $0x3e, %ah
         int     $0x21
         incw    %bx
-        cmpw    $20, %bx
+        cmpw    $PSP_HANDLE_SLOTS, %bx
         jb      1b
-        movw    0x2c, %ax               /* the environment */
+        movw    PSP_ENVIRONMENT, %ax
         testw   %ax, %ax
         jz      2f
         movw    %ax, %es
@@ -452,7 +466,7 @@ remove_copy:
         pushw   %cs
         popw    %es
         pushl   $1
-        calll   *tsr_routines+5*4
+        calll   *tsr_routines+TSR_CODE_INSTALL*4
         addl    $4, %esp
         calll   dosrt_run_exit_chain
         calll   dosrt_restore_vectors
@@ -460,32 +474,33 @@ remove_copy:
         movw    %ax, %es
         cli
         movl    tsr_old08, %eax
-        movl    %eax, %es:0x08*4
+        movl    %eax, %es:TSR_INT_CLOCK*4
         movl    tsr_old09, %eax
-        movl    %eax, %es:0x09*4
+        movl    %eax, %es:TSR_INT_KEYBOARD*4
         movl    tsr_old13, %eax
-        movl    %eax, %es:0x13*4
+        movl    %eax, %es:TSR_INT_DISK*4
         movl    tsr_old28, %eax
-        movl    %eax, %es:0x28*4
+        movl    %eax, %es:TSR_INT_IDLE*4
         movl    tsr_old2f, %eax
-        movl    %eax, %es:0x2f*4
+        movl    %eax, %es:TSR_INT_MUX*4
         sti
         pushw   %cs
         popw    %es
         ret
 
-/* void tsr::release(uint16_t number): int 2Fh, AX = 5453h, BX = 12h */
-        .globl  _ZN3tsr7releaseEt
-_ZN3tsr7releaseEt:
+/* void tsr_release_copy(uint16_t number) (tsr::release): int 2Fh,
+   AX = TSR_MUX, BX = TSR_FN_RELEASE */
+        .globl  tsr_release_copy
+tsr_release_copy:
         pushl   %ebx
         pushl   %esi
         pushl   %edi
         pushl   %ebp
         pushw   %es
         movw    4*4+2+4(%esp), %cx
-        movw    $0x5453, %ax
-        movw    $0x12, %bx
-        int     $0x2f
+        movw    $TSR_MUX, %ax
+        movw    $TSR_FN_RELEASE, %bx
+        int     $TSR_INT_MUX
         popw    %es
         popl    %ebp
         popl    %edi
@@ -499,15 +514,20 @@ tsr_nothing:
         retl
 
         .section .rodata.tsr_isr,"a",@progbits
-beep_div:
-        .word   1193182/1056, 1193182/1008, 1193182/960, 1193182/912
-        .word   1193182/864, 1193182/816, 1193182/768
+beep_div:                               /* timer 2's divisors: 1193182 Hz / tone */
+        .set    .Lhz, TSR_BEEP_FIRST_HZ
+        .rept   TSR_BEEP_TONES
+        .word   1193182/.Lhz
+        .set    .Lhz, .Lhz-TSR_BEEP_STEP_HZ
+        .endr
 
         .section .data.tsr_isr,"aw",@progbits
         .balign 4
         .globl  tsr_routines
 tsr_routines:
-        .long   tsr_nothing, tsr_nothing, tsr_nothing, tsr_nothing, tsr_nothing, tsr_nothing
+        .rept   TSR_ROUTINES
+        .long   tsr_nothing
+        .endr
 
 /* ---- the kit's state, shared with tsr_install.cpp ------------------------------------- */
         .section .bss.tsr_isr,"aw",@nobits
@@ -533,7 +553,7 @@ tsr_save_ss:    .skip 2
 tsr_task_sp:    .skip 4
 tsr_number:     .skip 2
 tsr_options:    .skip 2
-tsr_id:         .skip 8
+tsr_id:         .skip TSR_IDLEN
 tsr_hotscan:    .skip 1
 tsr_hotmask:    .skip 1
 tsr_hot_on:     .skip 1

@@ -9,13 +9,13 @@
 #include <cstring>
 #include <list>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
-const uint8_t VECTORS[] = {0x08, 0x09, 0x13, 0x28, 0x2F};
-enum { BEEPAFTER = 8 };
+using namespace tsr::abi;
 
 void nothing(uint32_t) {}
 
@@ -58,6 +58,8 @@ struct Kit {
     bool criterr;
     int diskcalls;                // BIOS disk calls in progress
     int popups;
+    bool hotknown;                // an install since reset: its hot key below
+    uint8_t hotscan, hotshift;
 };
 
 Kit& kit()
@@ -165,7 +167,7 @@ void serve(bool idle)
         if (c.waited < 0 || c.busy) continue;
         if (dos_free(idle)) {
             popup(c);
-        } else if (!idle && ++c.waited >= BEEPAFTER) {
+        } else if (!idle && ++c.waited >= RETRY_TICKS) {
             c.waited = -1;
             tsr::error_beep();
         }
@@ -227,9 +229,9 @@ void set_copy_data(void* data, size_t size)
 int16_t check_resident(const char* id8, uint16_t* number)
 {
     Kit& k = kit();
-    const std::string id(id8, 8);
+    const std::string id(id8, IDLEN);
     if (Copy* c = find_id(id)) {
-        *number = (uint16_t)(c->number | (c->releasing ? 0xFF00 : 0));
+        *number = (uint16_t)(c->number | (c->releasing ? NUMBER_PENDING : 0));
         return -1;
     }
     uint16_t n = 0;
@@ -249,15 +251,6 @@ int16_t call_user_routine(uint16_t number, uint32_t params)
     return 0;
 }
 
-void release(uint16_t number)
-{
-    Copy* c = find_number(number);
-    if (!c || c->releasing) return;
-    c->releasing = true;
-    c->hot = false;
-    c->waited = -1;
-}
-
 bool wait_gone(uint16_t number, uint16_t ticks)
 {
     for (;;) {
@@ -273,12 +266,15 @@ int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t para
     Transient& t = k.t;
     if (!t.checked || find_id(t.id) || find_number(t.number)) return -1;
     if (paras > vm::free_paragraphs()) return -1;
+    k.hotknown = true;
+    k.hotscan = scan;
+    k.hotshift = shiftmask;
     Copy c;
     c.id = t.id;
     c.number = t.number;
     for (int i = 0; i < ROUTINES; ++i) c.routines[i] = t.routines[i];
     c.scan = scan;
-    c.shiftmask = (uint8_t)(shiftmask & 0x0F);
+    c.shiftmask = (uint8_t)(shiftmask & SHIFT_BITS);
     c.options = options;
     c.paras = paras;
     c.data = t.data;
@@ -317,18 +313,28 @@ int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t para
     plat::halt(0);
 }
 
-void error_beep()
-{
-    for (uint16_t hz = 1056; hz >= 768; hz = (uint16_t)(hz - 48)) {
-        plat::sound(hz);
-        plat::wait_tick();
-    }
-    plat::nosound();
-}
-
 uint16_t resident_paragraphs() { return plat::program_paragraphs(); }
 
 } // namespace tsr
+
+// The two calls platform/tsr.h has under C names.
+extern "C" void tsr_release_copy(uint16_t number)
+{
+    Copy* c = find_number(number);
+    if (!c || c->releasing) return;
+    c->releasing = true;
+    c->hot = false;
+    c->waited = -1;
+}
+
+extern "C" void tsr_error_beep()
+{
+    for (int i = 0; i < BEEP_TONES; ++i) {
+        plat::sound((uint16_t)(BEEP_FIRST_HZ - i * BEEP_STEP_HZ));
+        for (int t = 0; t < BEEP_TONE_TICKS; ++t) plat::wait_tick();
+    }
+    plat::nosound();
+}
 
 // =============================================================================
 namespace tsrvm {
@@ -342,6 +348,8 @@ void reset()
     k.criterr = false;
     k.diskcalls = 0;
     k.popups = 0;
+    k.hotknown = false;
+    k.hotscan = k.hotshift = 0;
     clear_transient();
 }
 
@@ -376,7 +384,7 @@ void set_disk_calls(int count) { kit().diskcalls = count; }
 Stroke press(uint8_t scan, uint8_t shift, int code)
 {
     for (auto& c : kit().copies) {
-        if (!c.hot || scan != c.scan || (shift & 0x0F) != c.shiftmask) continue;
+        if (!c.hot || scan != c.scan || (shift & SHIFT_BITS) != c.shiftmask) continue;
         if (c.busy || c.waited >= 0) return IGNORED;
         if (dos_free(false)) {
             popup(c);
@@ -389,7 +397,12 @@ Stroke press(uint8_t scan, uint8_t shift, int code)
     return PASSED;
 }
 
-Stroke hotkey() { return press(0x14, 0x03, 'T'); }
+Stroke hotkey(int code)
+{
+    const Kit& k = kit();
+    if (!k.hotknown) throw std::logic_error("tsrvm::hotkey: no install since the reset, so no hot key");
+    return press(k.hotscan, k.hotshift, code);
+}
 
 void tick()
 {

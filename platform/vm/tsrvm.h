@@ -38,7 +38,8 @@ void set_disk_calls(int count);
 enum Stroke {
     PASSED,        // not the hot key (or no copy wants it): the key went to the program
     POPPED_UP,     // the code-2 routine ran (and has returned)
-    WAITING,       // DOS busy: retried at each tick, dropped with the beep after 8
+    WAITING,       // DOS busy: retried at each tick, dropped with the beep after
+                   // TSR_RETRY_TICKS (platform/dos/tsr_abi.h)
     IGNORED,       // a pop-up of the copy is under way: swallowed, nothing happens
 };
 // A key stroke with this scan code while the BIOS shift byte holds shift.
@@ -46,11 +47,14 @@ enum Stroke {
 // the copy is still installing (its code-5 routine runs) its hot key is
 // already on: the code-2 routine runs on the installing program's data.
 Stroke press(uint8_t scan, uint8_t shift, int code);
-// Left Shift + Right Shift + T.
-Stroke hotkey();
+// A stroke of the hot key that the last tsr::install since reset() asked
+// for (its scan code, its shift mask as the shift byte); code is what the
+// program gets when the stroke is not swallowed. Throws std::logic_error when
+// no install ran since reset().
+Stroke hotkey(int code);
 // A clock tick: a waiting pop-up when DOS is free (else the beep after the
-// eighth busy tick), then a pending removal when DOS is free, no pop-up is
-// under way and no foreign program holds one of the copy's vectors.
+// last busy tick it may wait), then a pending removal when DOS is free, no
+// pop-up is under way and no foreign program holds one of the copy's vectors.
 void tick();
 // DOS idle (int 28h): a waiting pop-up, or a pending removal, may run while
 // InDOS is 1.

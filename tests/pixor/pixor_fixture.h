@@ -146,7 +146,7 @@ protected:
     tsrvm::Stroke popup(const std::vector<int>& keys)
     {
         for (int k : keys) vm::key(k);
-        return tsrvm::hotkey();
+        return tsrvm::hotkey('T');
     }
 
     // The resident copy's state as it keeps it between its routines.

@@ -31,7 +31,7 @@ TEST_F(Popup, RefusedOutsideMode9WithTheErrorBeepAlone)
         plat::video_set_mode((uint8_t)mode);
         vm::clear_speaker_log();
         vm::key('d');   // would be D if a selection started
-        ASSERT_EQ(tsrvm::hotkey(), tsrvm::POPPED_UP);
+        ASSERT_EQ(tsrvm::hotkey('T'), tsrvm::POPPED_UP);
         EXPECT_EQ(tones(), ERRORBEEP) << "mode " << mode;
         EXPECT_EQ(vm::keys_pending(), 1u) << "no key read";
         plat::key_read();
@@ -45,7 +45,7 @@ TEST_F(Popup, ErrorBeepToneHeldUntilEachTick)
 {
     install();
     vm::clear_speaker_log();
-    ASSERT_EQ(tsrvm::hotkey(), tsrvm::POPPED_UP);
+    ASSERT_EQ(tsrvm::hotkey('T'), tsrvm::POPPED_UP);
     const auto& log = vm::speaker_log();
     ASSERT_EQ(log.size(), 8u);
     for (size_t i = 1; i < log.size(); ++i) {
@@ -63,7 +63,7 @@ TEST_F(Popup, RefusedInMode9WhenNoNumberIsLeft)
     mode9();
     vm::clear_speaker_log();
     vm::key('d');
-    ASSERT_EQ(tsrvm::hotkey(), tsrvm::POPPED_UP);
+    ASSERT_EQ(tsrvm::hotkey('T'), tsrvm::POPPED_UP);
     EXPECT_EQ(tones(), ERRORBEEP);
     EXPECT_EQ(vm::keys_pending(), 1u);
     EXPECT_EQ(resident().CLIPNUMBER, 9999);
@@ -160,7 +160,7 @@ TEST_F(Popup, RReleasesAtEitherCornerAndLeavesEverythingElse)
         EXPECT_EQ(resident().Y2, 199);
         EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
         // The hot key is off at once: the T reaches the program.
-        EXPECT_EQ(tsrvm::hotkey(), tsrvm::PASSED);
+        EXPECT_EQ(tsrvm::hotkey('T'), tsrvm::PASSED);
         EXPECT_EQ(plat::key_read(), 'T');
         tsrvm::tick();
         EXPECT_FALSE(tsrvm::resident(ID));

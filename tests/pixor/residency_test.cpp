@@ -156,7 +156,7 @@ TEST_F(Residency, RAtTheSecondStartRemovesTheCopyAndSaysSo)
         EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR has been removed from memory. \xB3");
         EXPECT_EQ(vm::cursor_row(), 5) << "the box, then the end of the line";
         EXPECT_EQ(vm::free_paragraphs(), 40000) << "memory back as before the installation";
-        EXPECT_EQ(tsrvm::hotkey(), tsrvm::PASSED);
+        EXPECT_EQ(tsrvm::hotkey('T'), tsrvm::PASSED);
         plat::key_read();
 
         // A third start installs afresh, with the dialog.
@@ -238,7 +238,7 @@ TEST_F(Residency, RemovalHeldByAForeignHookOfEachVector)
         const uint16_t resident = vm::free_paragraphs();
         tsrvm::foreign_hook(v);
         ASSERT_EQ(start("r"), 0);
-        EXPECT_EQ(tsrvm::hotkey(), tsrvm::PASSED) << int(v) << ": the hot key is off at once";
+        EXPECT_EQ(tsrvm::hotkey('T'), tsrvm::PASSED) << int(v) << ": the hot key is off at once";
         plat::key_read();
         for (int i = 0; i < 20; ++i) tsrvm::tick();
         EXPECT_TRUE(tsrvm::resident(ID)) << int(v);
@@ -264,7 +264,7 @@ TEST_F(Residency, RemovalWaitsWhileAPopupIsUnderWay)
         vm::key(KEYENTER);
         vm::key(KEYENTER);
     });
-    ASSERT_EQ(tsrvm::hotkey(), tsrvm::POPPED_UP);
+    ASSERT_EQ(tsrvm::hotkey('T'), tsrvm::POPPED_UP);
     EXPECT_TRUE(kept);
     EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\ABCD1.GRA")) << "the pop-up under way finishes";
     tsrvm::tick();
@@ -320,7 +320,7 @@ TEST_F(Residency, HotKeyDuringTheSecondStartPopsUpTheResidentCopy)
     vm::on_key_wait([&] {
         vm::on_key_wait(nullptr);
         vm::key('D');
-        s = tsrvm::hotkey();
+        s = tsrvm::hotkey('T');
         vm::type("x");
     });
     ASSERT_EQ(start(""), 0);
@@ -423,8 +423,8 @@ TEST_F(Residency, HotKeyWhileDosIsBusyPopsUpOnceAtTheFirstFreeTick)
         b.set(true);
         vm::key('D');
         vm::clear_speaker_log();
-        EXPECT_EQ(tsrvm::hotkey(), tsrvm::WAITING) << b.name;
-        EXPECT_EQ(tsrvm::hotkey(), tsrvm::IGNORED) << b.name << ": one waiting pop-up at a time";
+        EXPECT_EQ(tsrvm::hotkey('T'), tsrvm::WAITING) << b.name;
+        EXPECT_EQ(tsrvm::hotkey('T'), tsrvm::IGNORED) << b.name << ": one waiting pop-up at a time";
         for (int i = 0; i < 7; ++i) tsrvm::tick();
         EXPECT_EQ(tsrvm::popups(), 0) << b.name;
         EXPECT_TRUE(tones().empty()) << b.name;
@@ -445,7 +445,7 @@ TEST_F(Residency, HotKeyDroppedWithTheBeepAfterEightBusyTicks)
         install();
         mode9();
         b.set(true);
-        EXPECT_EQ(tsrvm::hotkey(), tsrvm::WAITING) << b.name;
+        EXPECT_EQ(tsrvm::hotkey('T'), tsrvm::WAITING) << b.name;
         vm::clear_speaker_log();
         for (int i = 0; i < 7; ++i) tsrvm::tick();
         EXPECT_TRUE(tones().empty()) << b.name;
@@ -464,7 +464,7 @@ TEST_F(Residency, HotKeyDroppedWithTheBeepAfterEightBusyTicks)
         vm::key(KEYENTER);
         EXPECT_EQ(plat::key_read(), KEYENTER);
         vm::key('D');
-        EXPECT_EQ(tsrvm::hotkey(), tsrvm::POPPED_UP) << b.name;
+        EXPECT_EQ(tsrvm::hotkey('T'), tsrvm::POPPED_UP) << b.name;
     }
 }
 
@@ -477,7 +477,7 @@ TEST_F(Residency, DosIdlePopsUpWhileOnlyInDosIsSet)
         tsrvm::set_indos(1);    // as in a console read
         b.set(true);
         vm::key('D');
-        EXPECT_EQ(tsrvm::hotkey(), tsrvm::WAITING) << b.name;
+        EXPECT_EQ(tsrvm::hotkey('T'), tsrvm::WAITING) << b.name;
         tsrvm::dos_idle();
         EXPECT_EQ(tsrvm::popups(), b.idle_pops_up ? 1 : 0) << b.name;
         EXPECT_EQ(vm::file_exists("C:\\CLIPS\\ABCD1.GRA"), b.idle_pops_up) << b.name;
@@ -510,7 +510,7 @@ TEST_F(Residency, HotKeyDuringTheDialogIsSwallowedAndRefusedWithTheBeep)
     vm::on_key_wait([&] {
         // at the name question, then at the directory question
         const size_t before = vm::speaker_log().size();
-        strokes.push_back(tsrvm::hotkey());
+        strokes.push_back(tsrvm::hotkey('T'));
         if (tones(before) == ERRORBEEP) ++beeps;
         vm::type(strokes.size() == 1 ? "abcd\r" : "c:\\clips\r");
         if (strokes.size() == 2) vm::on_key_wait(nullptr);
@@ -542,7 +542,7 @@ TEST_F(Residency, CtrlBreakAtTheSecondStartKeepsTheCopy)
     plat::key_read();
     mode9();
     vm::key('D');
-    EXPECT_EQ(tsrvm::hotkey(), tsrvm::POPPED_UP) << "the hot key still works";
+    EXPECT_EQ(tsrvm::hotkey('T'), tsrvm::POPPED_UP) << "the hot key still works";
 }
 
 TEST_F(Residency, HotKeyDuringThePopupIsIgnored)
@@ -552,11 +552,11 @@ TEST_F(Residency, HotKeyDuringThePopupIsIgnored)
     tsrvm::Stroke inner = tsrvm::PASSED;
     vm::key(KEYENTER);
     vm::on_key_wait([&] {
-        inner = tsrvm::hotkey();
+        inner = tsrvm::hotkey('T');
         vm::on_key_wait(nullptr);
         vm::key(KEYENTER);
     });
-    EXPECT_EQ(tsrvm::hotkey(), tsrvm::POPPED_UP);
+    EXPECT_EQ(tsrvm::hotkey('T'), tsrvm::POPPED_UP);
     EXPECT_EQ(inner, tsrvm::IGNORED);
     EXPECT_EQ(vm::keys_pending(), 0u) << "the ignored stroke is swallowed";
     EXPECT_EQ(tsrvm::popups(), 1);
@@ -564,7 +564,7 @@ TEST_F(Residency, HotKeyDuringThePopupIsIgnored)
 
 TEST_F(Residency, HotKeyWithoutACopyReachesTheProgram)
 {
-    EXPECT_EQ(tsrvm::hotkey(), tsrvm::PASSED);
+    EXPECT_EQ(tsrvm::press(HOTSCAN, HOTSHIFT, 'T'), tsrvm::PASSED);
     EXPECT_EQ(plat::key_read(), 'T');
 }
 
