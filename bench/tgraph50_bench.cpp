@@ -34,7 +34,7 @@ void fillscreen()
 struct Case {
     const char* NAME;
     int16_t X1, Y1, X2, Y2;
-    bool GET;           // GETPIC, else PUTPIC of a picture of that rectangle at X1, Y1
+    bool GET; // GETPIC, else PUTPIC of a picture of that rectangle at X1, Y1
     bool XOR;
 };
 
@@ -114,13 +114,14 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&rep);
 
     // No goals here: what users run is the DOS build, timed by PICBENCH.
-    std::printf("\nHost build: pictures against memcpy of the same bytes (this run; the DOS figures and goals are PICBENCH's):\n");
+    std::printf("\nHost build: pictures against memcpy of the same bytes (this run; the DOS figures and goals are "
+                "PICBENCH's):\n");
     std::printf("%-32s %6s %9s %9s %7s\n", "routine", "bytes", "ns/byte", "memcpy", "ratio");
     for (const Case& c : CASES) {
         int n = bytesof(c);
         auto a = rep.NS.find(c.NAME);
         auto m = rep.NS.find(memcpyname(n));
-        if (a == rep.NS.end() || m == rep.NS.end()) continue;   // filtered out
+        if (a == rep.NS.end() || m == rep.NS.end()) continue; // filtered out
         double ratio = a->second / m->second;
         std::printf("%-32s %6d %9.4f %9.4f %7.2f\n", c.NAME, n, a->second / n, m->second / n, ratio);
     }

@@ -30,7 +30,7 @@ PICTURELOAD READPICTURE(int16_t H, uint8_t* BUFFER)
     uint16_t W, HT;
     if (!PICTUREHEADER(HEADER, &W, &HT)) return PICTUREINVALID;
     if (plat::f_seek(H, 0, plat::SEEK_FROM_START) != 0) return PICTUREUNREADABLE;
-    uint16_t SIZE = SIZEOFIMAGE(W, HT);   // at most PICTUREBYTES
+    uint16_t SIZE = SIZEOFIMAGE(W, HT); // at most PICTUREBYTES
     N = READFULL(H, BUFFER, SIZE);
     if (N < 0) return PICTUREUNREADABLE;
     if (N < SIZE) return PICTURESHORT;

@@ -11,11 +11,16 @@ enum { CTRLZ = 0x1A, CR = 13, LF = 10 };
 
 // Columns (from 0) and widths of the fields.
 enum {
-    NAMECOL = 0, NAMEWIDTH = 12,
-    WIDTHCOL = 13, WIDTHWIDTH = 3,
-    HEIGHTCOL = 17, HEIGHTWIDTH = 3,
-    SIZECOL = 21, SIZEWIDTH = 5,
-    DESCCOL = 27, DESCWIDTH = 40,
+    NAMECOL = 0,
+    NAMEWIDTH = 12,
+    WIDTHCOL = 13,
+    WIDTHWIDTH = 3,
+    HEIGHTCOL = 17,
+    HEIGHTWIDTH = 3,
+    SIZECOL = 21,
+    SIZEWIDTH = 5,
+    DESCCOL = 27,
+    DESCWIDTH = 40,
 };
 
 int hexdigit(char c)
@@ -101,8 +106,7 @@ void LINEFROMRECORD(const LISTTYPE& R, char* OUT67)
     placenumber(OUT67, R.BUFFER, SIZECOL + SIZEWIDTH - 1, SIZEWIDTH);
 }
 
-void CLIPLINE(const char* NAME, int NAMELEN, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2,
-              uint16_t SIZE, char* OUT69)
+void CLIPLINE(const char* NAME, int NAMELEN, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, uint16_t SIZE, char* OUT69)
 {
     for (int i = 0; i < LINECHARS; ++i) OUT69[i] = ' ';
     if (NAMELEN > NAMEWIDTH) NAMELEN = NAMEWIDTH;
@@ -155,7 +159,7 @@ bool LINEREADER::next(char* LINE67, int& N)
     if (peek() < 0) return false;
     for (;;) {
         int c = peek();
-        if (c < 0) return true;   // last line without CR LF
+        if (c < 0) return true; // last line without CR LF
         ++POS;
         if (c == CR) {
             if (peek() == LF) ++POS;

@@ -26,8 +26,8 @@ void RECORDFROMLINE(const char* LINE, int N, LISTTYPE& R);
 void LINEFROMRECORD(const LISTTYPE& R, char* OUT67);
 // PIXOR's line for a saved clip: name, corner differences, size, 40 dots;
 // the 67 characters and CR LF (69 bytes).
-void CLIPLINE(const char* NAME, int NAMELEN, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2,
-              uint16_t SIZE, char* OUT69);
+void CLIPLINE(const char* NAME, int NAMELEN, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, uint16_t SIZE,
+              char* OUT69);
 
 // Reads the lines of an open file by the reading rules: a line ends at CR
 // (an LF right after it belongs to it), Ctrl-Z or the end of the data ends
@@ -38,8 +38,8 @@ struct LINEREADER {
     int16_t HANDLE;
     uint8_t BUF[256];
     int16_t POS, FILL;
-    bool ATEND;        // end of data or Ctrl-Z seen
-    bool FAILED;       // a read failed
+    bool ATEND;  // end of data or Ctrl-Z seen
+    bool FAILED; // a read failed
     void start(int16_t h);
     // false at the end of the file; otherwise the line in LINE, its length in N
     bool next(char* LINE67, int& N);

@@ -6,8 +6,12 @@
 namespace {
 
 enum : uint8_t {
-    TOPLEFT = 0xDA, HLINE = 0xC4, TOPRIGHT = 0xBF,
-    VLINE = 0xB3, BOTTOMLEFT = 0xC0, BOTTOMRIGHT = 0xD9,
+    TOPLEFT = 0xDA,
+    HLINE = 0xC4,
+    TOPRIGHT = 0xBF,
+    VLINE = 0xB3,
+    BOTTOMLEFT = 0xC0,
+    BOTTOMRIGHT = 0xD9,
 };
 
 void putbyte(uint8_t c) { plat::con_put((char)c); }

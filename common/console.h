@@ -6,18 +6,28 @@
 
 // Key codes as GETKEY returns them.
 enum {
-    KEYENTER = 13, KEYESC = 27,
-    KEYUP = 328, KEYDOWN = 336, KEYLEFT = 331, KEYRIGHT = 333,
-    KEYPGUP = 329, KEYPGDN = 337,
-    KEYCTRLLEFT = 371, KEYCTRLRIGHT = 372,
+    KEYENTER = 13,
+    KEYESC = 27,
+    KEYUP = 328,
+    KEYDOWN = 336,
+    KEYLEFT = 331,
+    KEYRIGHT = 333,
+    KEYPGUP = 329,
+    KEYPGDN = 337,
+    KEYCTRLLEFT = 371,
+    KEYCTRLRIGHT = 372,
     // the enhanced keyboard's (int 16h function 10h)
-    KEYF11 = 389, KEYF12 = 390, KEYSHIFTF11 = 391, KEYSHIFTF12 = 392,
-    KEYCTRLPADPLUS = 400, KEYCTRLPADSTAR = 406,
+    KEYF11 = 389,
+    KEYF12 = 390,
+    KEYSHIFTF11 = 391,
+    KEYSHIFTF12 = 392,
+    KEYCTRLPADPLUS = 400,
+    KEYCTRLPADSTAR = 406,
 };
 
 // Each program's colours for BOX, defined by its variant of the shared code.
-extern const uint8_t BOXFRAMECOLOR;   // PIXOR 9, ORDEX 10
-extern const bool BOXENDSGREY;        // PIXOR: text colour 7 after the box
+extern const uint8_t BOXFRAMECOLOR; // PIXOR 9, ORDEX 10
+extern const bool BOXENDSGREY;      // PIXOR: text colour 7 after the box
 
 void BOX(PSTR<255> MESSAGETEXT);
 void BOX(const char* MESSAGETEXT);
@@ -35,18 +45,19 @@ template <int N> inline void WRITE(const PSTR<N>& S) { WRITEN(S.S, S.LEN); }
 void WRITEGLYPHS(const char* S, int N);
 template <int N> inline void WRITEGLYPHS(const PSTR<N>& S) { WRITEGLYPHS(S.S, S.LEN); }
 void WRITELN();
-void WRITEINT(int32_t V, int WIDTH);   // right-aligned in WIDTH columns, wider if needed
+void WRITEINT(int32_t V, int WIDTH); // right-aligned in WIDTH columns, wider if needed
 void TEXTCOLOR(uint8_t C);
 void TEXTBACKGROUND(uint8_t C);
 void GOTOXY(int COL, int ROW);
-void BLANKSTO(int COL);                // blanks from the cursor through column COL
+void BLANKSTO(int COL); // blanks from the cursor through column COL
 
 // Reads a line with echo and editing into BUF (128 bytes): at most MAX
 // characters, and no more than fit on the cursor's row (up to column 79);
 // a character beyond them gets BOOP and is not taken. Returns the count.
 int READLINERAW(char* BUF, int MAX);
 // The same into S, at most its capacity.
-template <int N> inline void READLINE(PSTR<N>& S) {
+template <int N> inline void READLINE(PSTR<N>& S)
+{
     char buf[128];
     int n = READLINERAW(buf, N);
     S.assign(buf, n);
@@ -62,9 +73,9 @@ enum YNSCHEME { YNPLAIN, YNHIGHLIGHTED };
 struct YNPROMPT {
     const char* QUESTION;
     YNSCHEME SCHEME;
-    bool BLANKFILL;      // blanks from the cursor through column 75 (highlighted only)
-    bool REDRAW;         // wrong key: re-draw from COL, ROW; otherwise wait again
-    int COL, ROW;        // start position, used when REDRAW; COL 0: where the cursor is
+    bool BLANKFILL; // blanks from the cursor through column 75 (highlighted only)
+    bool REDRAW;    // wrong key: re-draw from COL, ROW; otherwise wait again
+    int COL, ROW;   // start position, used when REDRAW; COL 0: where the cursor is
     // Other answers (PIXOR's Delete/Append question): the two letters, upper
     // case, and the hint, in which each '^' picks out the letter after it.
     // Zero: 'Y', 'N' and "^Yes or ^No".

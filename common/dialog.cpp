@@ -24,4 +24,3 @@ void ASKCLIPNAME(const char* QUESTION, PSTR<4>& NAME)
     }
     NAME.upcase();
 }
-

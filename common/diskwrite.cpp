@@ -4,10 +4,7 @@
 
 namespace {
 
-uint32_t clusters(uint32_t BYTES, uint32_t CLUSTER)
-{
-    return BYTES / CLUSTER + (BYTES % CLUSTER != 0);
-}
+uint32_t clusters(uint32_t BYTES, uint32_t CLUSTER) { return BYTES / CLUSTER + (BYTES % CLUSTER != 0); }
 
 } // namespace
 

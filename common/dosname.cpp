@@ -66,8 +66,7 @@ bool DEVICENAME(const char* NAME, int N)
     while (B < N && NAME[B] != '.') ++B;
     B = trimmed(NAME, B);
     static const char* const DEVICES[] = {
-        "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4",
-        "LPT1", "LPT2", "LPT3", "CLOCK$",
+        "CON", "PRN", "AUX", "NUL", "COM1", "COM2", "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$",
     };
     for (unsigned d = 0; d < sizeof DEVICES / sizeof DEVICES[0]; ++d)
         if (samename(NAME, B, DEVICES[d])) return true;

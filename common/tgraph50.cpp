@@ -39,9 +39,9 @@ inline void putword(uint8_t* p, uint16_t v)
 // Row geometry of PUTPIC for a picture of B bits drawn at a column of parity
 // s (0 or 4 bits of shift).
 struct PUTGEOMETRY {
-    uint16_t SRCROW;     // source bytes per row
-    uint16_t N;          // frame-buffer bytes per row
-    uint8_t FIRSTMASK;   // already combined with LASTMASK when N = 1
+    uint16_t SRCROW;   // source bytes per row
+    uint16_t N;        // frame-buffer bytes per row
+    uint8_t FIRSTMASK; // already combined with LASTMASK when N = 1
     uint8_t LASTMASK;
 };
 
@@ -166,12 +166,6 @@ int16_t CLIPSIZE(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2)
     return (int16_t)((int16_t)(((W + 1) / 2) * H) + 4);
 }
 
-void SETCRTMODE(int16_t MODE, bool CLEAR)
-{
-    plat::video_set_mode((uint8_t)(CLEAR ? MODE : MODE + 0x80));
-}
+void SETCRTMODE(int16_t MODE, bool CLEAR) { plat::video_set_mode((uint8_t)(CLEAR ? MODE : MODE + 0x80)); }
 
-uint16_t GETCRTMODE()
-{
-    return plat::video_get_mode();
-}
+uint16_t GETCRTMODE() { return plat::video_get_mode(); }

@@ -6,7 +6,7 @@
 #pragma once
 #include <stdint.h>
 
-enum { PICTUREBYTES = 32004 };   // a whole 320 x 200 screen with its header
+enum { PICTUREBYTES = 32004 }; // a whole 320 x 200 screen with its header
 
 // Copies the screen rectangle (X1, Y1)..(X2, Y2), both included, into BUFFER.
 // Caller guarantees 0 <= X1 <= X2 <= 319 and 0 <= Y1 <= Y2 <= 199.

@@ -14,8 +14,8 @@
 namespace fuzzrun {
 
 struct Step {
-    const char* text;   // typed as it stands, or
-    int key;            // a GETKEY code when text is null
+    const char* text; // typed as it stands, or
+    int key;          // a GETKEY code when text is null
 };
 
 // Returns the exit code, or -1 when the script ran out.

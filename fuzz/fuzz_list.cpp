@@ -10,9 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string bytes((const char*)data, size);
     vm::write_file("C:\\ABCD.LST", bytes);
     static const std::vector<Step> script = {
-        { "ABCD\r\r", 0 }, { nullptr, KEYPGDN }, { nullptr, KEYDOWN }, { nullptr, KEYUP },
-        { "V", 0 },        { "N", 0 },           { "D", 0 },            { "fuzz\r", 0 },
-        { "q", 0 },        { " ", 0 },
+        {"ABCD\r\r", 0}, {nullptr, KEYPGDN}, {nullptr, KEYDOWN}, {nullptr, KEYUP}, {"V", 0},
+        {"N", 0},        {"D", 0},           {"fuzz\r", 0},      {"q", 0},         {" ", 0},
     };
     int code = fuzzrun::run_ordex(script);
     if (code != 0) fuzzrun::fail("ORDEX did not end by itself");

@@ -16,7 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::memset(PICBUFF, 0xA5, sizeof PICBUFF);
 
     static const std::vector<Step> script = {
-        { "ABCD\r\r", 0 }, { "V", 0 }, { " ", 0 }, { "q", 0 },
+        {"ABCD\r\r", 0},
+        {"V", 0},
+        {" ", 0},
+        {"q", 0},
     };
     int code = fuzzrun::run_ordex(script);
     if (code != 0) fuzzrun::fail("ORDEX did not end by itself");

@@ -9,15 +9,9 @@
 
 uint8_t PICBUFF[PICTUREBYTES];
 
-static LISTTYPE& CURRENT()
-{
-    return ORDEX.LIST[ORDEX.PAGE * PAGELINES + ORDEX.ELEMENT];
-}
+static LISTTYPE& CURRENT() { return ORDEX.LIST[ORDEX.PAGE * PAGELINES + ORDEX.ELEMENT]; }
 
-static int16_t ROW()
-{
-    return ORDEX.ELEMENT + SCREENOFFSET;
-}
+static int16_t ROW() { return ORDEX.ELEMENT + SCREENOFFSET; }
 
 static void PUTBLANKS(int N)
 {
@@ -117,7 +111,7 @@ void RENAMEFILE()
     } else if (!BARENAME(E.FILENAME) || !EXISTS(FROM)) {
         ROWMESSAGE("File not found -- nothing renamed.  ", 4);
     } else if (OLDLEN == NEWNAME.LEN && SAMENAME(E.FILENAME.S, NEWNAME.S, OLDLEN)) {
-        EMPHASIZE(ORDEX.ELEMENT);      // the same name: nothing to do
+        EMPHASIZE(ORDEX.ELEMENT); // the same name: nothing to do
     } else if (EXISTS(TO)) {
         ROWMESSAGE("That name is taken -- nothing renamed.  ", 4);
     } else if (!plat::f_rename(FROM, TO)) {
@@ -147,7 +141,7 @@ void ERASEFILE()
     TEXTCOLOR(15);
     TEXTBACKGROUND(4);
     MARKLINE(ORDEX.ELEMENT);
-    YNPROMPT P = { "Erase this file?    ", YNHIGHLIGHTED, true, true, 16, ROW() };
+    YNPROMPT P = {"Erase this file?    ", YNHIGHLIGHTED, true, true, 16, ROW()};
     if (YESNO(P) == 'N') {
         EMPHASIZE(ORDEX.ELEMENT);
         return;
@@ -170,7 +164,7 @@ void ERASEFILE()
         return;
     }
     if (!plat::f_delete(PATH)) {
-        if (!SAVELIST()) ORDEX.FILECHANGED = true;   // the file stays: so does its line
+        if (!SAVELIST()) ORDEX.FILECHANGED = true; // the file stays: so does its line
         ROWMESSAGE("The file could not be erased -- entry kept.  ", 4);
         return;
     }
@@ -184,7 +178,7 @@ void DELETELISTENTRY()
     TEXTCOLOR(15);
     TEXTBACKGROUND(1);
     MARKLINE(ORDEX.ELEMENT);
-    YNPROMPT P = { "File not found -- delete this entry?  ", YNHIGHLIGHTED, true, true, 14, ROW() };
+    YNPROMPT P = {"File not found -- delete this entry?  ", YNHIGHLIGHTED, true, true, 14, ROW()};
     if (YESNO(P) == 'N')
         EMPHASIZE(ORDEX.ELEMENT);
     else

@@ -44,7 +44,7 @@ void SETUP()
         WRITE(ORDEX.FILENAME4);
         WRITE("? ");
         char ANSWER[128];
-        ORDEX.FILEPATH.assign(ANSWER, READLINERAW(ANSWER, ORDEX.FILEPATH.capacity() - 1));   // and the backslash
+        ORDEX.FILEPATH.assign(ANSWER, READLINERAW(ANSWER, ORDEX.FILEPATH.capacity() - 1)); // and the backslash
         if (!ORDEX.FILEPATH.empty()) {
             if (ORDEX.FILEPATH.S[ORDEX.FILEPATH.LEN - 1] != '\\') ORDEX.FILEPATH.append('\\');
             ORDEX.FILEPATH.upcase();
@@ -65,12 +65,8 @@ void SETUP()
 // ---- the exit routine -----------------------------------------------------------
 
 static const char* const NOTICE[6] = {
-    "Please notify author of error: ",
-    "                               ",
-    "     ORDEX 1.01                ",
-    "     Write down what you did   ",
-    "     and the error number.     ",
-    "                               ",
+    "Please notify author of error: ", "                               ", "     ORDEX 1.01                ",
+    "     Write down what you did   ", "     and the error number.     ", "                               ",
 };
 
 void CONTROLBREAK()
@@ -81,7 +77,7 @@ void CONTROLBREAK()
         SETCRTMODE(3, true);
         BOX("ORDEX  -- List file has been changed.");
         TEXTCOLOR(7);
-        YNPROMPT P = { "Save the list file?   ", YNPLAIN, false, true, 1, 5 };
+        YNPROMPT P = {"Save the list file?   ", YNPLAIN, false, true, 1, 5};
         if (YESNO(P) == 'Y') FINISHUP();
     }
     SETCRTMODE(3, true);
@@ -111,11 +107,17 @@ static void COMMANDLOOP()
         case KEYDOWN: LINEDOWN(); break;
         case KEYPGUP: PAGEUP(1); break;
         case KEYPGDN: PAGEDOWN(); break;
-        case 'V': case 'v': VIEW(); break;
-        case 'R': case 'r': RENAMEFILE(); break;
-        case 'D': case 'd': DESCRIBEFILE(); break;
-        case 'E': case 'e': ERASEFILE(); break;
-        case 'Q': case 'q': case KEYESC:
+        case 'V':
+        case 'v': VIEW(); break;
+        case 'R':
+        case 'r': RENAMEFILE(); break;
+        case 'D':
+        case 'd': DESCRIBEFILE(); break;
+        case 'E':
+        case 'e': ERASEFILE(); break;
+        case 'Q':
+        case 'q':
+        case KEYESC:
             if (QUITSAVED()) return;
             DOSCREEN();
             break;
@@ -126,7 +128,7 @@ static void COMMANDLOOP()
 
 void program_main()
 {
-    RESETSTATE();     // the host runs the program many times
+    RESETSTATE(); // the host runs the program many times
     CHECKOPTIONS("Usage: ORDEX [/T]   (/T: skip the test for a Tandy 1000)");
     if (!MACHINEACCEPTED("ORDEX will work only on a Tandy 1000")) plat::halt(0);
     ORDEX.EXITSAVE = plat::exit_proc_get();

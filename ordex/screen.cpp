@@ -23,7 +23,7 @@ static void EMPTYLISTDIALOG()
     const char* S = "Erase ";
     while (*S) *Q++ = *S++;
     LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST?    ", Q);
-    YNPROMPT P = { QUESTION, YNHIGHLIGHTED, true, true, 1, 9 };
+    YNPROMPT P = {QUESTION, YNHIGHLIGHTED, true, true, 1, 9};
     if (YESNO(P) == 'Y') {
         char PATH[PATHSIZE];
         LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH);
@@ -89,19 +89,35 @@ void DOSCREEN()
     plat::con_put((char)24);
     plat::con_put(' ');
     plat::con_put((char)25);
-    GOTOXY(23, 24); WRITE("V");
-    GOTOXY(29, 24); WRITE("D");
-    GOTOXY(39, 24); WRITE("E");
-    GOTOXY(46, 24); WRITE("R");
-    GOTOXY(54, 24); WRITE("Q");
-    if (ORDEX.PAGE < ORDEX.PAGEMAX) { GOTOXY(74, 24); WRITE("PgDn"); }
-    if (ORDEX.PAGE > 0) { GOTOXY(69, 24); WRITE("PgUp"); }
+    GOTOXY(23, 24);
+    WRITE("V");
+    GOTOXY(29, 24);
+    WRITE("D");
+    GOTOXY(39, 24);
+    WRITE("E");
+    GOTOXY(46, 24);
+    WRITE("R");
+    GOTOXY(54, 24);
+    WRITE("Q");
+    if (ORDEX.PAGE < ORDEX.PAGEMAX) {
+        GOTOXY(74, 24);
+        WRITE("PgDn");
+    }
+    if (ORDEX.PAGE > 0) {
+        GOTOXY(69, 24);
+        WRITE("PgUp");
+    }
     TEXTCOLOR(7);
-    GOTOXY(24, 24); WRITE("iew");
-    GOTOXY(30, 24); WRITE("escribe");
-    GOTOXY(40, 24); WRITE("rase");
-    GOTOXY(47, 24); WRITE("ename");
-    GOTOXY(55, 24); WRITE("uit");
+    GOTOXY(24, 24);
+    WRITE("iew");
+    GOTOXY(30, 24);
+    WRITE("escribe");
+    GOTOXY(40, 24);
+    WRITE("rase");
+    GOTOXY(47, 24);
+    WRITE("ename");
+    GOTOXY(55, 24);
+    WRITE("uit");
 }
 
 void MARKLINE(int16_t ELEMENT)

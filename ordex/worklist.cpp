@@ -49,7 +49,7 @@ enum : uint32_t { UNKNOWNLENGTH = 0xFFFFFFFFu };
 // up to a Ctrl-Z that ended the list. What PIXOR appends later lies beyond.
 static void REMEMBERFILE(int16_t H)
 {
-    ORDEX.LOADEDLENGTH = UNKNOWNLENGTH;   // nothing will be copied, nothing erased
+    ORDEX.LOADEDLENGTH = UNKNOWNLENGTH; // nothing will be copied, nothing erased
     ORDEX.LOADEDHASH = 0;
     int32_t P = plat::f_seek(H, 0, plat::SEEK_FROM_CURRENT);
     if (P < 0 || plat::f_seek(H, 0, plat::SEEK_FROM_START) != 0) return;
@@ -99,7 +99,7 @@ void CONVERTFROMASCII()
         LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH);
         ORDEX.FTEXT = plat::f_open(PATH, plat::OPEN_READ);
     }
-    if (ORDEX.FTEXT < 0) {              // gone since the setup dialog opened it
+    if (ORDEX.FTEXT < 0) { // gone since the setup dialog opened it
         ORDEX.LOADEDLENGTH = UNKNOWNLENGTH;
         return;
     }
@@ -148,10 +148,16 @@ static bool COPYAPPENDED(const char* LST, int16_t OUT)
     bool OK = true;
     for (;;) {
         int32_t R = plat::f_read(H, FILEBUF, CHUNK);
-        if (R < 0) { OK = false; break; }
+        if (R < 0) {
+            OK = false;
+            break;
+        }
         int N = 0;
         while (N < (int)R && FILEBUF[N] != CTRLZ) ++N;
-        if (N > 0 && WRITEFILE(OUT, FILEBUF, (uint16_t)N) != N) { OK = false; break; }
+        if (N > 0 && WRITEFILE(OUT, FILEBUF, (uint16_t)N) != N) {
+            OK = false;
+            break;
+        }
         if (N < (int)R || R == 0) break;
     }
     plat::f_close(H);
@@ -259,9 +265,9 @@ bool QUITSAVED()
     if (!ORDEX.FILECHANGED || SAVELIST()) return true;
     CANNOTWRITE();
     WRITELN();
-    YNPROMPT P = { "Leave ORDEX without saving them?   ", YNPLAIN, false, true, 1, 9 };
+    YNPROMPT P = {"Leave ORDEX without saving them?   ", YNPLAIN, false, true, 1, 9};
     if (YESNO(P) == 'N') return false;
-    ORDEX.FILECHANGED = false;   // given up: the finish does not try again
+    ORDEX.FILECHANGED = false; // given up: the finish does not try again
     return true;
 }
 

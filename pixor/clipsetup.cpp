@@ -9,7 +9,6 @@
 
 namespace {
 
-
 void upcase(char& c)
 {
     if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
@@ -61,7 +60,7 @@ void askdirectory()
         WRITE(PIX.CLIPNAME);
         WRITE(".LST? ");
         char buf[128];
-        const int n = READLINERAW(buf, PIX.DIRPREFIX.capacity() - 1);   // and the backslash
+        const int n = READLINERAW(buf, PIX.DIRPREFIX.capacity() - 1); // and the backslash
         if (n >= 2) {
             PIX.DIRPREFIX.assign(buf, n);
             break;

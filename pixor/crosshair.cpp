@@ -51,8 +51,7 @@ constexpr XHAIRTABLE CUTALL()
             p[2] = (uint8_t)h;
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x)
-                    if ((y == up) != (x == left))
-                        p[4 + y * rowbytes + x / 2] |= (uint8_t)(x % 2 == 0 ? 0xF0 : 0x0F);
+                    if ((y == up) != (x == left)) p[4 + y * rowbytes + x / 2] |= (uint8_t)(x % 2 == 0 ? 0xF0 : 0x0F);
         }
     return t;
 }
@@ -78,8 +77,7 @@ const uint8_t* CROSSHAIRPICTURE(int COLCLASS, int ROWCLASS_)
 
 void DRAWCROSSHAIR(int16_t X, int16_t Y)
 {
-    PUTPIC(CROSSHAIRS.B + CROSSHAIRS.AT[edgeclass(X, MAXX)][edgeclass(Y, MAXY)],
-           X > 2 ? X - 2 : 0, Y > 2 ? Y - 2 : 0);
+    PUTPIC(CROSSHAIRS.B + CROSSHAIRS.AT[edgeclass(X, MAXX)][edgeclass(Y, MAXY)], X > 2 ? X - 2 : 0, Y > 2 ? Y - 2 : 0);
 }
 
 namespace {
@@ -92,9 +90,18 @@ struct MOVE {
 };
 constexpr int16_t EDGE = 400;
 constexpr MOVE MOVES[] = {
-    {KEYUP, 0, -1},     {KEYDOWN, 0, 1},   {KEYLEFT, -1, 0},       {KEYRIGHT, 1, 0},
-    {KEYF11, 0, -5},            {KEYF12, 0, 5},            {KEYSHIFTF11, -5, 0},   {KEYSHIFTF12, 5, 0},
-    {KEYCTRLPADPLUS, 0, -EDGE}, {KEYCTRLPADSTAR, 0, EDGE}, {KEYCTRLLEFT, -EDGE, 0}, {KEYCTRLRIGHT, EDGE, 0},
+    {KEYUP, 0, -1},
+    {KEYDOWN, 0, 1},
+    {KEYLEFT, -1, 0},
+    {KEYRIGHT, 1, 0},
+    {KEYF11, 0, -5},
+    {KEYF12, 0, 5},
+    {KEYSHIFTF11, -5, 0},
+    {KEYSHIFTF12, 5, 0},
+    {KEYCTRLPADPLUS, 0, -EDGE},
+    {KEYCTRLPADSTAR, 0, EDGE},
+    {KEYCTRLLEFT, -EDGE, 0},
+    {KEYCTRLRIGHT, EDGE, 0},
 };
 
 // One coordinate moved by D and brought back into range: not above MAX when

@@ -28,7 +28,7 @@ uint16_t RESIDENTSIZE() { return tsr::resident_paragraphs(); }
 void INSTALLREPORT()
 {
     CLIPSETUP();
-    PSTR<54> base;               // the clip base name
+    PSTR<54> base; // the clip base name
     base.assign(PIX.DIRPREFIX);
     base.append(PIX.CLIPNAME);
     base.append('.');
@@ -66,7 +66,7 @@ void program_main()
             WRITE("PIXOR CallUserProc failed.");
             WRITELN();
         } else {
-            PIX.NORMALEND = true;    // only R releases: not a Ctrl-Break at this key
+            PIX.NORMALEND = true; // only R releases: not a Ctrl-Break at this key
             const uint8_t k = plat::key_read();
             if (k == 'R' || k == 'r') {
                 // The copy goes at a clock tick at which DOS is free; when it

@@ -53,4 +53,3 @@ void EXITRELEASE()
         plat::halt(0);
     }
 }
-

@@ -19,19 +19,19 @@ enum { LASTNUMBER = 9999 };
 // resident copy's pop-up reads and changes it. Kept in one block so that a
 // second start cannot touch the resident copy's values (see tsr::set_copy_data).
 struct PIXORSTATE {
-    uint16_t TSRNUMBER;          // the resident copy's number with the kit
-    plat::exitproc SAVEDEXIT;    // the exit routine before EXITRELEASE
-    bool NORMALEND;              // set just before the second start ends normally
-    bool READY;                  // the installation dialog has filled in the rest
+    uint16_t TSRNUMBER;       // the resident copy's number with the kit
+    plat::exitproc SAVEDEXIT; // the exit routine before EXITRELEASE
+    bool NORMALEND;           // set just before the second start ends normally
+    bool READY;               // the installation dialog has filled in the rest
 
-    PSTR<4> CLIPNAME;            // four characters, upper case
-    PSTR<50> DIRPREFIX;          // the directory, upper case, normally ending in '\'
-    int16_t CLIPNUMBER;          // the next clip's number; LASTNUMBER: none left
-    PSTR<4> CLIPNUMBERTEXT;      // the number of the clip being saved, in decimal
+    PSTR<4> CLIPNAME;       // four characters, upper case
+    PSTR<50> DIRPREFIX;     // the directory, upper case, normally ending in '\'
+    int16_t CLIPNUMBER;     // the next clip's number; LASTNUMBER: none left
+    PSTR<4> CLIPNUMBERTEXT; // the number of the clip being saved, in decimal
 
-    CORNER CROSSHAIR;            // the cross-hair position during a pop-up
-    CORNER FIRST;                // the first corner of the selection under way
-    int16_t X1, Y1, X2, Y2;      // the last completed selection, corners included
+    CORNER CROSSHAIR;       // the cross-hair position during a pop-up
+    CORNER FIRST;           // the first corner of the selection under way
+    int16_t X1, Y1, X2, Y2; // the last completed selection, corners included
 };
 extern PIXORSTATE PIX;
 

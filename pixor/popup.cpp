@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // Saves the remembered rectangle: the next number, the image file, the list
 // line. Every failure is one BOOP. The list is opened first, so that a list
 // that cannot be opened leaves no image; the disk must have room for both
@@ -28,7 +27,7 @@ void SAVECLIP()
     // the pop-up's stack stays small.
     char buf[LINECHARS + 2];
     char* const path = buf;
-    CLIPPATH(path, ".LST");      // the clip list file, as bound at installation
+    CLIPPATH(path, ".LST"); // the clip list file, as bound at installation
     const int16_t list = APPENDOPEN(path);
     if (list < 0) {
         BOOP();
@@ -70,12 +69,12 @@ void SAVECLIP()
 bool STREAMPIC(int16_t H, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2)
 {
     const uint16_t ROWBYTES = (uint16_t)((X2 - X1 + 2) / 2);
-    const int16_t ROWS = (int16_t)((STREAMBYTES - 4) / ROWBYTES);   // per piece
-    uint16_t from = 0;           // 4 after the first piece: its header is not written
+    const int16_t ROWS = (int16_t)((STREAMBYTES - 4) / ROWBYTES); // per piece
+    uint16_t from = 0;                                            // 4 after the first piece: its header is not written
     for (int16_t Y = Y1; Y <= Y2; Y = (int16_t)(Y + ROWS)) {
         const int16_t LAST = Y2 - Y < ROWS ? Y2 : (int16_t)(Y + ROWS - 1);
         GETPIC(SCRATCH.STREAM, X1, Y, X2, LAST);
-        if (from == 0) {         // the first piece carries the whole picture's header
+        if (from == 0) { // the first piece carries the whole picture's header
             const uint16_t HEIGHT = (uint16_t)(Y2 - Y1 + 1);
             SCRATCH.STREAM[2] = (uint8_t)HEIGHT;
             SCRATCH.STREAM[3] = (uint8_t)(HEIGHT >> 8);

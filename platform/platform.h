@@ -10,11 +10,11 @@
 namespace plat {
 
 // ---- machine memory -------------------------------------------------------
-uint8_t peek_phys(uint32_t addr);              // one byte at a physical address
+uint8_t peek_phys(uint32_t addr); // one byte at a physical address
 
 // ---- video BIOS (int 10h) -------------------------------------------------
-void video_set_mode(uint8_t al);               // fn 00h, AL as given (bit 7: keep memory)
-uint8_t video_get_mode();                      // fn 0Fh, AL
+void video_set_mode(uint8_t al); // fn 00h, AL as given (bit 7: keep memory)
+uint8_t video_get_mode();        // fn 0Fh, AL
 // fn 01h. end < 0 leaves the end scan line as it is.
 void cursor_shape(uint8_t start, int end);
 
@@ -26,17 +26,34 @@ void cursor_shape(uint8_t start, int end);
 // an object whose address is its offset in the segment fb_map() put in FS,
 // read and written through FS by these members (volatile accesses).
 struct fbbyte {
-    operator uint8_t() const {
+    operator uint8_t() const
+    {
         uint8_t v;
         asm volatile("movb %%fs:(%1), %0" : "=q"(v) : "r"(this));
         return v;
     }
-    fbbyte& operator=(uint8_t v) { asm volatile("movb %1, %%fs:(%0)" :: "r"(this), "qi"(v)); return *this; }
+    fbbyte& operator=(uint8_t v)
+    {
+        asm volatile("movb %1, %%fs:(%0)" ::"r"(this), "qi"(v));
+        return *this;
+    }
     fbbyte& operator=(const fbbyte& o) { return *this = (uint8_t)o; }
-    fbbyte& operator^=(uint8_t v) { asm volatile("xorb %1, %%fs:(%0)" :: "r"(this), "qi"(v)); return *this; }
-    fbbyte& operator|=(uint8_t v) { asm volatile("orb %1, %%fs:(%0)" :: "r"(this), "qi"(v)); return *this; }
-    fbbyte& operator&=(uint8_t v) { asm volatile("andb %1, %%fs:(%0)" :: "r"(this), "qi"(v)); return *this; }
-    fbbyte(const fbbyte&) = delete;     // a copy would read through DS
+    fbbyte& operator^=(uint8_t v)
+    {
+        asm volatile("xorb %1, %%fs:(%0)" ::"r"(this), "qi"(v));
+        return *this;
+    }
+    fbbyte& operator|=(uint8_t v)
+    {
+        asm volatile("orb %1, %%fs:(%0)" ::"r"(this), "qi"(v));
+        return *this;
+    }
+    fbbyte& operator&=(uint8_t v)
+    {
+        asm volatile("andb %1, %%fs:(%0)" ::"r"(this), "qi"(v));
+        return *this;
+    }
+    fbbyte(const fbbyte&) = delete; // a copy would read through DS
 private:
     uint8_t at_;
 };
@@ -95,21 +112,21 @@ inline void fb_xor_shifted(fbbyte* dst, const uint8_t* src, uint16_t n)
 #endif
 
 // ---- 80 x 25 colour text console (columns 1..80, rows 1..25) ---------------
-void con_clear();                  // blanks in the current background, cursor to 1,1
+void con_clear(); // blanks in the current background, cursor to 1,1
 void con_goto(int col, int row);
 int con_col();
 int con_row();
-void con_color(uint8_t fg);        // 0..15
-void con_background(uint8_t bg);   // 0..7
-void con_put(char c);              // at the cursor, then advance (wraps, scrolls)
+void con_color(uint8_t fg);      // 0..15
+void con_background(uint8_t bg); // 0..7
+void con_put(char c);            // at the cursor, then advance (wraps, scrolls)
 // The glyph of c at the cursor, then advance: no byte is a control code.
 void con_glyph(char c);
-void con_write(const char* s);     // NUL-terminated
+void con_write(const char* s); // NUL-terminated
 void con_write(const char* s, int n);
-void con_newline();                // column 1 of the next row, scrolling at row 25
-void con_clr_eol();                // blanks from the cursor to column 80, cursor stays
+void con_newline(); // column 1 of the next row, scrolling at row 25
+void con_clr_eol(); // blanks from the cursor to column 80, cursor stays
 bool key_waiting();
-uint8_t key_read();                // one code, no echo; extended key: 0, then its code
+uint8_t key_read(); // one code, no echo; extended key: 0, then its code
 // Reads a line with echo and editing: printable characters are echoed and
 // collected (at most max, 126 at most), Backspace removes the last one, Esc
 // all of them, Enter ends the line and moves to the next row. A character
@@ -121,7 +138,7 @@ int con_read_line(char* buf, int max, void (*refused)());
 void sound(uint16_t hz);
 void nosound();
 void delay_ms(uint16_t ms);
-void wait_tick();                  // until the next BIOS clock tick (about 55 ms)
+void wait_tick(); // until the next BIOS clock tick (about 55 ms)
 
 // ---- DOS files ----------------------------------------------------------------
 // Handles are >= 0; a negative result is a failure (minus the DOS error code).
@@ -129,7 +146,7 @@ void wait_tick();                  // until the next BIOS clock tick (about 55 m
 enum { OPEN_READ = 0, OPEN_WRITE = 1, OPEN_READWRITE = 2 };
 enum { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
 int16_t f_open(const char* path, uint8_t mode);
-int16_t f_create(const char* path);            // new, or an existing file cut to 0
+int16_t f_create(const char* path);                      // new, or an existing file cut to 0
 int32_t f_read(int16_t h, void* buf, uint16_t n);        // bytes read, < 0 on failure
 int32_t f_write(int16_t h, const void* buf, uint16_t n); // bytes written; n = 0 cuts the file here
 int32_t f_seek(int16_t h, int32_t off, uint8_t whence);  // new position, < 0 on failure
@@ -164,7 +181,7 @@ void exit_proc_set(exitproc p);
 // after the chain the run time reports "Runtime error N".
 [[noreturn]] void run_error(uint8_t code);
 bool error_pending();
-void error_clear();                // the end is then free of errors
+void error_clear(); // the end is then free of errors
 uint8_t exit_code();
 
 // Ctrl-Break: while checking is on (the default), a Ctrl-Break is acted on at

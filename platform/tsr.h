@@ -19,16 +19,16 @@ namespace tsr {
 
 // Routine codes. 0, 1 and 3 exist and do nothing unless set.
 enum {
-    CODE_POPUP = TSR_CODE_POPUP,         // the hot key, called when DOS is not busy
-    CODE_USERCALL = TSR_CODE_USERCALL,   // another program asked for it (call_user_routine)
-    CODE_INSTALL = TSR_CODE_INSTALL,     // 0 just before the program stays resident, 1 at removal
+    CODE_POPUP = TSR_CODE_POPUP,       // the hot key, called when DOS is not busy
+    CODE_USERCALL = TSR_CODE_USERCALL, // another program asked for it (call_user_routine)
+    CODE_INSTALL = TSR_CODE_INSTALL,   // 0 just before the program stays resident, 1 at removal
     ROUTINES = TSR_ROUTINES
 };
 
 // Options of install.
 enum : uint16_t {
-    OPT_POPUP = TSR_OPT_POPUP,         // the hot key calls the code-2 routine
-    OPT_USERCALL = TSR_OPT_USERCALL,   // other programs may call the code-4 routine
+    OPT_POPUP = TSR_OPT_POPUP,       // the hot key calls the code-2 routine
+    OPT_USERCALL = TSR_OPT_USERCALL, // other programs may call the code-4 routine
 };
 
 // A user routine. ARG is 0 for code 2; for code 4 the parameter block's

@@ -53,8 +53,8 @@ uint8_t squares(int16_t X, int16_t Y)
 
 uint8_t SCENEPIXEL(int16_t X, int16_t Y)
 {
-    if (X == 0 || X == 319 || Y == 0 || Y == 199) return 15;           // border
-    if (Y == 198) return (uint8_t)((X / 5) & 15);                      // last bank's last line
+    if (X == 0 || X == 319 || Y == 0 || Y == 199) return 15; // border
+    if (Y == 198) return (uint8_t)((X / 5) & 15);            // last bank's last line
     if (Y == 197) return (uint8_t)(((X + 1) / 3) & 15);
     if (X < 2 || X > 317 || Y < 2) return 0;
     if (Y <= 41) return bandcolour(X);                                 // colour bands

@@ -40,10 +40,7 @@ bool takename()
 
 // The exit routine: back to text mode however the program ends (a key, or
 // Ctrl-Break while it waits).
-void backtotext()
-{
-    SETCRTMODE(3, true);
-}
+void backtotext() { SETCRTMODE(3, true); }
 
 } // namespace
 
@@ -77,8 +74,10 @@ void program_main()
 
     SETCRTMODE(9, true);
     plat::exit_proc_set(backtotext);
-    if (file) PUTPIC(PICTURE, 0, 0);
-    else DRAWSCENE();
+    if (file)
+        PUTPIC(PICTURE, 0, 0);
+    else
+        DRAWSCENE();
 
     if (plat::key_read() == 0) plat::key_read();
 }

@@ -14,7 +14,7 @@ enum { REPEAT = 16 };
 
 uint8_t PICTURE[PICTUREBYTES];
 
-inline void outb(uint16_t port, uint8_t v) { asm volatile("outb %0, %w1" :: "a"(v), "Nd"(port)); }
+inline void outb(uint16_t port, uint8_t v) { asm volatile("outb %0, %w1" ::"a"(v), "Nd"(port)); }
 inline uint8_t inb(uint16_t port)
 {
     uint8_t v;
@@ -35,7 +35,7 @@ uint32_t now()
 {
     for (;;) {
         uint16_t t1 = ticks();
-        outb(0x43, 0x00);                   // latch channel 0
+        outb(0x43, 0x00); // latch channel 0
         uint8_t lo = inb(0x40);
         uint8_t hi = inb(0x40);
         uint16_t t2 = ticks();
@@ -57,7 +57,9 @@ void repmovsw()
 {
     uint16_t si = 0, di = (uint16_t)(uintptr_t)(PICTURE + 4), cx = 16000;
     asm volatile("pushw %%ds; movw %w3, %%ds; rep movsw; popw %%ds"
-                 : "+S"(si), "+D"(di), "+c"(cx) : "r"((uint16_t)0xB800) : "memory");
+                 : "+S"(si), "+D"(di), "+c"(cx)
+                 : "r"((uint16_t)0xB800)
+                 : "memory");
 }
 
 // The floor of a routine that moves whole rows: 200 rows of fs: rep movsw
@@ -68,7 +70,7 @@ void rowmovsw()
     uint16_t o = 0, di = (uint16_t)(uintptr_t)(PICTURE + 4);
     for (int row = 0; row < 200; ++row) {
         uint16_t si = o, cx = 80;
-        asm volatile("rep movsw %%fs:(%%si), %%es:(%%di)" : "+S"(si), "+D"(di), "+c"(cx) :: "memory");
+        asm volatile("rep movsw %%fs:(%%si), %%es:(%%di)" : "+S"(si), "+D"(di), "+c"(cx)::"memory");
         o = (uint16_t)(o + 0x2000);
         if (o >= 0x8000) o = (uint16_t)(o - 0x7F60);
     }
@@ -76,22 +78,14 @@ void rowmovsw()
 
 struct CASE {
     const char* KEY;
-    int16_t X1, X2;      // columns of the picture; rows 0..199
-    char WHAT;           // m rep movsw, r rows, g GETPIC, p PUTPIC replace, x PUTPIC XOR
+    int16_t X1, X2; // columns of the picture; rows 0..199
+    char WHAT;      // m rep movsw, r rows, g GETPIC, p PUTPIC replace, x PUTPIC XOR
 };
 
 const CASE CASES[] = {
-    {"movsw", 0, 319, 'm'},
-    {"rows", 0, 319, 'r'},
-    {"get", 0, 319, 'g'},
-    {"get_even", 2, 316, 'g'},
-    {"get_odd", 1, 318, 'g'},
-    {"put", 0, 319, 'p'},
-    {"put_even", 2, 316, 'p'},
-    {"put_odd", 1, 318, 'p'},
-    {"xor", 0, 319, 'x'},
-    {"xor_even", 2, 316, 'x'},
-    {"xor_odd", 1, 318, 'x'},
+    {"movsw", 0, 319, 'm'},   {"rows", 0, 319, 'r'},     {"get", 0, 319, 'g'},      {"get_even", 2, 316, 'g'},
+    {"get_odd", 1, 318, 'g'}, {"put", 0, 319, 'p'},      {"put_even", 2, 316, 'p'}, {"put_odd", 1, 318, 'p'},
+    {"xor", 0, 319, 'x'},     {"xor_even", 2, 316, 'x'}, {"xor_odd", 1, 318, 'x'},
 };
 
 char LINE[64];
@@ -115,7 +109,7 @@ void program_main()
         x = (uint16_t)(x * 25173u + 13849u);
         fb[i] = (uint8_t)(x >> 8);
     }
-    pitmode(0x34);                          // channel 0, low and high byte, mode 2
+    pitmode(0x34); // channel 0, low and high byte, mode 2
 
     int16_t h = plat::f_create("PICBENCH.TXT");
     for (const CASE& c : CASES) {
@@ -145,6 +139,6 @@ void program_main()
     }
     if (h >= 0) plat::f_close(h);
 
-    pitmode(0x36);                          // back to the BIOS's mode 3
+    pitmode(0x36); // back to the BIOS's mode 3
     SETCRTMODE(3, true);
 }

@@ -50,8 +50,8 @@ void bd_int28();
 void bd_hook();
 extern uint32_t bd_old08, bd_old09, bd_old13, bd_old28, bd_hookold, bd_indos, bd_crit, bd_centre;
 extern uint32_t bd_rec[];
-extern volatile uint16_t bd_ticks, bd_loops, bd_hot, bd_hotcount, bd_indos_ticks, bd_crit_ticks,
-    bd_hookcalls, bd_wait_ticks;
+extern volatile uint16_t bd_ticks, bd_loops, bd_hot, bd_hotcount, bd_indos_ticks, bd_crit_ticks, bd_hookcalls,
+    bd_wait_ticks;
 extern volatile uint8_t bd_state, bd_watch, bd_hotflag, bd_indos_held, bd_crit_held, bd_hookvec;
 extern char bd_signature[8];
 }
@@ -88,9 +88,12 @@ uint16_t number(const char* s, int base = 10)
     uint16_t v = 0;
     for (;; ++s) {
         int d;
-        if (*s >= '0' && *s <= '9') d = *s - '0';
-        else if (base == 16 && *s >= 'A' && *s <= 'F') d = *s - 'A' + 10;
-        else break;
+        if (*s >= '0' && *s <= '9')
+            d = *s - '0';
+        else if (base == 16 && *s >= 'A' && *s <= 'F')
+            d = *s - 'A' + 10;
+        else
+            break;
         v = (uint16_t)(v * base + d);
     }
     return v;
@@ -102,15 +105,18 @@ uint32_t getvector(uint8_t n)
 {
     uint16_t bx;
     asm volatile("pushw %%es; int $0x21; mov %%es, %%cs:%1; popw %%es"
-                 : "=b"(bx), "=m"(segout) : "a"((uint16_t)(0x3500 | n)) : "cc");
+                 : "=b"(bx), "=m"(segout)
+                 : "a"((uint16_t)(0x3500 | n))
+                 : "cc");
     return ((uint32_t)segout << 16) | bx;
 }
 
 // A vector pointing into this program (DS = CS) or anywhere.
 void setvector(uint8_t n, uint32_t v)
 {
-    asm volatile("pushw %%ds; mov %w2, %%ds; int $0x21; popw %%ds"
-                 :: "a"((uint16_t)(0x2500 | n)), "d"((uint16_t)v), "r"((uint16_t)(v >> 16)) : "cc");
+    asm volatile("pushw %%ds; mov %w2, %%ds; int $0x21; popw %%ds" ::"a"((uint16_t)(0x2500 | n)), "d"((uint16_t)v),
+                 "r"((uint16_t)(v >> 16))
+                 : "cc");
 }
 
 void sethandler(uint8_t n, void (*h)()) { setvector(n, ((uint32_t)dosrt_psp << 16) | (uint16_t)(uintptr_t)h); }
@@ -129,7 +135,8 @@ uint16_t farpeekw(uint16_t seg, uint16_t off)
 
 void farpoke(uint16_t seg, uint16_t off, uint8_t v)
 {
-    asm volatile("pushw %%es; mov %w0, %%es; movb %2, %%es:(%1); popw %%es" :: "r"(seg), "r"((uint32_t)off), "q"(v) : "memory");
+    asm volatile("pushw %%es; mov %w0, %%es; movb %2, %%es:(%1); popw %%es" ::"r"(seg), "r"((uint32_t)off), "q"(v)
+                 : "memory");
 }
 
 // InDOS, and the critical-error flag as the resident kit finds it: the
@@ -139,28 +146,32 @@ void findflags()
 {
     uint16_t bx;
     asm volatile("pushw %%es; int $0x21; mov %%es, %%cs:%1; popw %%es"
-                 : "=b"(bx), "=m"(segout) : "a"((uint16_t)0x3400) : "cc");
+                 : "=b"(bx), "=m"(segout)
+                 : "a"((uint16_t)0x3400)
+                 : "cc");
     bd_indos = ((uint32_t)segout << 16) | bx;
     uint16_t ax = 0x5D06, si = 0;
     bool cf;
     asm volatile("pushw %%ds; push %%ebp; int $0x21; mov %%ds, %%cs:%1; pop %%ebp; popw %%ds"
-                 : "+a"(ax), "=m"(segout), "+S"(si), "=@ccc"(cf) :: "bx", "cx", "dx", "di", "memory");
+                 : "+a"(ax), "=m"(segout), "+S"(si), "=@ccc"(cf)::"bx", "cx", "dx", "di", "memory");
     const uint32_t sda = (uint32_t)segout * 16 + si;
     const uint32_t indos = (bd_indos >> 16) * 16 + (uint16_t)bd_indos;
-    if (!cf && sda + 1 == indos) bd_crit = ((uint32_t)segout << 16) | si;
-    else bd_crit = bd_indos - 1;
+    if (!cf && sda + 1 == indos)
+        bd_crit = ((uint32_t)segout << 16) | si;
+    else
+        bd_crit = bd_indos - 1;
 }
 
 [[noreturn]] void stayresident()
 {
-    uint16_t env;   // the PSP's environment segment (DS:002Ch)
+    uint16_t env; // the PSP's environment segment (DS:002Ch)
     asm volatile("movw 0x2c, %0" : "=r"(env));
     if (env) {
-        asm volatile("pushw %%es; mov %w1, %%es; int $0x21; popw %%es" :: "a"((uint16_t)0x4900), "r"(env) : "cc");
+        asm volatile("pushw %%es; mov %w1, %%es; int $0x21; popw %%es" ::"a"((uint16_t)0x4900), "r"(env) : "cc");
         asm volatile("movw $0, 0x2c" ::: "memory");
     }
     dosrt_restore_vectors();
-    asm volatile("int $0x21" :: "a"((uint16_t)0x3100), "d"(plat::program_paragraphs()));
+    asm volatile("int $0x21" ::"a"((uint16_t)0x3100), "d"(plat::program_paragraphs()));
     __builtin_unreachable();
 }
 
@@ -169,7 +180,10 @@ char out[64];
 int outn;
 int16_t outh;
 
-void put(const char* s) { while (*s) out[outn++] = *s++; }
+void put(const char* s)
+{
+    while (*s) out[outn++] = *s++;
+}
 void putnum(int32_t v)
 {
     if (v < 0) {
@@ -207,14 +221,14 @@ bool keywaiting()
 {
     uint16_t ax = 0x1100;
     bool none;
-    asm volatile("int $0x16" : "+a"(ax), "=@ccz"(none) :: "cc");
+    asm volatile("int $0x16" : "+a"(ax), "=@ccz"(none)::"cc");
     return !none;
 }
 
 uint16_t readkey()
 {
     uint16_t ax = 0x1000;
-    asm volatile("int $0x16" : "+a"(ax) :: "cc");
+    asm volatile("int $0x16" : "+a"(ax)::"cc");
     return ax;
 }
 
@@ -231,10 +245,18 @@ void run()
         case 'I': bd_indos_ticks = n; break;
         case 'C': bd_crit_ticks = n; break;
         case 'Q': idle = true; break;
-        case 'W': consoleread = true; bd_wait_ticks = n; break;
+        case 'W':
+            consoleread = true;
+            bd_wait_ticks = n;
+            break;
         case 'H': hold = n; break;
-        case 'D': diskcall = true; disk = n; break;
-        case 'E': if (n && n < endafter) endafter = n; break;
+        case 'D':
+            diskcall = true;
+            disk = n;
+            break;
+        case 'E':
+            if (n && n < endafter) endafter = n;
+            break;
         case 'K': nokbd = true; break;
         }
     }
@@ -262,7 +284,9 @@ void run()
             bd_state = (uint8_t)(bd_state | F_DISK);
             uint16_t ax = 0xE700;
             asm volatile("push %%ebp; int $0x13; pop %%ebp"
-                         : "+a"(ax) : "b"((uint16_t)(uintptr_t)&bd_hotflag), "c"(disk) : "dx", "si", "di", "cc", "memory");
+                         : "+a"(ax)
+                         : "b"((uint16_t)(uintptr_t)&bd_hotflag), "c"(disk)
+                         : "dx", "si", "di", "cc", "memory");
             bd_state = (uint8_t)(bd_state & ~F_DISK);
             returned = bd_ticks;
         }
@@ -272,7 +296,7 @@ void run()
             consoleread = false;
             uint16_t ax = 0x0800;
             bd_state = (uint8_t)(bd_state | F_READ);
-            asm volatile("push %%ebp; int $0x21; pop %%ebp" : "+a"(ax) :: "bx", "cx", "dx", "si", "di", "cc", "memory");
+            asm volatile("push %%ebp; int $0x21; pop %%ebp" : "+a"(ax)::"bx", "cx", "dx", "si", "di", "cc", "memory");
             bd_state = (uint8_t)(bd_state & ~F_READ);
             if (nkeys < 64) keys[nkeys++] = KEYREC{bd_ticks, (uint16_t)(0x0800 | (ax & 0xFF))};
             if ((ax & 0xFF) == 27) break;
@@ -370,7 +394,7 @@ void unhook()
         const uint16_t o = (uint16_t)(uintptr_t)&bd_hookold;
         setvector(v, ((uint32_t)farpeekw(seg, (uint16_t)(o + 2)) << 16) | farpeekw(seg, o));
         const uint16_t calls = farpeekw(seg, (uint16_t)(uintptr_t)&bd_hookcalls);
-        asm volatile("pushw %%es; mov %w1, %%es; int $0x21; popw %%es" :: "a"((uint16_t)0x4900), "r"(seg) : "cc");
+        asm volatile("pushw %%es; mov %w1, %%es; int $0x21; popw %%es" ::"a"((uint16_t)0x4900), "r"(seg) : "cc");
         put("UNHOOKED ");
         puthex(v, 2);
         put(" ");
@@ -390,9 +414,14 @@ void program_main()
     tail = plat::command_tail(&taillen);
     at = 0;
     if (!nextword()) plat::halt(1);
-    if (is(word, "RUN")) run();
-    else if (is(word, "SERVE")) serve();
-    else if (is(word, "HOOK")) hook();
-    else if (is(word, "UNHOOK")) unhook();
-    else plat::halt(1);
+    if (is(word, "RUN"))
+        run();
+    else if (is(word, "SERVE"))
+        serve();
+    else if (is(word, "HOOK"))
+        hook();
+    else if (is(word, "UNHOOK"))
+        unhook();
+    else
+        plat::halt(1);
 }

@@ -29,7 +29,6 @@ namespace {
 
 enum { FBBYTES = mode9::FBSIZE, SCALE = 2, OUTW = 320 * SCALE, OUTH = 200 * SCALE };
 
-
 [[noreturn]] void die(const std::string& msg)
 {
     std::fprintf(stderr, "fbtool: %s\n", msg.c_str());
@@ -105,8 +104,7 @@ int runshow9(const std::string& tail, const std::string& gra, const std::string&
     vm::set_command_tail(tail);
     std::vector<uint8_t> shown;
     vm::on_key_wait([&] {
-        if (shown.empty() && vm::video_mode() == 9)
-            shown.assign(vm::framebuffer(), vm::framebuffer() + FBBYTES);
+        if (shown.empty() && vm::video_mode() == 9) shown.assign(vm::framebuffer(), vm::framebuffer() + FBBYTES);
         vm::key(13);
     });
     int code = vm::run(program_main);

@@ -71,14 +71,19 @@ int clips(const std::string& dir, int n)
         // rectangles of many shapes: odd and even corners, thin and wide
         int x1 = (i * 37) % 250, y1 = (i * 23) % 150;
         int x2 = x1 + 5 + (i * 13) % 60, y2 = y1 + 3 + (i * 7) % 45;
-        if (i == n) { x1 = 0; y1 = 0; x2 = 319; y2 = 199; }   // one whole screen
+        if (i == n) {
+            x1 = 0;
+            y1 = 0;
+            x2 = 319;
+            y2 = 199;
+        } // one whole screen
         GETPIC(buf, (int16_t)x1, (int16_t)y1, (int16_t)x2, (int16_t)y2);
         int16_t size = CLIPSIZE((int16_t)x1, (int16_t)y1, (int16_t)x2, (int16_t)y2);
         std::string name = "ABCD" + std::to_string(i) + ".GRA";
         if (!write_bytes(dir + "/" + name, buf, (size_t)(uint16_t)size)) return 1;
         char line[69];
-        CLIPLINE(name.c_str(), (int)name.size(), (int16_t)x1, (int16_t)y1, (int16_t)x2, (int16_t)y2,
-                 (uint16_t)size, line);
+        CLIPLINE(name.c_str(), (int)name.size(), (int16_t)x1, (int16_t)y1, (int16_t)x2, (int16_t)y2, (uint16_t)size,
+                 line);
         list.append(line, 69);
     }
     return write_bytes(dir + "/ABCD.LST", list.data(), list.size()) ? 0 : 1;
@@ -137,18 +142,30 @@ bool feed(const std::string& line)
     std::istringstream in(line);
     std::string k;
     while (in >> k) {
-        if (k == "Down") vm::key(KEYDOWN);
-        else if (k == "Up") vm::key(KEYUP);
-        else if (k == "Next") vm::key(KEYPGDN);
-        else if (k == "Prior") vm::key(KEYPGUP);
-        else if (k == "Return") vm::key(13);
-        else if (k == "Escape") vm::key(27);
-        else if (k == "space") vm::key(' ');
-        else if (k == "BackSpace") vm::key(8);
-        else if (k == "period") vm::key('.');
-        else if (k == "ctrl+Pause") vm::ctrl_break();
-        else if (k.size() == 1 && std::isalnum((unsigned char)k[0])) vm::key(k[0]);
-        else return false;
+        if (k == "Down")
+            vm::key(KEYDOWN);
+        else if (k == "Up")
+            vm::key(KEYUP);
+        else if (k == "Next")
+            vm::key(KEYPGDN);
+        else if (k == "Prior")
+            vm::key(KEYPGUP);
+        else if (k == "Return")
+            vm::key(13);
+        else if (k == "Escape")
+            vm::key(27);
+        else if (k == "space")
+            vm::key(' ');
+        else if (k == "BackSpace")
+            vm::key(8);
+        else if (k == "period")
+            vm::key('.');
+        else if (k == "ctrl+Pause")
+            vm::ctrl_break();
+        else if (k.size() == 1 && std::isalnum((unsigned char)k[0]))
+            vm::key(k[0]);
+        else
+            return false;
     }
     return true;
 }

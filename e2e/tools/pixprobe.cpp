@@ -72,8 +72,7 @@ uint16_t residentsegment()
     for (uint16_t n = 0; n < 0xFF; ++n) {
         uint16_t ax = 0x5453, bx = 0, cx = n, dx = 0, di = 0;
         asm volatile("pushw %%es; push %%ebp; int $0x2f; mov %%es, %%cs:%5; pop %%ebp; popw %%es"
-                     : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+D"(di), "=m"(muxseg)
-                     :: "si", "cc", "memory");
+                     : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+D"(di), "=m"(muxseg)::"si", "cc", "memory");
         if (ax != 0xFFFF) return 0;
         muxdi = di;
         const char* id = "PIXORZUL";
@@ -81,7 +80,8 @@ uint16_t residentsegment()
         for (uint16_t i = 0; i < 8; ++i) {
             uint8_t b;
             asm volatile("pushw %%es; mov %%cs:%2, %%es; movb %%es:(%1), %0; popw %%es"
-                         : "=q"(b) : "r"((uint32_t)(uint16_t)(muxdi + i)), "m"(muxseg));
+                         : "=q"(b)
+                         : "r"((uint32_t)(uint16_t)(muxdi + i)), "m"(muxseg));
             if (b != (uint8_t)id[i]) match = false;
         }
         if (match) return muxseg;
@@ -119,7 +119,8 @@ void program_main()
             for (uint16_t col = 0; col < 80; ++col) {
                 uint8_t b;
                 asm volatile("pushw %%es; mov %%cs:%2, %%es; movb %%es:(%1), %0; popw %%es"
-                             : "=q"(b) : "r"((uint32_t)(uint16_t)(160 * row + 2 * col)), "m"(muxseg));
+                             : "=q"(b)
+                             : "r"((uint32_t)(uint16_t)(160 * row + 2 * col)), "m"(muxseg));
                 line[col] = (char)b;
             }
             line[80] = '\r';
@@ -143,7 +144,8 @@ void program_main()
             for (uint16_t k = 0; k < n; ++k) {
                 uint8_t b;
                 asm volatile("pushw %%es; mov %%cs:%2, %%es; movb %%es:(%1), %0; popw %%es"
-                             : "=q"(b) : "r"((uint32_t)(uint16_t)(off + k)), "m"(muxseg));
+                             : "=q"(b)
+                             : "r"((uint32_t)(uint16_t)(off + k)), "m"(muxseg));
                 chunk[k] = b;
             }
             plat::f_write(h, chunk, n);

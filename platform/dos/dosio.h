@@ -16,12 +16,13 @@ DOSRT_INTERNAL int32_t call(uint16_t ax, uint16_t bx, uint16_t cx, const void* d
 
 inline int32_t write(uint16_t h, const void* p, uint16_t n) { return call(0x4000, h, n, p); }
 
-inline uint8_t inb(uint16_t port) {
+inline uint8_t inb(uint16_t port)
+{
     uint8_t v;
     asm volatile("inb %w1, %0" : "=a"(v) : "Nd"(port));
     return v;
 }
-inline void outb(uint16_t port, uint8_t v) { asm volatile("outb %0, %w1" :: "a"(v), "Nd"(port)); }
+inline void outb(uint16_t port, uint8_t v) { asm volatile("outb %0, %w1" ::"a"(v), "Nd"(port)); }
 
 } // namespace dos
 
@@ -29,7 +30,7 @@ inline void outb(uint16_t port, uint8_t v) { asm volatile("outb %0, %w1" :: "a"(
 namespace bios {
 // int 10h with AX, BX, CX, DX; returns DX (cursor position for fn 03h).
 DOSRT_INTERNAL uint16_t int10(uint16_t ax, uint16_t bx, uint16_t cx = 0, uint16_t dx = 0);
-DOSRT_INTERNAL uint16_t get_cursor();   // DH row, DL column (0-based)
+DOSRT_INTERNAL uint16_t get_cursor(); // DH row, DL column (0-based)
 DOSRT_INTERNAL void set_cursor(uint8_t col, uint8_t row);
 // COUNT cells of CH in the console's colours from the cursor on
 DOSRT_INTERNAL void put_cells(uint8_t ch, uint16_t count);

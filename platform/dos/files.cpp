@@ -2,12 +2,10 @@
 #include "platform/platform.h"
 #include "platform/dos/dosio.h"
 
-DOSRT_INTERNAL int32_t dos::call(uint16_t ax, uint16_t bx, uint16_t cx, const void* dx) {
+DOSRT_INTERNAL int32_t dos::call(uint16_t ax, uint16_t bx, uint16_t cx, const void* dx)
+{
     bool cf;
-    asm volatile("int $0x21"
-                 : "+a"(ax), "=@ccc"(cf)
-                 : "b"(bx), "c"(cx), "d"(dx)
-                 : "memory");
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(cf) : "b"(bx), "c"(cx), "d"(dx) : "memory");
     return cf ? -(int32_t)ax : (int32_t)ax;
 }
 
@@ -20,17 +18,17 @@ int32_t f_write(int16_t h, const void* buf, uint16_t n) { return dos::call(0x400
 bool f_close(int16_t h) { return dos::call(0x3E00, h, 0, 0) >= 0; }
 bool f_delete(const char* path) { return dos::call(0x4100, 0, 0, path) >= 0; }
 
-int32_t f_seek(int16_t h, int32_t off, uint8_t whence) {
+int32_t f_seek(int16_t h, int32_t off, uint8_t whence)
+{
     uint16_t ax = 0x4200 | whence, dx = (uint16_t)off;
     bool cf;
-    asm volatile("int $0x21"
-                 : "+a"(ax), "+d"(dx), "=@ccc"(cf)
-                 : "b"(h), "c"((uint16_t)((uint32_t)off >> 16)));
+    asm volatile("int $0x21" : "+a"(ax), "+d"(dx), "=@ccc"(cf) : "b"(h), "c"((uint16_t)((uint32_t)off >> 16)));
     if (cf) return -(int32_t)ax;
     return (int32_t)(((uint32_t)dx << 16) | ax);
 }
 
-bool f_space(int16_t h, uint32_t* cluster, uint32_t* freeclusters) {
+bool f_space(int16_t h, uint32_t* cluster, uint32_t* freeclusters)
+{
     // The handle's device word (int 21h fn 4400h): bit 7 a device, bits 0-5
     // the drive of a file (0 = A:).
     uint16_t ax = 0x4400, dx;
@@ -47,7 +45,8 @@ bool f_space(int16_t h, uint32_t* cluster, uint32_t* freeclusters) {
     return true;
 }
 
-bool f_rename(const char* from, const char* to) {
+bool f_rename(const char* from, const char* to)
+{
     uint16_t ax = 0x5600;
     bool cf;
     asm volatile("int $0x21" : "+a"(ax), "=@ccc"(cf) : "d"(from), "D"(to) : "memory");

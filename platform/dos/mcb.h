@@ -3,12 +3,12 @@
 // segment - 1 holds its header). Offsets as #defines for the assembly too.
 #pragma once
 
-#define MCB_TYPE        0x00    // 'M': another block follows; 'Z': the last one
-#define MCB_OWNER       0x01    // PSP segment of the owner, 0: free
-#define MCB_SIZE        0x03    // paragraphs of the block, header not counted
-#define MCB_NAME        0x08    // the owner's file name (DOS 4 and later)
-#define MCB_TYPE_MORE   'M'
-#define MCB_TYPE_LAST   'Z'
+#define MCB_TYPE 0x00  // 'M': another block follows; 'Z': the last one
+#define MCB_OWNER 0x01 // PSP segment of the owner, 0: free
+#define MCB_SIZE 0x03  // paragraphs of the block, header not counted
+#define MCB_NAME 0x08  // the owner's file name (DOS 4 and later)
+#define MCB_TYPE_MORE 'M'
+#define MCB_TYPE_LAST 'Z'
 
 #ifndef __ASSEMBLER__
 #include <stddef.h>
@@ -17,11 +17,11 @@
 namespace dos {
 
 struct MCB {
-    char type;                  // 00h: 'M', or 'Z' for the last block of the chain
-    uint16_t owner;             // 01h: PSP segment of the owner, 0 while free
-    uint16_t size;              // 03h: paragraphs of the block, this header not counted
-    uint8_t reserved[3];        // 05h
-    char name[8];               // 08h: the owner's file name, 0-padded (DOS 4 and later)
+    char type;           // 00h: 'M', or 'Z' for the last block of the chain
+    uint16_t owner;      // 01h: PSP segment of the owner, 0 while free
+    uint16_t size;       // 03h: paragraphs of the block, this header not counted
+    uint8_t reserved[3]; // 05h
+    char name[8];        // 08h: the owner's file name, 0-padded (DOS 4 and later)
 } __attribute__((packed));
 
 static_assert(offsetof(MCB, owner) == MCB_OWNER, "memory control block layout");

@@ -16,7 +16,10 @@ void report(uint8_t code)
     char* e = msg + 14;
     char digits[4];
     int n = 0;
-    do { digits[n++] = (char)('0' + code % 10); code /= 10; } while (code);
+    do {
+        digits[n++] = (char)('0' + code % 10);
+        code /= 10;
+    } while (code);
     while (n) *e++ = digits[--n];
     *e++ = '\r';
     *e++ = '\n';
@@ -29,9 +32,10 @@ namespace plat {
 exitproc exit_proc_get() { return dosrt_exit_proc; }
 } // namespace plat
 
-extern "C" void dosrt_run_error(uint8_t code) {
+extern "C" void dosrt_run_error(uint8_t code)
+{
     dosrt_error_flag = true;
-    dosrt_error_report = report;     // through a pointer: the end of a program keeps no text
+    dosrt_error_report = report; // through a pointer: the end of a program keeps no text
     plat::halt(code);
 }
 
@@ -39,23 +43,25 @@ namespace plat {
 
 void run_error(uint8_t code) __attribute__((alias("dosrt_run_error")));
 
-void break_check(bool on) {
+void break_check(bool on)
+{
     dosrt_break_on = on;
     dosrt_break_flag = 0;
 }
 
-const char* command_tail(int* len) {
+const char* command_tail(int* len)
+{
     dos::PSP* p = dos::psp();
     *len = p->tail_length;
     return p->tail;
 }
 
-void wait_tick() {
+void wait_tick()
+{
     // the BIOS tick count
     auto ticks = [] {
         uint16_t v;
-        asm volatile("movw %1, %w0; movw %w0, %%gs; movw %%gs:%c2, %w0"
-                     : "=r"(v) : "i"(BDA_SEGMENT), "i"(BDA_TICKS));
+        asm volatile("movw %1, %w0; movw %w0, %%gs; movw %%gs:%c2, %w0" : "=r"(v) : "i"(BDA_SEGMENT), "i"(BDA_TICKS));
         return v;
     };
     const uint16_t t = ticks();

@@ -17,7 +17,7 @@ void tsr_int2f();
 void tsr_nothing(uint32_t);
 extern tsr::routine tsr_routines[tsr::ROUTINES];
 extern uint32_t tsr_old08, tsr_old09, tsr_old13, tsr_old28, tsr_old2f;
-extern uint32_t tsr_indos, tsr_criterr;        // far pointers (segment high)
+extern uint32_t tsr_indos, tsr_criterr; // far pointers (segment high)
 extern uint32_t tsr_popup_sp, tsr_user_sp, tsr_param;
 extern uint16_t tsr_number, tsr_options;
 extern char tsr_id[TSR_IDLEN];

@@ -21,7 +21,7 @@ int32_t dos21(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
 {
     bool cf;
     asm volatile("push %%ebp; int $0x21; pop %%ebp"
-                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(cf) :: "si", "di", "memory");
+                 : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "=@ccc"(cf)::"si", "di", "memory");
     return cf ? -(int32_t)ax : (int32_t)ax;
 }
 
@@ -41,7 +41,8 @@ MUXANSWER mux(uint16_t fn, uint16_t number, uint32_t esdi)
     a.dx = 0;
     asm volatile("pushw %%es; push %%ebp; mov %%cs:%4, %%es; int %6; mov %%es, %%cs:%4; pop %%ebp; popw %%es"
                  : "+a"(a.ax), "+b"(a.bx), "+d"(a.dx), "+D"(di), "+m"(segout), "+c"(number)
-                 : "i"(TSR_INT_MUX) : "si", "cc", "memory");
+                 : "i"(TSR_INT_MUX)
+                 : "si", "cc", "memory");
     a.esdi = farptr(segout, di);
     return a;
 }
@@ -49,8 +50,9 @@ MUXANSWER mux(uint16_t fn, uint16_t number, uint32_t esdi)
 // Interrupts are off from the write of the first word to the second.
 void setvector(uint8_t n, uint32_t v)
 {
-    asm volatile("pushf; cli; pushw %%ds; xor %%ax, %%ax; mov %%ax, %%ds; movl %0, (%1); popw %%ds; popf"
-                 :: "r"(v), "r"((uint32_t)n * 4) : "ax", "memory");
+    asm volatile("pushf; cli; pushw %%ds; xor %%ax, %%ax; mov %%ax, %%ds; movl %0, (%1); popw %%ds; popf" ::"r"(v),
+                 "r"((uint32_t)n * 4)
+                 : "ax", "memory");
 }
 
 void restorevectors()
@@ -62,8 +64,8 @@ void restorevectors()
     setvector(TSR_INT_MUX, tsr_old2f);
 }
 
-bool checked;                    // check_resident found no copy
-bool installing;                 // inside the code-5 routine of install
+bool checked;    // check_resident found no copy
+bool installing; // inside the code-5 routine of install
 plat::exitproc exit_before_install;
 
 inline uint32_t linear(uint32_t p) { return ((p >> 16) << 4) + (p & 0xFFFF); }
@@ -72,7 +74,8 @@ uint8_t farpeek(uint32_t p)
 {
     uint8_t v;
     asm volatile("pushw %%es; mov %w1, %%es; movb %%es:(%2), %0; popw %%es"
-                 : "=q"(v) : "r"((uint16_t)(p >> 16)), "r"(p & 0xFFFF));
+                 : "=q"(v)
+                 : "r"((uint16_t)(p >> 16)), "r"(p & 0xFFFF));
     return v;
 }
 
@@ -81,7 +84,9 @@ uint32_t dosvector(uint8_t n)
 {
     uint16_t bx;
     asm volatile("pushw %%es; int $0x21; mov %%es, %%cs:%1; popw %%es"
-                 : "=b"(bx), "=m"(segout) : "a"((uint16_t)(0x3500 | n)) : "cc");
+                 : "=b"(bx), "=m"(segout)
+                 : "a"((uint16_t)(0x3500 | n))
+                 : "cc");
     return farptr(segout, bx);
 }
 
@@ -112,7 +117,9 @@ bool finddosflags()
     {
         uint16_t bx;
         asm volatile("pushw %%es; int $0x21; mov %%es, %%cs:%1; popw %%es"
-                     : "=b"(bx), "=m"(segout) : "a"((uint16_t)0x3400) : "cc");
+                     : "=b"(bx), "=m"(segout)
+                     : "a"((uint16_t)0x3400)
+                     : "cc");
         tsr_indos = farptr(segout, bx);
     }
     // The swappable data area begins with the critical-error flag, InDOS
@@ -120,8 +127,7 @@ bool finddosflags()
     uint16_t ax = 0x5D06, si = 0;
     bool cf;
     asm volatile("pushw %%ds; push %%ebp; int $0x21; mov %%ds, %%cs:%1; pop %%ebp; popw %%ds"
-                 : "+a"(ax), "=m"(segout), "+S"(si), "=@ccc"(cf)
-                 :: "bx", "cx", "dx", "di", "memory");
+                 : "+a"(ax), "=m"(segout), "+S"(si), "=@ccc"(cf)::"bx", "cx", "dx", "di", "memory");
     const uint32_t sda = farptr(segout, si);
     if (!cf && linear(sda) + 1 == linear(tsr_indos))
         tsr_criterr = sda;
@@ -139,8 +145,7 @@ void freeenvironment()
     dos::PSP* const p = dos::psp();
     uint16_t ax = p->environment;
     if (!ax) return;
-    asm volatile("pushw %%es; movw %%ax, %%es; movb $0x49, %%ah; int $0x21; popw %%es"
-                 : "+a"(ax) :: "cc", "memory");
+    asm volatile("pushw %%es; movw %%ax, %%es; movb $0x49, %%ah; int $0x21; popw %%es" : "+a"(ax)::"cc", "memory");
     p->environment = 0;
 }
 
@@ -239,13 +244,10 @@ int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t para
     dosrt_restore_vectors();
     plat::break_check(false);
     freeenvironment();
-    asm volatile("int $0x21" :: "a"((uint16_t)0x3100), "d"(paras));
+    asm volatile("int $0x21" ::"a"((uint16_t)0x3100), "d"(paras));
     __builtin_unreachable();
 }
 
-uint16_t resident_paragraphs()
-{
-    return (uint16_t)(((uintptr_t)__bss_end + 15) / 16);
-}
+uint16_t resident_paragraphs() { return (uint16_t)(((uintptr_t)__bss_end + 15) / 16); }
 
 } // namespace tsr

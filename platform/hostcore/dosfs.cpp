@@ -16,7 +16,8 @@
 
 namespace dosfs {
 
-State& state() {
+State& state()
+{
     static State s;
     if (!s.ready) {
         s.ready = true;
@@ -25,14 +26,16 @@ State& state() {
     return s;
 }
 
-void close_all() {
+void close_all()
+{
     for (auto& x : state().h) {
         if (x.fd >= 0) ::close(x.fd);
         x = Handle{-1, 0};
     }
 }
 
-fs::path drive_folder(char drive) {
+fs::path drive_folder(char drive)
+{
     State& f = state();
     if (!f.root.empty()) return fs::path(f.root) / std::string(1, drive);
     auto it = f.mounts.find(drive);
@@ -41,7 +44,8 @@ fs::path drive_folder(char drive) {
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : c; }
 
-std::string upper(std::string s) {
+std::string upper(std::string s)
+{
     for (char& c : s) c = upper(c);
     return s;
 }
@@ -50,21 +54,22 @@ namespace {
 
 // Host errors (a folder that cannot be read...) count as "not there": the
 // file calls report DOS errors, they never throw.
-bool is_dir(const fs::path& p) {
+bool is_dir(const fs::path& p)
+{
     std::error_code ec;
     return fs::is_directory(p, ec);
 }
 
-void make_dir(const fs::path& p) {
+void make_dir(const fs::path& p)
+{
     std::error_code ec;
     fs::create_directory(p, ec);
 }
 
-bool bad_char(unsigned char c) {
-    return c < 32 || std::strchr("\"*+,:;<=>?[]|", c) != nullptr;
-}
+bool bad_char(unsigned char c) { return c < 32 || std::strchr("\"*+,:;<=>?[]|", c) != nullptr; }
 
-std::string trim_right(const std::string& s) {
+std::string trim_right(const std::string& s)
+{
     size_t e = s.find_last_not_of(' ');
     return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
@@ -73,7 +78,8 @@ std::string trim_right(const std::string& s) {
 
 // One name of a path as DOS stores it: upper case, 8.3, trailing blanks of
 // either part gone. Empty when the name is not valid.
-std::string dos_name(const std::string& part) {
+std::string dos_name(const std::string& part)
+{
     size_t dot = part.find('.');
     std::string base = part.substr(0, dot);
     std::string ext = dot == std::string::npos ? std::string() : part.substr(dot + 1);
@@ -91,7 +97,8 @@ std::string dos_name(const std::string& part) {
 }
 
 // The entry of a host folder that a DOS name denotes, or "".
-std::string find_entry(const fs::path& dir, const std::string& name) {
+std::string find_entry(const fs::path& dir, const std::string& name)
+{
     std::error_code ec;
     std::string found;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -102,7 +109,8 @@ std::string find_entry(const fs::path& dir, const std::string& name) {
     return found;
 }
 
-Resolved resolve(const char* path, Walk walk) {
+Resolved resolve(const char* path, Walk walk)
+{
     State& f = state();
     Resolved r;
     std::string s = path;
@@ -112,14 +120,23 @@ Resolved resolve(const char* path, Walk walk) {
         s.erase(0, 2);
     }
     fs::path drv = drive_folder(r.drive);
-    if (drv.empty()) { r.err = E_NOPATH; return r; }   // no such drive
+    if (drv.empty()) {
+        r.err = E_NOPATH;
+        return r;
+    } // no such drive
     if (!is_dir(drv)) {
-        if (walk == CREATE) make_dir(drv);
-        else if (walk == STRICT) { r.err = E_NOPATH; return r; }
+        if (walk == CREATE)
+            make_dir(drv);
+        else if (walk == STRICT) {
+            r.err = E_NOPATH;
+            return r;
+        }
     }
     size_t i = 0;
-    if (!s.empty() && (s[0] == '\\' || s[0] == '/')) i = 1;
-    else r.dir = f.cwd[r.drive];
+    if (!s.empty() && (s[0] == '\\' || s[0] == '/'))
+        i = 1;
+    else
+        r.dir = f.cwd[r.drive];
 
     std::vector<std::string> parts;
     for (;;) {
@@ -132,19 +149,25 @@ Resolved resolve(const char* path, Walk walk) {
         const std::string& p = parts[k];
         bool last = k + 1 == parts.size();
         if (p.empty()) {
-            if (last) break;          // "C:\", "CLIPS\": no final name
+            if (last) break; // "C:\", "CLIPS\": no final name
             r.err = E_NOPATH;
             return r;
         }
         if (p == "." || p == "..") {
             if (p == "..") {
-                if (r.dir.empty()) { r.err = E_NOPATH; return r; }
+                if (r.dir.empty()) {
+                    r.err = E_NOPATH;
+                    return r;
+                }
                 r.dir.pop_back();
             }
             continue;
         }
         std::string n = dos_name(p);
-        if (n.empty()) { r.err = E_NOPATH; return r; }
+        if (n.empty()) {
+            r.err = E_NOPATH;
+            return r;
+        }
         std::string e = find_entry(r.dir_path(), n);
         if (last) {
             r.name = n;
@@ -153,12 +176,18 @@ Resolved resolve(const char* path, Walk walk) {
             break;
         }
         if (e.empty()) {
-            if (walk == STRICT) { r.err = E_NOPATH; return r; }
+            if (walk == STRICT) {
+                r.err = E_NOPATH;
+                return r;
+            }
             if (walk == CREATE) make_dir(r.dir_path() / n);
             r.dir.push_back(n);
         } else {
             if (!is_dir(r.dir_path() / e)) {
-                if (walk != VIRTUAL) { r.err = E_NOPATH; return r; }
+                if (walk != VIRTUAL) {
+                    r.err = E_NOPATH;
+                    return r;
+                }
             }
             r.dir.push_back(e);
         }
@@ -166,15 +195,22 @@ Resolved resolve(const char* path, Walk walk) {
     return r;
 }
 
-Resolved resolve_dir(const std::string& path, Walk walk) {
+Resolved resolve_dir(const std::string& path, Walk walk)
+{
     Resolved r = resolve(path.c_str(), walk);
     if (r.err || r.name.empty()) return r;
     if (r.entry.empty()) {
-        if (walk == STRICT) { r.err = E_NOPATH; return r; }
+        if (walk == STRICT) {
+            r.err = E_NOPATH;
+            return r;
+        }
         if (walk == CREATE) make_dir(r.dir_path() / r.name);
         r.dir.push_back(r.name);
     } else {
-        if (!r.isdir && walk != VIRTUAL) { r.err = E_NOPATH; return r; }
+        if (!r.isdir && walk != VIRTUAL) {
+            r.err = E_NOPATH;
+            return r;
+        }
         r.dir.push_back(r.entry);
     }
     r.name.clear();
@@ -190,13 +226,15 @@ namespace {
 
 using namespace dosfs;
 
-Handle* handle(int16_t h) {
+Handle* handle(int16_t h)
+{
     State& f = state();
     if (h < FIRSTHANDLE || h >= NHANDLES || f.h[h].fd < 0) return nullptr;
     return &f.h[h];
 }
 
-int free_slot() {
+int free_slot()
+{
     State& f = state();
     for (int i = FIRSTHANDLE; i < NHANDLES; ++i)
         if (f.h[i].fd < 0) return i;
@@ -205,7 +243,8 @@ int free_slot() {
 
 bool is_readonly(const fs::path& p) { return state().readonly.count(p.string()) != 0; }
 
-int16_t take(int fd, uint8_t mode) {
+int16_t take(int fd, uint8_t mode)
+{
     int slot = free_slot();
     state().h[slot] = Handle{fd, mode};
     return (int16_t)slot;
@@ -215,16 +254,19 @@ int16_t take(int fd, uint8_t mode) {
 
 namespace plat {
 
-template <class T> static T noted(T v) {
+template <class T> static T noted(T v)
+{
     if (v < 0) state().lasterr = (int)-v;
     return v;
 }
-static bool failed(int e) {
+static bool failed(int e)
+{
     state().lasterr = e;
     return false;
 }
 
-static int16_t open_impl(const char* path, uint8_t mode) {
+static int16_t open_impl(const char* path, uint8_t mode)
+{
     State& f = state();
     if (mode > OPEN_READWRITE) return -E_BADACCESS;
     if (free_slot() < 0) return -E_NOHANDLES;
@@ -243,7 +285,8 @@ static int16_t open_impl(const char* path, uint8_t mode) {
     return take(fd, mode);
 }
 
-static int16_t create_impl(const char* path) {
+static int16_t create_impl(const char* path)
+{
     State& f = state();
     if (free_slot() < 0) return -E_NOHANDLES;
     Resolved r = resolve(path, STRICT);
@@ -257,7 +300,8 @@ static int16_t create_impl(const char* path) {
     return take(fd, OPEN_READWRITE);
 }
 
-static int32_t read_impl(int16_t h, void* buf, uint16_t n) {
+static int32_t read_impl(int16_t h, void* buf, uint16_t n)
+{
     Handle* x = handle(h);
     if (!x) return -E_BADHANDLE;
     if (x->mode == OPEN_WRITE) return -E_DENIED;
@@ -272,7 +316,8 @@ static int32_t read_impl(int16_t h, void* buf, uint16_t n) {
     return (int32_t)got;
 }
 
-static int32_t write_impl(int16_t h, const void* buf, uint16_t n) {
+static int32_t write_impl(int16_t h, const void* buf, uint16_t n)
+{
     State& f = state();
     Handle* x = handle(h);
     if (!x) return -E_BADHANDLE;
@@ -297,7 +342,7 @@ static int32_t write_impl(int16_t h, const void* buf, uint16_t n) {
         long inside = st.st_size > pos ? (long)(st.st_size - pos) : 0;
         long room = f.diskleft + inside;
         if ((long)want > room) {
-            if (f.disklies) return n;   // reported done, nothing stored
+            if (f.disklies) return n; // reported done, nothing stored
             want = (size_t)room;
         }
     }
@@ -308,13 +353,13 @@ static int32_t write_impl(int16_t h, const void* buf, uint16_t n) {
         if (k <= 0) break;
         put += (size_t)k;
     }
-    if (f.diskleft >= 0 && (off_t)(pos + put) > st.st_size)
-        f.diskleft -= (long)(pos + put - st.st_size);
+    if (f.diskleft >= 0 && (off_t)(pos + put) > st.st_size) f.diskleft -= (long)(pos + put - st.st_size);
     if (f.writesleft >= 0) f.writesleft -= (long)put;
     return (int32_t)put;
 }
 
-bool f_space(int16_t h, uint32_t* cluster, uint32_t* freeclusters) {
+bool f_space(int16_t h, uint32_t* cluster, uint32_t* freeclusters)
+{
     if (!handle(h)) return false;
     long left = state().diskleft;
     *cluster = 1;
@@ -322,7 +367,8 @@ bool f_space(int16_t h, uint32_t* cluster, uint32_t* freeclusters) {
     return true;
 }
 
-static int32_t seek_impl(int16_t h, int32_t off, uint8_t whence) {
+static int32_t seek_impl(int16_t h, int32_t off, uint8_t whence)
+{
     Handle* x = handle(h);
     if (!x) return -E_BADHANDLE;
     off_t base;
@@ -346,7 +392,8 @@ static int32_t seek_impl(int16_t h, int32_t off, uint8_t whence) {
     return (int32_t)pos;
 }
 
-bool f_close(int16_t h) {
+bool f_close(int16_t h)
+{
     Handle* x = handle(h);
     if (!x) return failed(E_BADHANDLE);
     ::close(x->fd);
@@ -361,7 +408,8 @@ int32_t f_read(int16_t h, void* buf, uint16_t n) { return noted(read_impl(h, buf
 int32_t f_write(int16_t h, const void* buf, uint16_t n) { return noted(write_impl(h, buf, n)); }
 int32_t f_seek(int16_t h, int32_t off, uint8_t whence) { return noted(seek_impl(h, off, whence)); }
 
-static int rename_err(const char* from, const char* to) {
+static int rename_err(const char* from, const char* to)
+{
     State& f = state();
     Resolved a = resolve(from, STRICT);
     if (a.err) return a.err;
@@ -382,12 +430,14 @@ static int rename_err(const char* from, const char* to) {
     return 0;
 }
 
-bool f_rename(const char* from, const char* to) {
+bool f_rename(const char* from, const char* to)
+{
     int e = rename_err(from, to);
     return e ? failed(e) : true;
 }
 
-bool f_delete(const char* path) {
+bool f_delete(const char* path)
+{
     State& f = state();
     Resolved r = resolve(path, STRICT);
     if (r.err) return failed(r.err);

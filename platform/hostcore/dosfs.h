@@ -15,14 +15,25 @@ namespace dosfs {
 namespace fs = std::filesystem;
 
 enum {
-    E_BADFUNC = 1, E_NOFILE = 2, E_NOPATH = 3, E_NOHANDLES = 4, E_DENIED = 5,
-    E_BADHANDLE = 6, E_BADACCESS = 12, E_NOTSAME = 17, E_WRITEPROT = 19, E_SEEK = 25,
+    E_BADFUNC = 1,
+    E_NOFILE = 2,
+    E_NOPATH = 3,
+    E_NOHANDLES = 4,
+    E_DENIED = 5,
+    E_BADHANDLE = 6,
+    E_BADACCESS = 12,
+    E_NOTSAME = 17,
+    E_WRITEPROT = 19,
+    E_SEEK = 25,
 };
 
 constexpr int NHANDLES = 20;
-constexpr int FIRSTHANDLE = 5;       // 0..4 belong to the standard devices
+constexpr int FIRSTHANDLE = 5; // 0..4 belong to the standard devices
 
-struct Handle { int fd; uint8_t mode; };
+struct Handle {
+    int fd;
+    uint8_t mode;
+};
 
 struct State {
     // Drive X is the folder root/X when root is set (made on demand by the
@@ -30,20 +41,23 @@ struct State {
     std::string root;
     std::map<char, std::string> mounts;
     char drive = 'C';
-    std::map<char, std::vector<std::string>> cwd;   // host names below the drive folder
+    std::map<char, std::vector<std::string>> cwd; // host names below the drive folder
     Handle h[NHANDLES];
-    long diskleft = -1;              // bytes the files may still grow by (-1: no limit)
-    bool disklies = false;           // a write without room is reported done, nothing stored
-    bool cutignored = false;         // a write of 0 bytes does not cut the file
+    long diskleft = -1;      // bytes the files may still grow by (-1: no limit)
+    bool disklies = false;   // a write without room is reported done, nothing stored
+    bool cutignored = false; // a write of 0 bytes does not cut the file
     bool wprot = false;
-    long writesleft = -1;            // bytes written before writes fail (-1: never)
-    int writeerror = 0;              // then: 0 a short count, else this DOS error
-    bool closefails = false;         // f_close closes the handle and reports failure
-    std::set<std::string> readonly;  // host paths
+    long writesleft = -1;           // bytes written before writes fail (-1: never)
+    int writeerror = 0;             // then: 0 a short count, else this DOS error
+    bool closefails = false;        // f_close closes the handle and reports failure
+    std::set<std::string> readonly; // host paths
     bool ready = false;
     int lasterr = 0;
 
-    State() { for (auto& x : h) x = Handle{-1, 0}; }
+    State()
+    {
+        for (auto& x : h) x = Handle{-1, 0};
+    }
 };
 
 // The state; on first use the backend's prepare() runs (backend.h).
@@ -69,12 +83,13 @@ enum Walk { STRICT, CREATE, VIRTUAL };
 struct Resolved {
     int err = 0;
     char drive = 'C';
-    std::vector<std::string> dir;    // host names from the drive folder down
-    std::string name;                // final name in DOS form ("" if none)
-    std::string entry;               // host name of the existing final entry, or ""
-    bool isdir = false;              // entry is a folder
+    std::vector<std::string> dir; // host names from the drive folder down
+    std::string name;             // final name in DOS form ("" if none)
+    std::string entry;            // host name of the existing final entry, or ""
+    bool isdir = false;           // entry is a folder
 
-    fs::path dir_path() const {
+    fs::path dir_path() const
+    {
         fs::path p = drive_folder(drive);
         for (auto& d : dir) p /= d;
         return p;

@@ -6,7 +6,8 @@
 
 namespace dosprog {
 
-void Program::reset(uint16_t paras) {
+void Program::reset(uint16_t paras)
+{
     freeparas = paras;
     set_tail("", 0);
     exitproc = nullptr;
@@ -15,7 +16,8 @@ void Program::reset(uint16_t paras) {
     breakcheck = true;
 }
 
-void Program::set_tail(const char* s, size_t n) {
+void Program::set_tail(const char* s, size_t n)
+{
     if (n > TAILMAX) n = TAILMAX;
     std::memcpy(tail, s, n);
     tail[n] = '\r';
@@ -30,7 +32,8 @@ namespace plat {
 
 using dosprog::program;
 
-bool mem_alloc(uint16_t paras, uint16_t* largest) {
+bool mem_alloc(uint16_t paras, uint16_t* largest)
+{
     dosprog::Program& p = program();
     if (paras <= p.freeparas) {
         p.freeparas = (uint16_t)(p.freeparas - paras);
@@ -43,7 +46,8 @@ bool mem_alloc(uint16_t paras, uint16_t* largest) {
 
 uint16_t program_paragraphs() { return dosprog::PROGRAM_PARAS; }
 
-const char* command_tail(int* len) {
+const char* command_tail(int* len)
+{
     dosprog::Program& p = program();
     if (len) *len = p.taillen;
     return p.tail;
@@ -52,7 +56,8 @@ const char* command_tail(int* len) {
 exitproc exit_proc_get() { return program().exitproc; }
 void exit_proc_set(exitproc p) { program().exitproc = p; }
 
-void halt(uint8_t code) {
+void halt(uint8_t code)
+{
     dosprog::Program& p = program();
     p.exitcode = code;
     while (p.exitproc) {
@@ -63,7 +68,8 @@ void halt(uint8_t code) {
     dosprog::ended(p.exitcode);
 }
 
-void run_error(uint8_t code) {
+void run_error(uint8_t code)
+{
     program().errpending = true;
     halt(code);
 }

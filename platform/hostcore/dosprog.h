@@ -13,11 +13,11 @@
 namespace dosprog {
 
 enum { TAILMAX = 126 };
-constexpr uint16_t PROGRAM_PARAS = 0x1000;   // a .COM keeps its 64 KB segment
+constexpr uint16_t PROGRAM_PARAS = 0x1000; // a .COM keeps its 64 KB segment
 
 struct Program {
     uint16_t freeparas;
-    char tail[TAILMAX + 2];          // as DOS has it: the text, CR (and a NUL here)
+    char tail[TAILMAX + 2]; // as DOS has it: the text, CR (and a NUL here)
     int taillen;
     plat::exitproc exitproc;
     bool errpending;

@@ -21,9 +21,9 @@ typedef Cell Cells[ROWS][COLS];
 
 // What a backend does for the screen.
 struct Hooks {
-    void (*check_break)();           // acts on a pending Ctrl-Break (console output, line input)
-    int (*next_key)();               // the next key code, waiting for it
-    void (*bell)();                  // BEL written; nullptr: no sign of it
+    void (*check_break)(); // acts on a pending Ctrl-Break (console output, line input)
+    int (*next_key)();     // the next key code, waiting for it
+    void (*bell)();        // BEL written; nullptr: no sign of it
 };
 
 class Screen {
@@ -31,23 +31,23 @@ public:
     explicit Screen(const Hooks& h) : hooks_(h) { reset(); }
 
     Cells cells;
-    int col, row;                    // 1-based
+    int col, row; // 1-based
     uint8_t fg, bg;
-    uint8_t curstart, curend;        // cursor shape (scan lines; bit 5 of start hides it)
+    uint8_t curstart, curend; // cursor shape (scan lines; bit 5 of start hides it)
 
     // Light grey on black, all blank, cursor 1,1 with the underline shape.
     void reset();
     void blank(uint8_t fg, uint8_t bg);
 
-    void clear();                    // blanks in the current colours, cursor 1,1
-    void go(int col, int row);       // ignored off the screen
+    void clear();              // blanks in the current colours, cursor 1,1
+    void go(int col, int row); // ignored off the screen
     // One byte at the cursor, as the teletype does it: CR, LF and Backspace
     // move the cursor, BEL goes to the bell hook, every other byte is a
     // glyph; column 80 wraps at once, row 25 scrolls.
     void put(uint8_t c);
-    void glyph(uint8_t c);     // the cell gets c whatever it is, then the cursor moves on
-    void newline();                  // column 1 of the next row
-    void clr_eol();                  // blanks from the cursor to column 80
+    void glyph(uint8_t c); // the cell gets c whatever it is, then the cursor moves on
+    void newline();        // column 1 of the next row
+    void clr_eol();        // blanks from the cursor to column 80
     // plat::con_read_line's editing on this screen, keys from the hook.
     int read_line(char* buf, int max, void (*refused)());
 
@@ -55,11 +55,11 @@ public:
 
 private:
     Hooks hooks_;
-    unsigned long scrolls_ = 0;      // rows scrolled so far (for line editing)
+    unsigned long scrolls_ = 0; // rows scrolled so far (for line editing)
     void line_feed();
 };
 
-bool text_mode(uint8_t mode);        // 0..3 and 7
+bool text_mode(uint8_t mode); // 0..3 and 7
 // Video BIOS fn 00h with AL (bit 7: keep the memory) on a screen and a
 // Mode 9 frame buffer of FBSIZE bytes. MODE gets the mode number. A text
 // mode puts the cursor at 1,1 and, unless kept, blanks the cells in light

@@ -8,7 +8,7 @@
 
 namespace term {
 
-enum { KEYBREAK = -1 };   // Ctrl-C: acted on as Ctrl-Break
+enum { KEYBREAK = -1 }; // Ctrl-C: acted on as Ctrl-Break
 
 class KeyDecoder {
 public:
@@ -25,7 +25,11 @@ public:
 
 private:
     void decode(bool final);
-    void extended(int scan) { out_.push_back(0); out_.push_back(scan); }
+    void extended(int scan)
+    {
+        out_.push_back(0);
+        out_.push_back(scan);
+    }
     bool csi(char intro, const std::string& params, char fin);
     std::string raw_;
     std::deque<int> out_;

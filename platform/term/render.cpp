@@ -37,7 +37,7 @@ std::string draw_text(const TextScreen& now, TextScreen& shown, bool full, int t
     std::string out;
     const int rows = termrows < ROWS ? termrows : ROWS;
     const int cols = termcols < COLS ? termcols : COLS;
-    int atrow = -1, atcol = -1;          // where the terminal's cursor is, 0-based
+    int atrow = -1, atcol = -1; // where the terminal's cursor is, 0-based
     int fg = -1, bg = -1;
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
@@ -52,7 +52,7 @@ std::string draw_text(const TextScreen& now, TextScreen& shown, bool full, int t
             out += cp437_utf8(cell.ch);
             shown[r][c] = cell;
             atrow = r;
-            atcol = c + 1 < COLS ? c + 1 : -1;   // no wrap: the last column keeps the cursor
+            atcol = c + 1 < COLS ? c + 1 : -1; // no wrap: the last column keeps the cursor
         }
     if (fg >= 0) out += "\x1b[0m";
     return out;
@@ -64,7 +64,7 @@ Fit fit_picture(int termcols, int termrows)
     if (termrows < 1) termrows = 1;
     const long w = termcols, h = 2L * termrows;
     Fit f;
-    if (w * mode9::HEIGHT <= h * mode9::WIDTH) {      // the width decides
+    if (w * mode9::HEIGHT <= h * mode9::WIDTH) { // the width decides
         f.width = (int)w;
         f.height = (int)(w * mode9::HEIGHT / mode9::WIDTH);
     } else {
@@ -119,10 +119,10 @@ std::string draw_picture(const uint8_t* fb, int termcols, int termrows)
                     lastbg = bg;
                 }
             } else if (lastbg != -2) {
-                out += "\x1b[49m";           // an odd last row: the lower half stays empty
+                out += "\x1b[49m"; // an odd last row: the lower half stays empty
                 lastbg = -2;
             }
-            out += "\xe2\x96\x80";           // upper half block
+            out += "\xe2\x96\x80"; // upper half block
         }
         out += "\x1b[0m";
     }

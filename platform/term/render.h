@@ -25,12 +25,16 @@ std::string draw_text(const TextScreen& now, TextScreen& shown, bool full, int t
 
 // Size of the picture in half-block pixels for a terminal of that many
 // cells: the largest with Mode 9's 320 x 200 proportions that fits.
-struct Fit { int width, height; };
+struct Fit {
+    int width, height;
+};
 Fit fit_picture(int termcols, int termrows);
 
 // The RGB a picture pixel gets: the mean of the Mode 9 pixels it covers
 // (exactly one pixel at full size and above).
-struct Colour { uint8_t r, g, b; };
+struct Colour {
+    uint8_t r, g, b;
+};
 Colour picture_pixel(const uint8_t* fb, const Fit& fit, int x, int y);
 
 // Clears the terminal and draws the frame buffer from its top-left cell.

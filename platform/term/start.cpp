@@ -23,7 +23,8 @@ int main(int argc, char** argv)
                         "is drive C:, so a list written in DOS opens unchanged. /T and other\n"
                         "switches (words starting with / that name no file) are passed on as\n"
                         "the program's command line.\n"
-                        "Ctrl-C acts as Ctrl-Break.\n", name);
+                        "Ctrl-C acts as Ctrl-Break.\n",
+                        name);
             return 0;
         }
         // "/T" is a switch; "/home/clips" a folder.

@@ -31,15 +31,15 @@
 
 namespace {
 
-constexpr int ESCWAIT_MS = 40;       // a lone Esc: nothing more within this time
-constexpr int POLL_MS = 20;          // output looks at the keyboard at most this often
-constexpr uint16_t DOS_FREE_PARAS = 0x9000;   // 576 KB free, as on a 640 KB machine
+constexpr int ESCWAIT_MS = 40;              // a lone Esc: nothing more within this time
+constexpr int POLL_MS = 20;                 // output looks at the keyboard at most this often
+constexpr uint16_t DOS_FREE_PARAS = 0x9000; // 576 KB free, as on a 640 KB machine
 
 const char ENTER_SEQ[] = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[2J\x1b[H";
 const char LEAVE_SEQ[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 
 // ---- what signal handlers touch ---------------------------------------------
-volatile sig_atomic_t g_active = 0;   // the terminal is ours (raw, alternate screen)
+volatile sig_atomic_t g_active = 0; // the terminal is ours (raw, alternate screen)
 volatile sig_atomic_t g_winch = 0;
 volatile sig_atomic_t g_sigint = 0;
 volatile sig_atomic_t g_resumed = 0;
@@ -103,7 +103,7 @@ extern "C" void on_tstp(int)
     sigset_t s;
     sigemptyset(&s);
     sigaddset(&s, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &s, nullptr);   // blocked while its handler runs
+    ::sigprocmask(SIG_UNBLOCK, &s, nullptr); // blocked while its handler runs
     ::raise(SIGTSTP);
     // going on here after SIGCONT
     ::signal(SIGTSTP, on_tstp);
@@ -121,7 +121,7 @@ void handle(int sig, void (*fn)(int))
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = fn;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;                 // no SA_RESTART: a wait ends on a signal
+    sa.sa_flags = 0; // no SA_RESTART: a wait ends on a signal
     ::sigaction(sig, &sa, nullptr);
 }
 
@@ -130,9 +130,11 @@ void handle(int sig, void (*fn)(int))
 void check_break(bool everytime);
 int pop_key();
 const textscreen::Hooks SCREEN_HOOKS = {
-    [] { check_break(false); },
-    pop_key,
-    [] { plat::sound(800); plat::nosound(); },   // the bell
+    [] { check_break(false); }, pop_key,
+    [] {
+        plat::sound(800);
+        plat::nosound();
+    }, // the bell
 };
 
 struct Machine {
@@ -146,12 +148,12 @@ struct Machine {
     bool picture = false;
     uint8_t shownfb[mode9::FBSIZE];
     int tcols = 80, trows = 25;
-    int cursorshown = -1;            // -1 not known
+    int cursorshown = -1; // -1 not known
     std::string out;
 
     term::KeyDecoder dec;
     std::deque<uint8_t> keys;
-    bool brk = false;                // a Ctrl-Break not yet acted on
+    bool brk = false; // a Ctrl-Break not yet acted on
     long lastbyte_ms = 0;
     long lastpoll_ms = 0;
     bool sounding = false;
@@ -219,7 +221,7 @@ void flush()
             m.out += term::draw_picture(m.fb, m.tcols, m.trows);
             std::memcpy(m.shownfb, m.fb, sizeof m.fb);
             m.picture = true;
-            m.shownvalid = false;    // the text screen must be drawn whole again
+            m.shownvalid = false; // the text screen must be drawn whole again
         }
         send();
         return;
@@ -389,7 +391,7 @@ void print_screen()
 } // namespace
 
 // =============================================================================
-void dosfs::prepare() {}             // the drives are mounted by term::start
+void dosfs::prepare() {} // the drives are mounted by term::start
 textscreen::Screen& textscreen::console() { return M().screen; }
 dosprog::Program& dosprog::program() { return M().prog; }
 void dosprog::ended(uint8_t code) { finish(code); }
@@ -424,8 +426,7 @@ bool start(const std::string& dir, const std::string& tail, std::string& error)
     M().prog.set_tail(tail.data(), tail.size());
 
     std::atexit(leave_terminal);
-    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE})
-        handle(sig, on_fatal);
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE}) handle(sig, on_fatal);
     handle(SIGINT, on_sigint);
     handle(SIGWINCH, on_winch);
     handle(SIGTSTP, on_tstp);

@@ -18,17 +18,18 @@
 #include <stdexcept>
 
 namespace fs = std::filesystem;
-using dosfs::Resolved;
-using dosfs::STRICT;
 using dosfs::CREATE;
-using dosfs::VIRTUAL;
 using dosfs::resolve;
 using dosfs::resolve_dir;
+using dosfs::Resolved;
+using dosfs::STRICT;
 using dosfs::upper;
+using dosfs::VIRTUAL;
 
 namespace {
 
-void remove_root() {
+void remove_root()
+{
     dosfs::State& f = dosfs::state();
     if (!f.root.empty()) {
         std::error_code ec;
@@ -37,7 +38,8 @@ void remove_root() {
     }
 }
 
-void fresh() {
+void fresh()
+{
     dosfs::State& f = dosfs::state();
     dosfs::close_all();
     remove_root();
@@ -61,7 +63,10 @@ void fresh() {
     static bool registered = false;
     if (!registered) {
         registered = true;
-        std::atexit([] { dosfs::close_all(); remove_root(); });
+        std::atexit([] {
+            dosfs::close_all();
+            remove_root();
+        });
     }
 }
 
@@ -83,13 +88,15 @@ namespace vm {
 
 std::string root() { return dosfs::state().root; }
 
-std::string host_path(const std::string& dos_path) {
+std::string host_path(const std::string& dos_path)
+{
     Resolved r = resolve(dos_path.c_str(), VIRTUAL);
     if (r.err) throw std::runtime_error("vm::host_path: bad DOS path " + dos_text(dos_path));
     return r.name.empty() ? r.dir_path().string() : r.full().string();
 }
 
-void write_file(const std::string& dos_path, const std::string& bytes) {
+void write_file(const std::string& dos_path, const std::string& bytes)
+{
     Resolved r = resolve(dos_path.c_str(), CREATE);
     if (r.err || r.name.empty() || r.isdir)
         throw std::runtime_error("vm::write_file: cannot write " + dos_text(dos_path));
@@ -98,7 +105,8 @@ void write_file(const std::string& dos_path, const std::string& bytes) {
     if (!out) throw std::runtime_error("vm::write_file: cannot write " + dos_text(dos_path));
 }
 
-std::string read_file(const std::string& dos_path) {
+std::string read_file(const std::string& dos_path)
+{
     Resolved r = resolve(dos_path.c_str(), STRICT);
     if (r.err || r.name.empty() || r.entry.empty() || r.isdir)
         throw std::runtime_error("vm::read_file: no file " + dos_text(dos_path));
@@ -108,27 +116,30 @@ std::string read_file(const std::string& dos_path) {
     return ss.str();
 }
 
-bool file_exists(const std::string& dos_path) {
+bool file_exists(const std::string& dos_path)
+{
     Resolved r = resolve(dos_path.c_str(), STRICT);
     return !r.err && !r.name.empty() && !r.entry.empty() && !r.isdir;
 }
 
-std::vector<std::string> list_dir(const std::string& dos_dir) {
+std::vector<std::string> list_dir(const std::string& dos_dir)
+{
     Resolved r = resolve_dir(dos_dir, STRICT);
     if (r.err) throw std::runtime_error("vm::list_dir: no folder " + dos_text(dos_dir));
     std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(r.dir_path()))
-        names.push_back(upper(e.path().filename().string()));
+    for (auto& e : fs::directory_iterator(r.dir_path())) names.push_back(upper(e.path().filename().string()));
     std::sort(names.begin(), names.end());
     return names;
 }
 
-void make_dir(const std::string& dos_dir) {
+void make_dir(const std::string& dos_dir)
+{
     Resolved r = resolve_dir(dos_dir, CREATE);
     if (r.err) throw std::runtime_error("vm::make_dir: cannot make " + dos_text(dos_dir));
 }
 
-void set_current_dir(const std::string& dos_dir) {
+void set_current_dir(const std::string& dos_dir)
+{
     Resolved r = resolve_dir(dos_dir, STRICT);
     if (r.err) throw std::runtime_error("vm::set_current_dir: no folder " + dos_text(dos_dir));
     dosfs::State& f = dosfs::state();
@@ -147,17 +158,21 @@ void writes_fail_after(long bytes, int error)
 }
 void close_fails(bool on) { dosfs::state().closefails = on; }
 
-void set_readonly(const std::string& dos_path, bool on) {
+void set_readonly(const std::string& dos_path, bool on)
+{
     Resolved r = resolve(dos_path.c_str(), STRICT);
     if (r.err || r.name.empty() || r.entry.empty() || r.isdir)
         throw std::runtime_error("vm::set_readonly: no file " + dos_text(dos_path));
-    if (on) dosfs::state().readonly.insert(r.full().string());
-    else dosfs::state().readonly.erase(r.full().string());
+    if (on)
+        dosfs::state().readonly.insert(r.full().string());
+    else
+        dosfs::state().readonly.erase(r.full().string());
 }
 
 int last_dos_error() { return dosfs::state().lasterr; }
 
-int open_files() {
+int open_files()
+{
     int n = 0;
     for (auto& x : dosfs::state().h) n += x.fd >= 0;
     return n;

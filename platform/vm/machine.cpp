@@ -19,11 +19,11 @@ namespace {
 constexpr uint32_t MEMSIZE = 0x100000;
 using textscreen::COLS;
 using textscreen::ROWS;
-constexpr int BREAKMARK = -1;        // Ctrl-Break in the key queue
+constexpr int BREAKMARK = -1; // Ctrl-Break in the key queue
 
 void check_break();
 int pop_key();
-const textscreen::Hooks SCREEN_HOOKS = {check_break, pop_key, nullptr};   // BEL: no mark
+const textscreen::Hooks SCREEN_HOOKS = {check_break, pop_key, nullptr}; // BEL: no mark
 
 struct Machine {
     uint8_t mem[MEMSIZE];
@@ -45,7 +45,8 @@ struct Machine {
     int running;
 };
 
-Machine& M() {
+Machine& M()
+{
     static Machine* m = [] {
         Machine* p = new Machine();
         return p;
@@ -53,23 +54,27 @@ Machine& M() {
     return *m;
 }
 
-void build_rom() {
+void build_rom()
+{
     Machine& m = M();
     // System ROM: a copyright notice with the maker's name, the ID byte.
     const char* note = "Tandy 1000 BIOS ROM (C) 1984 Tandy Corp.";
     std::memcpy(m.mem + 0xFC000, note, std::strlen(note));
-    m.mem[0xFFFF0] = 0xEA;           // reset vector: jmp far F000:E05B
-    m.mem[0xFFFF1] = 0x5B; m.mem[0xFFFF2] = 0xE0;
-    m.mem[0xFFFF3] = 0x00; m.mem[0xFFFF4] = 0xF0;
+    m.mem[0xFFFF0] = 0xEA; // reset vector: jmp far F000:E05B
+    m.mem[0xFFFF1] = 0x5B;
+    m.mem[0xFFFF2] = 0xE0;
+    m.mem[0xFFFF3] = 0x00;
+    m.mem[0xFFFF4] = 0xF0;
     const char* date = "01/10/84";
     std::memcpy(m.mem + 0xFFFF5, date, 8);
-    m.mem[0xFFFFE] = 0xFF;           // machine ID
+    m.mem[0xFFFFE] = 0xFF; // machine ID
     // BIOS data area: 624 KB of memory.
     m.mem[0x413] = 0x70;
     m.mem[0x414] = 0x02;
 }
 
-void reset_machine() {
+void reset_machine()
+{
     Machine& m = M();
     std::memset(m.mem, 0, sizeof m.mem);
     build_rom();
@@ -87,14 +92,18 @@ void reset_machine() {
     m.running = 0;
 }
 
-struct Init { Init() { reset_machine(); } };
-Machine& machine() {
+struct Init {
+    Init() { reset_machine(); }
+};
+Machine& machine()
+{
     static Init once;
     return M();
 }
 
 // Ctrl-Break at the head of the queue: acted on or dropped.
-void check_break() {
+void check_break()
+{
     Machine& m = machine();
     while (!m.keys.empty() && m.keys.front() == BREAKMARK) {
         m.keys.pop_front();
@@ -102,11 +111,12 @@ void check_break() {
     }
 }
 
-int pop_key() {
+int pop_key()
+{
     Machine& m = machine();
     check_break();
     if (m.keys.empty() && m.keyhook) {
-        auto hook = m.keyhook;       // the hook may replace itself
+        auto hook = m.keyhook; // the hook may replace itself
         hook();
         check_break();
     }
@@ -123,7 +133,8 @@ namespace plat {
 
 uint8_t peek_phys(uint32_t addr) { return machine().mem[addr & (MEMSIZE - 1)]; }
 
-void video_set_mode(uint8_t al) {
+void video_set_mode(uint8_t al)
+{
     Machine& m = machine();
     m.modecalls.push_back(al);
     textscreen::set_video_mode(al, m.mode, m.screen, m.fb);
@@ -133,26 +144,30 @@ uint8_t video_get_mode() { return machine().mode; }
 
 fbbyte* fb_map() { return machine().fb; }
 
-bool key_waiting() {
+bool key_waiting()
+{
     check_break();
     return !machine().keys.empty();
 }
 
 uint8_t key_read() { return (uint8_t)pop_key(); }
 
-void sound(uint16_t hz) {
+void sound(uint16_t hz)
+{
     Machine& m = machine();
     m.tones.push_back(vm::Tone{m.clock, hz});
 }
 
-void nosound() {
+void nosound()
+{
     Machine& m = machine();
     m.tones.push_back(vm::Tone{m.clock, 0});
 }
 
 void delay_ms(uint16_t ms) { machine().clock += ms; }
 
-void wait_tick() {
+void wait_tick()
+{
     Machine& m = machine();
     m.clock = (m.clock / 55 + 1) * 55;
 }
@@ -163,7 +178,8 @@ void wait_tick() {
 textscreen::Screen& textscreen::console() { return machine().screen; }
 dosprog::Program& dosprog::program() { return machine().prog; }
 
-void dosprog::ended(uint8_t code) {
+void dosprog::ended(uint8_t code)
+{
     Machine& m = machine();
     if (m.prog.errpending) {
         if (!m.report.empty()) m.report += '\n';
@@ -176,23 +192,27 @@ void dosprog::ended(uint8_t code) {
 // =============================================================================
 namespace vm {
 
-static std::vector<void (*)()>& reset_hooks() {
+static std::vector<void (*)()>& reset_hooks()
+{
     static std::vector<void (*)()> hooks;
     return hooks;
 }
 
-void reset() {
+void reset()
+{
     reset_machine();
     detail::files_reset();
     for (auto fn : reset_hooks()) fn();
 }
 
-void at_reset(void (*fn)()) {
+void at_reset(void (*fn)())
+{
     auto& hooks = reset_hooks();
     if (fn && std::find(hooks.begin(), hooks.end(), fn) == hooks.end()) hooks.push_back(fn);
 }
 
-int run(void (*entry)()) {
+int run(void (*entry)())
+{
     Machine& m = machine();
     m.prog.errpending = false;
     m.prog.exitcode = 0;
@@ -217,21 +237,23 @@ uint8_t* framebuffer() { return machine().fb; }
 int video_mode() { return machine().mode; }
 const std::vector<uint8_t>& mode_calls() { return machine().modecalls; }
 
-Cell cell(int col, int row) {
-    if (col < 1 || col > COLS || row < 1 || row > ROWS)
-        throw std::out_of_range("vm::cell: no such cell");
+Cell cell(int col, int row)
+{
+    if (col < 1 || col > COLS || row < 1 || row > ROWS) throw std::out_of_range("vm::cell: no such cell");
     const textscreen::Cell& c = machine().screen.cells[row - 1][col - 1];
     return Cell{c.ch, c.fg, c.bg};
 }
 
-std::string row_text(int row) {
+std::string row_text(int row)
+{
     if (row < 1 || row > ROWS) throw std::out_of_range("vm::row_text: no such row");
     std::string s(COLS, ' ');
     for (int c = 0; c < COLS; ++c) s[c] = (char)machine().screen.cells[row - 1][c].ch;
     return s;
 }
 
-std::string row_trimmed(int row) {
+std::string row_trimmed(int row)
+{
     std::string s = row_text(row);
     size_t end = s.find_last_not_of(' ');
     return end == std::string::npos ? std::string() : s.substr(0, end + 1);
@@ -245,7 +267,8 @@ uint8_t cursor_end() { return machine().screen.curend; }
 uint8_t text_color() { return machine().screen.fg; }
 uint8_t text_background() { return machine().screen.bg; }
 
-std::string screen_dump() {
+std::string screen_dump()
+{
     std::string s;
     for (int r = 1; r <= ROWS; ++r) {
         char num[8];
@@ -257,11 +280,13 @@ std::string screen_dump() {
     return s;
 }
 
-void type(const std::string& s) {
+void type(const std::string& s)
+{
     for (unsigned char c : s) machine().keys.push_back(c);
 }
 
-void key(int code) {
+void key(int code)
+{
     Machine& m = machine();
     if (code < 0 || code > 511) throw std::invalid_argument("vm::key: code out of range");
     if (code >= 256) {

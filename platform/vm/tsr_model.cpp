@@ -26,7 +26,7 @@ struct Transient {
     void* usertop;
     void* data;
     size_t size;
-    bool checked;          // check_resident found none: id and number kept
+    bool checked; // check_resident found none: id and number kept
     std::string id;
     uint16_t number;
     bool installing;
@@ -41,24 +41,24 @@ struct Copy {
     uint16_t paras;
     void* data;
     size_t size;
-    std::vector<uint8_t> image;   // the copy's data while another program runs
-    bool installed;               // false while its install runs: the running program is the copy
-    plat::exitproc exitchain;     // its end-of-program chain
-    bool hot;                     // the hot key is on
+    std::vector<uint8_t> image; // the copy's data while another program runs
+    bool installed;             // false while its install runs: the running program is the copy
+    plat::exitproc exitchain;   // its end-of-program chain
+    bool hot;                   // the hot key is on
     bool releasing;
-    bool busy;                    // one of its routines is running
-    int waited;                   // ticks a pop-up has waited, -1: none waiting
+    bool busy;  // one of its routines is running
+    int waited; // ticks a pop-up has waited, -1: none waiting
 };
 
 struct Kit {
     Transient t;
-    std::list<Copy> copies;       // in order of installation
+    std::list<Copy> copies; // in order of installation
     std::set<uint8_t> foreign;
     int indos;
     bool criterr;
-    int diskcalls;                // BIOS disk calls in progress
+    int diskcalls; // BIOS disk calls in progress
     int popups;
-    bool hotknown;                // an install since reset: its hot key below
+    bool hotknown; // an install since reset: its hot key below
     uint8_t hotscan, hotshift;
 };
 
@@ -293,7 +293,7 @@ int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t para
     try {
         t.routines[CODE_INSTALL](0);
     } catch (...) {
-        if (t.installing) {           // abandoned in the middle (no keys left)
+        if (t.installing) { // abandoned in the middle (no keys left)
             drop_installing();
             plat::exit_proc_set(installexit_saved);
         }

@@ -17,9 +17,9 @@ void reset();
 
 // ---- the copies ----------------------------------------------------------------
 int copies();                          // copies in memory (removal pending included)
-bool resident(const std::string& id8);  // a copy with this identifier is in memory
+bool resident(const std::string& id8); // a copy with this identifier is in memory
 bool release_pending(const std::string& id8);
-uint16_t kept_paragraphs(const std::string& id8);   // what its install kept
+uint16_t kept_paragraphs(const std::string& id8); // what its install kept
 // The copy's data block (see tsr::set_copy_data) as the copy holds it while
 // it is not running; null when there is no such copy.
 const void* copy_data(const std::string& id8);
@@ -36,11 +36,11 @@ void set_disk_calls(int count);
 
 // ---- keys and time ----------------------------------------------------------------
 enum Stroke {
-    PASSED,        // not the hot key (or no copy wants it): the key went to the program
-    POPPED_UP,     // the code-2 routine ran (and has returned)
-    WAITING,       // DOS busy: retried at each tick, dropped with the beep after
-                   // TSR_RETRY_TICKS (platform/dos/tsr_abi.h)
-    IGNORED,       // a pop-up of the copy is under way: swallowed, nothing happens
+    PASSED,    // not the hot key (or no copy wants it): the key went to the program
+    POPPED_UP, // the code-2 routine ran (and has returned)
+    WAITING,   // DOS busy: retried at each tick, dropped with the beep after
+               // TSR_RETRY_TICKS (platform/dos/tsr_abi.h)
+    IGNORED,   // a pop-up of the copy is under way: swallowed, nothing happens
 };
 // A key stroke with this scan code while the BIOS shift byte holds shift.
 // A stroke that is not swallowed puts code into the keyboard queue. While

@@ -114,7 +114,8 @@ std::string cut(int x1, int y1, int x2, int y2)
 {
     static uint8_t buf[PICTUREBYTES];
     GETPIC(buf, (int16_t)x1, (int16_t)y1, (int16_t)x2, (int16_t)y2);
-    return std::string((const char*)buf, (size_t)(uint16_t)CLIPSIZE((int16_t)x1, (int16_t)y1, (int16_t)x2, (int16_t)y2));
+    return std::string((const char*)buf,
+                       (size_t)(uint16_t)CLIPSIZE((int16_t)x1, (int16_t)y1, (int16_t)x2, (int16_t)y2));
 }
 
 std::string line_for(const std::string& name, int x1, int y1, int x2, int y2)
@@ -197,7 +198,9 @@ template <class F> void write_png(const fs::path& p, int w, int h, F rgba)
 
 // ---- topng and frompng -------------------------------------------------------------
 
-struct Rect { int x1, y1, x2, y2; };
+struct Rect {
+    int x1, y1, x2, y2;
+};
 void PrintTo(const Rect& r, std::ostream* os) { *os << r.x1 << "," << r.y1 << " to " << r.x2 << "," << r.y2; }
 
 class RoundTrip : public ::testing::TestWithParam<Rect> {};
@@ -227,14 +230,14 @@ TEST_P(RoundTrip, PngShowsTheClipInTheStandardColoursAndComesBackAsTheSameClip)
     EXPECT_EQ(f.names(), (std::set<std::string>{"CLIP.GRA", "CLIP.PNG", "BACK.GRA"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Clips, RoundTrip, ::testing::Values(
-    Rect{0, 0, 319, 199},       // the whole screen
-    Rect{7, 0, 7, 0},           // one pixel at an odd X: padding from the screen
-    Rect{1, 1, 4, 2},           // odd X, even width
-    Rect{5, 3, 17, 9},          // odd X, odd width
-    Rect{300, 190, 319, 199},   // bottom right corner
-    Rect{10, 10, 10, 150},      // one pixel wide
-    Rect{0, 199, 319, 199}));   // one row
+INSTANTIATE_TEST_SUITE_P(Clips, RoundTrip,
+                         ::testing::Values(Rect{0, 0, 319, 199},     // the whole screen
+                                           Rect{7, 0, 7, 0},         // one pixel at an odd X: padding from the screen
+                                           Rect{1, 1, 4, 2},         // odd X, even width
+                                           Rect{5, 3, 17, 9},        // odd X, odd width
+                                           Rect{300, 190, 319, 199}, // bottom right corner
+                                           Rect{10, 10, 10, 150},    // one pixel wide
+                                           Rect{0, 199, 319, 199})); // one row
 
 TEST(ToPng, EachColourNumberGetsItsStandardColour)
 {
@@ -253,13 +256,18 @@ TEST(ToPng, ScaleAndMode9Aspect)
 {
     scene();
     Folder f;
-    const std::string gra = cut(3, 4, 12, 9);   // 10 x 6
+    const std::string gra = cut(3, 4, 12, 9); // 10 x 6
     spit(f / "C.GRA", gra);
-    struct Case { std::vector<std::string> opts; int w, h; int sx, sy; bool aspect; } cases[] = {
+    struct Case {
+        std::vector<std::string> opts;
+        int w, h;
+        int sx, sy;
+        bool aspect;
+    } cases[] = {
         {{"--scale", "3"}, 30, 18, 3, 3, false},
         {{"--scale=2"}, 20, 12, 2, 2, false},
-        {{"--aspect"}, 10, 7, 1, 1, true},                    // 6 x 6/5 = 7.2 rows
-        {{"--aspect", "--scale", "5"}, 50, 36, 5, 5, true},   // 6 x 5 x 6/5
+        {{"--aspect"}, 10, 7, 1, 1, true},                  // 6 x 6/5 = 7.2 rows
+        {{"--aspect", "--scale", "5"}, 50, 36, 5, 5, true}, // 6 x 5 x 6/5
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"topng", (f / "C.GRA").string(), (f / "C.PNG").string()};
@@ -286,17 +294,16 @@ TEST(ToPng, ScaleAndMode9Aspect)
 
 TEST(FromPng, EachPixelBecomesTheNearestColour)
 {
-    const struct { uint32_t rgba; int colour; } table[] = {
-        {0xA05010FF, 6},             // brownish: brown AA5500
-        {0x303030FF, 8},             // dark grey is nearer than black
-        {0x808080FF, 7},             // just nearer light grey AA than 55
-        {0xFF0000FF, 4},             // AA0000 is nearer than FF5555
-        {0x60FF60FF, 10},
-        {0xF0F0F0FF, 15},
-        {0x00000000, 0},             // transparent: black
-        {0xFFFFFF00, 0},
-        {0x5555FFFF, 9},
-        {0x00AAAAFF, 3},
+    const struct {
+        uint32_t rgba;
+        int colour;
+    } table[] = {
+        {0xA05010FF, 6},                                     // brownish: brown AA5500
+        {0x303030FF, 8},                                     // dark grey is nearer than black
+        {0x808080FF, 7},                                     // just nearer light grey AA than 55
+        {0xFF0000FF, 4},                                     // AA0000 is nearer than FF5555
+        {0x60FF60FF, 10}, {0xF0F0F0FF, 15}, {0x00000000, 0}, // transparent: black
+        {0xFFFFFF00, 0},  {0x5555FFFF, 9},  {0x00AAAAFF, 3},
     };
     const int n = (int)(sizeof table / sizeof table[0]);
     Folder f;
@@ -324,12 +331,12 @@ TEST(FromPng, DitheringMixesColoursToTheShadeWanted)
             ASSERT_EQ(gra_pixel(plain, x, y), 7);
             int c = gra_pixel(mixed, x, y);
             used.insert(c);
-            sum += (long)(mode9::rgb24(c) & 0xFF);   // blue = red = green for the greys
+            sum += (long)(mode9::rgb24(c) & 0xFF); // blue = red = green for the greys
         }
     EXPECT_GE(used.size(), 2u);
     for (int c : used) EXPECT_TRUE(c == 0 || c == 7 || c == 8 || c == 15) << "colour " << c;
     double mean = sum / (64.0 * 64.0);
-    EXPECT_NEAR(mean, 128.0, 4.0);           // the plain mapping gives 170
+    EXPECT_NEAR(mean, 128.0, 4.0); // the plain mapping gives 170
 }
 
 TEST(Refusals, BadInputGivesAMessageAnExitCodeAndNoFile)
@@ -343,13 +350,17 @@ TEST(Refusals, BadInputGivesAMessageAnExitCodeAndNoFile)
     spit(f / "OK.GRA", cut(0, 0, 9, 9));
     spit(f / "SHORT.GRA", "\x28\x00");
     spit(f / "ZERO.GRA", std::string("\x00\x00\x05\x00", 4) + std::string(20, '\0'));
-    spit(f / "WIDE.GRA", std::string("\x04\x05\x01\x00", 4) + std::string(200, '\0'));   // 321 pixels
+    spit(f / "WIDE.GRA", std::string("\x04\x05\x01\x00", 4) + std::string(200, '\0')); // 321 pixels
     std::string cutshort = cut(0, 0, 9, 9);
     spit(f / "CUT.GRA", cutshort.substr(0, cutshort.size() - 1));
     fs::create_directory(f / "FOLDER.PNG");
     const std::set<std::string> before = f.names();
 
-    const struct { std::vector<std::string> args; int code; const char* says; } table[] = {
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    } table[] = {
         {{"frompng", "WIDE.PNG", "OUT.GRA"}, 3, "321 x 1"},
         {{"frompng", "TALL.PNG", "OUT.GRA"}, 3, "1 x 201"},
         {{"frompng", "BIG.PNG", "OUT.GRA", "--dither"}, 3, "at most 320 x 200"},
@@ -378,7 +389,8 @@ TEST(Refusals, BadInputGivesAMessageAnExitCodeAndNoFile)
         std::vector<std::string> args;
         for (const std::string& a : t.args) args.push_back(a.find('.') != std::string::npos ? (f / a).string() : a);
         Result r = clipkit(args);
-        std::string what = t.args.empty() ? std::string("(nothing)") : t.args[0] + " " + (t.args.size() > 1 ? t.args[1] : "");
+        std::string what =
+            t.args.empty() ? std::string("(nothing)") : t.args[0] + " " + (t.args.size() > 1 ? t.args[1] : "");
         EXPECT_EQ(r.code, t.code) << what << ": " << r.err;
         EXPECT_NE(r.err.find(t.says), std::string::npos) << what << ": " << r.err;
         EXPECT_EQ(r.out, "") << what;
@@ -403,7 +415,8 @@ TEST(Refusals, AFailedCommandLeavesAnExistingOutputAsItWas)
 }
 
 // An indexed PNG: a palette of 0xRRGGBB colours and a colour index per pixel.
-template <class F> void write_indexed_png(const fs::path& p, int w, int h, const std::vector<uint32_t>& palette, F index)
+template <class F>
+void write_indexed_png(const fs::path& p, int w, int h, const std::vector<uint32_t>& palette, F index)
 {
     std::vector<uint8_t> px((size_t)w * h), map;
     for (int y = 0; y < h; ++y)
@@ -436,21 +449,24 @@ TEST(Refusals, APngThatCannotBeUsedIsNamedWithWhatIsWrongInWords)
     spit(f / "TEXT.PNG", "a picture, honestly\r\n");
     spit(f / "GIF.PNG", "GIF89a\x40\x01\xC8\x00");
     spit(f / "EMPTY.PNG", "");
-    spit(f / "HALF.PNG", good.substr(0, good.size() / 2));      // cut inside the picture data
-    spit(f / "HEAD.PNG", good.substr(0, 20));                   // cut inside the header
-    spit(f / "SIGN.PNG", good.substr(0, 8));                    // the signature alone
-    spit(f / "SHORTSIG.PNG", good.substr(0, 5));                // part of the signature
+    spit(f / "HALF.PNG", good.substr(0, good.size() / 2)); // cut inside the picture data
+    spit(f / "HEAD.PNG", good.substr(0, 20));              // cut inside the header
+    spit(f / "SIGN.PNG", good.substr(0, 8));               // the signature alone
+    spit(f / "SHORTSIG.PNG", good.substr(0, 5));           // part of the signature
     std::string damaged = good;
-    damaged[idat + 4 + 20] ^= 0x5A;                             // a byte of the picture data
+    damaged[idat + 4 + 20] ^= 0x5A; // a byte of the picture data
     spit(f / "DAMAGED.PNG", damaged);
     std::string noheader = good;
-    noheader.replace(12, 4, "IDAT");                            // the first chunk is no header
+    noheader.replace(12, 4, "IDAT"); // the first chunk is no header
     spit(f / "NOHEADER.PNG", noheader);
     write_png(f / "WIDE.PNG", 321, 200, [](int, int) { return 0x00AA00FFu; });
     write_png(f / "HUGE.PNG", 4000, 3000, [](int, int) { return 0x0000AAFFu; });
     const std::set<std::string> before = f.names();
 
-    const struct { const char* file; const char* says; } table[] = {
+    const struct {
+        const char* file;
+        const char* says;
+    } table[] = {
         {"TEXT.PNG", "TEXT.PNG: not a PNG file"},
         {"GIF.PNG", "GIF.PNG: not a PNG file"},
         {"EMPTY.PNG", "EMPTY.PNG: not a PNG file (it is empty)"},
@@ -569,17 +585,18 @@ TEST(Check, EachKindOfInconsistencyIsReported)
     c.write_list();
     Result r = c.check();
     EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(report_lines(r.out), (std::vector<std::string>{
-        "missing     line 1: ABCD1.GRA: no such file",
-        "differs     line 2: ABCD2.GRA: the line says width 6, height 18, size 80; the file's header "
-        "gives width 9, height 4, size 29",
-        "unreadable  line 3: ABCD3.GRA: 93 bytes, the header's 10 x 18 pixels need 94",
-        "zeros       line 4: ABCD4.GRA: width reads as 0 (no number right-aligned in its columns)",
-        "missing     line 5: ..\\ABCD5.GRA: not a file name in the list's folder",
-        "unlisted    ABCD5.GRA: no line names it",
-        "unlisted    ABCD9.GRA: no line names it",
-        "ABCD.LST: 8 lines; 2 missing, 1 differ, 1 unreadable, 2 unlisted, 1 with fields read as 0",
-    }));
+    EXPECT_EQ(report_lines(r.out),
+              (std::vector<std::string>{
+                  "missing     line 1: ABCD1.GRA: no such file",
+                  "differs     line 2: ABCD2.GRA: the line says width 6, height 18, size 80; the file's header "
+                  "gives width 9, height 4, size 29",
+                  "unreadable  line 3: ABCD3.GRA: 93 bytes, the header's 10 x 18 pixels need 94",
+                  "zeros       line 4: ABCD4.GRA: width reads as 0 (no number right-aligned in its columns)",
+                  "missing     line 5: ..\\ABCD5.GRA: not a file name in the list's folder",
+                  "unlisted    ABCD5.GRA: no line names it",
+                  "unlisted    ABCD9.GRA: no line names it",
+                  "ABCD.LST: 8 lines; 2 missing, 1 differ, 1 unreadable, 2 unlisted, 1 with fields read as 0",
+              }));
 }
 
 TEST(Check, FieldsThatReadAsZeroAndFieldsThatHoldZero)
@@ -588,23 +605,25 @@ TEST(Check, FieldsThatReadAsZeroAndFieldsThatHoldZero)
     // One pixel clips: width and height 0, truly.
     spit(c.f / "ABCD1.GRA", cut(3, 3, 3, 3));
     c.lines[0] = line_for("ABCD1.GRA", 3, 3, 3, 3);
-    c.lines[1].replace(13, 3, "  $");                 // "$" and no digits
-    c.lines[2].replace(17, 3, "1 2");                 // a blank inside
-    c.lines[3].replace(21, 5, "65536");               // low 16 bits: 0
-    c.lines[4] = c.lines[4].substr(0, 15) + "\r\n";   // cut off after the width: height, size missing
-    c.lines[5].replace(13, 13, "  0   0     0");      // real zeros, read as zeros
+    c.lines[1].replace(13, 3, "  $");               // "$" and no digits
+    c.lines[2].replace(17, 3, "1 2");               // a blank inside
+    c.lines[3].replace(21, 5, "65536");             // low 16 bits: 0
+    c.lines[4] = c.lines[4].substr(0, 15) + "\r\n"; // cut off after the width: height, size missing
+    c.lines[5].replace(13, 13, "  0   0     0");    // real zeros, read as zeros
     c.write_list();
     Result r = c.check();
     EXPECT_EQ(r.code, 1);
     std::vector<std::string> zeros;
     for (auto& l : report_lines(r.out))
         if (l.compare(0, 5, "zeros") == 0) zeros.push_back(l);
-    EXPECT_EQ(zeros, (std::vector<std::string>{
-        "zeros       line 2: ABCD2.GRA: width reads as 0 (no number right-aligned in its columns)",
-        "zeros       line 3: ABCD3.GRA: height reads as 0 (no number right-aligned in its columns)",
-        "zeros       line 4: ABCD4.GRA: size reads as 0 (no number right-aligned in its columns)",
-        "zeros       line 5: ABCD5.GRA: height, size read as 0 (no number right-aligned in its columns)",
-    })) << r.out;
+    EXPECT_EQ(zeros,
+              (std::vector<std::string>{
+                  "zeros       line 2: ABCD2.GRA: width reads as 0 (no number right-aligned in its columns)",
+                  "zeros       line 3: ABCD3.GRA: height reads as 0 (no number right-aligned in its columns)",
+                  "zeros       line 4: ABCD4.GRA: size reads as 0 (no number right-aligned in its columns)",
+                  "zeros       line 5: ABCD5.GRA: height, size read as 0 (no number right-aligned in its columns)",
+              }))
+        << r.out;
     // line 6's zeros are real, so it only differs from its file
     EXPECT_NE(r.out.find("differs     line 6:"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("line 1:"), std::string::npos) << r.out;
@@ -614,28 +633,30 @@ TEST(Check, BytesThatAreNotPrintableAreShownEscaped)
 {
     Catalogue c;
     c.lines[0].replace(0, 12, "AB\x1B[2J.GRA  ");       // an escape sequence that clears a terminal
-    c.lines[1].replace(0, 12, "\xE9T\xE9\x07.GRA    ");   // bytes above 7Eh and a bell
-    c.lines[2].replace(0, 12, "A\"B\\C.GRA   ");         // quote and backslash, shown as they are when plain
-    c.lines[3].replace(0, 12, "A B\"\\.GRA   ");         // and escaped when the name is quoted
+    c.lines[1].replace(0, 12, "\xE9T\xE9\x07.GRA    "); // bytes above 7Eh and a bell
+    c.lines[2].replace(0, 12, "A\"B\\C.GRA   ");        // quote and backslash, shown as they are when plain
+    c.lines[3].replace(0, 12, "A B\"\\.GRA   ");        // and escaped when the name is quoted
     c.write_list();
-    spit(c.f / "U\tV.GRA", cut(0, 0, 3, 3));          // a host name with a tab
+    spit(c.f / "U\tV.GRA", cut(0, 0, 3, 3)); // a host name with a tab
     Result r = c.check();
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(printable_text(r.out)) << r.out;
     std::vector<std::string> names;
     for (auto& l : report_lines(r.out))
         if (l.compare(0, 7, "missing") == 0 || l.compare(0, 8, "unlisted") == 0) names.push_back(l);
-    EXPECT_EQ(names, (std::vector<std::string>{
-        "missing     line 1: \"AB\\x1B[2J.GRA  \": not a file name in the list's folder",
-        "missing     line 2: \"\\xE9T\\xE9\\x07.GRA    \": not a file name in the list's folder",
-        "missing     line 3: A\"B\\C.GRA: not a file name in the list's folder",
-        "missing     line 4: \"A B\\\"\\\\.GRA   \": not a file name in the list's folder",
-        "unlisted    ABCD1.GRA: no line names it",
-        "unlisted    ABCD2.GRA: no line names it",
-        "unlisted    ABCD3.GRA: no line names it",
-        "unlisted    ABCD4.GRA: no line names it",
-        "unlisted    \"U\\x09V.GRA\": no line names it",
-    })) << r.out;
+    EXPECT_EQ(names,
+              (std::vector<std::string>{
+                  "missing     line 1: \"AB\\x1B[2J.GRA  \": not a file name in the list's folder",
+                  "missing     line 2: \"\\xE9T\\xE9\\x07.GRA    \": not a file name in the list's folder",
+                  "missing     line 3: A\"B\\C.GRA: not a file name in the list's folder",
+                  "missing     line 4: \"A B\\\"\\\\.GRA   \": not a file name in the list's folder",
+                  "unlisted    ABCD1.GRA: no line names it",
+                  "unlisted    ABCD2.GRA: no line names it",
+                  "unlisted    ABCD3.GRA: no line names it",
+                  "unlisted    ABCD4.GRA: no line names it",
+                  "unlisted    \"U\\x09V.GRA\": no line names it",
+              }))
+        << r.out;
 }
 
 // ---- sheet ---------------------------------------------------------------------------
@@ -691,7 +712,6 @@ TEST(Sheet, AnEmptyListGivesASheetThatSaysSo)
     EXPECT_GT(read_png(f / "NONE.PNG").w, 0);
 }
 
-
 // ---- outputs that are inputs, and writes that fail -------------------------------------
 
 // Every file below a folder: its bytes, or where it points for a link.
@@ -700,9 +720,12 @@ std::map<std::string, std::string> contents(const fs::path& dir)
     std::map<std::string, std::string> m;
     for (auto& e : fs::recursive_directory_iterator(dir)) {
         const std::string rel = e.path().lexically_relative(dir).string();
-        if (e.is_symlink()) m[rel] = "-> " + fs::read_symlink(e.path()).string();
-        else if (e.is_directory()) m[rel] = "(folder)";
-        else m[rel] = slurp(e.path());
+        if (e.is_symlink())
+            m[rel] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_directory())
+            m[rel] = "(folder)";
+        else
+            m[rel] = slurp(e.path());
     }
     return m;
 }
@@ -713,8 +736,10 @@ std::string changes(const std::map<std::string, std::string>& before, const std:
     std::string s;
     for (auto& b : before) {
         auto a = after.find(b.first);
-        if (a == after.end()) s += " " + b.first + " (gone)";
-        else if (a->second != b.second) s += " " + b.first + " (changed)";
+        if (a == after.end())
+            s += " " + b.first + " (gone)";
+        else if (a->second != b.second)
+            s += " " + b.first + " (changed)";
     }
     for (auto& a : after)
         if (!before.count(a.first)) s += " " + a.first + " (new)";
@@ -747,7 +772,11 @@ TEST(Overwrite, AnOutputThatIsAFileTheCommandReadsIsRefusedBeforeAnythingIsWritt
     // Paths are below the folder, or relative to it with "cd" (sheet: the
     // list's folder is then "."); @ is the folder. The message names the
     // file read.
-    const struct { bool cd; std::vector<std::string> args; const char* names; } table[] = {
+    const struct {
+        bool cd;
+        std::vector<std::string> args;
+        const char* names;
+    } table[] = {
         {false, {"topng", "CLIP.GRA", "CLIP.GRA"}, "CLIP.GRA"},
         {false, {"topng", "CLIP.GRA", "./CLIP.GRA"}, "CLIP.GRA"},
         {false, {"topng", "CLIP.GRA", "LINKS/../CLIP.GRA"}, "CLIP.GRA"},
@@ -800,7 +829,10 @@ TEST(Overwrite, TheSameNameInAnotherFolderOrAClipOfAnotherListIsWritten)
     Inputs in;
     spit(in.f / "WXYZ1.GRA", cut(0, 0, 7, 7));
     spit(in.f / "WXYZ.LST", line_for("WXYZ1.GRA", 0, 0, 7, 7));
-    const struct { std::vector<std::string> args; const char* made; } table[] = {
+    const struct {
+        std::vector<std::string> args;
+        const char* made;
+    } table[] = {
         {{"topng", "CLIP.GRA", "LINKS/CLIP.GRA"}, "LINKS/CLIP.GRA"},
         {{"frompng", "PIC.PNG", "LINKS/PIC.PNG"}, "LINKS/PIC.PNG"},
         {{"sheet", "ABCD.LST", "LINKS/ABCD3.GRA"}, "LINKS/ABCD3.GRA"},
@@ -825,16 +857,21 @@ TEST(Overwrite, AWriteThatFailsOrIsCutOffLeavesTheOldOutputByteForByte)
     Catalogue c;
     c.write_list();
     spit(c.f / "WHOLE.GRA", cut(0, 0, 319, 199));
-    write_png(c.f / "BUSY.PNG", 320, 200, [](int x, int y) { return mode9::rgb24((x * 3 + y * 7 + x / 5) & 15) << 8 | 0xFF; });
+    write_png(c.f / "BUSY.PNG", 320, 200,
+              [](int x, int y) { return mode9::rgb24((x * 3 + y * 7 + x / 5) & 15) << 8 | 0xFF; });
     const std::string old = "old bytes\r\n";
-    const struct { const char* cmd; const char* in; const char* out; } table[] = {
+    const struct {
+        const char* cmd;
+        const char* in;
+        const char* out;
+    } table[] = {
         {"topng", "WHOLE.GRA", "OUT.PNG"},
         {"frompng", "BUSY.PNG", "OUT.GRA"},
         {"sheet", "ABCD.LST", "SHEET.PNG"},
     };
     // A run that is cut off leaves the virtual machine's folder behind.
     Folder scratch;
-    const std::string limit = "export TMPDIR=" + quote(scratch.path().string()) + " && ulimit -f 4 && ";   // 2048 bytes
+    const std::string limit = "export TMPDIR=" + quote(scratch.path().string()) + " && ulimit -f 4 && "; // 2048 bytes
     for (auto& t : table) {
         spit(c.f / t.out, old);
         const auto before = contents(c.f.path());
@@ -873,11 +910,15 @@ TEST(NotAList, CheckAndSheetNameTheFirstLineThatIsNoListLineAndWriteNothing)
     }
     std::string nul = "";
     for (auto& l : c.lines) nul += l;
-    nul[4 * 69 + 39] = '\0';                              // line 5, column 40: the description
+    nul[4 * 69 + 39] = '\0'; // line 5, column 40: the description
     std::string longname = "";
     for (auto& l : c.lines) longname += l;
-    longname.replace(69, 0, "WXYZ");                      // line 2: a name of 13 characters
-    const struct { const char* what; std::string bytes; const char* says; } table[] = {
+    longname.replace(69, 0, "WXYZ"); // line 2: a name of 13 characters
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* says;
+    } table[] = {
         {"binary junk", junk, "line 1, column 1: a NUL byte"},
         {"a clip image file", cut(0, 0, 9, 9), "line 1, column 2: a NUL byte"},
         {"a PNG", png, "line 2, column 3: a NUL byte, after the Ctrl-Z that ends the text"},
@@ -908,16 +949,16 @@ TEST(NotAList, CheckAndSheetNameTheFirstLineThatIsNoListLineAndWriteNothing)
 TEST(NotAList, LinesTheWritersMakeAndLinesOrdexReadsLenientlyStayListLines)
 {
     Catalogue c;
-    c.lines[0].replace(12, 4, "-100");                  // ORDEX writes a width of -100 from column 13
-    c.lines[1] = "\r\n";                                // an empty line
-    c.lines[2] = std::string(67, ' ') + "\r\n";         // blanks: an entry without a name
-    c.lines[3] = "ABCD4.GRA\r\n";                       // cut short, no blank after the name
-    c.lines[4].replace(13, 3, "7  ");                   // a number that reads as 0
-    c.lines[5][40] = '\x1B';                            // an escape in a description
+    c.lines[0].replace(12, 4, "-100");          // ORDEX writes a width of -100 from column 13
+    c.lines[1] = "\r\n";                        // an empty line
+    c.lines[2] = std::string(67, ' ') + "\r\n"; // blanks: an entry without a name
+    c.lines[3] = "ABCD4.GRA\r\n";               // cut short, no blank after the name
+    c.lines[4].replace(13, 3, "7  ");           // a number that reads as 0
+    c.lines[5][40] = '\x1B';                    // an escape in a description
     std::string bytes;
     for (auto& l : c.lines) bytes += l;
     bytes += "\x1A";
-    bytes += std::string(3, '\0');                      // NULs past the Ctrl-Z count too:
+    bytes += std::string(3, '\0'); // NULs past the Ctrl-Z count too:
     spit(c.f / "ABCD.LST", bytes);
     EXPECT_NE(c.check().err.find("line 9, column 2: a NUL byte, after the Ctrl-Z"), std::string::npos);
     bytes.resize(bytes.size() - 3);
@@ -925,25 +966,28 @@ TEST(NotAList, LinesTheWritersMakeAndLinesOrdexReadsLenientlyStayListLines)
     Result r = c.check();
     EXPECT_EQ(r.code, 1) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(report_lines(r.out), (std::vector<std::string>{
-        "differs     line 1: ABCD1.GRA: the line says width 100, height 19, size 44; the file's header "
-        "gives width 3, height 19, size 44",
-        "missing     line 3: \"            \": no file name",
-        "zeros       line 3: \"            \": width, height, size read as 0 (no number right-aligned in its columns)",
-        "differs     line 4: ABCD4.GRA: the line says width 0, height 0, size 0; the file's header gives "
-        "width 12, height 16, size 123",
-        "zeros       line 4: ABCD4.GRA: width, height, size read as 0 (no number right-aligned in its columns)",
-        "differs     line 5: ABCD5.GRA: the line says width 0, height 15, size 132; the file's header gives "
-        "width 15, height 15, size 132",
-        "zeros       line 5: ABCD5.GRA: width reads as 0 (no number right-aligned in its columns)",
-        "unlisted    ABCD2.GRA: no line names it",
-        "unlisted    ABCD3.GRA: no line names it",
-        "ABCD.LST: 7 lines; 1 missing, 3 differ, 0 unreadable, 2 unlisted, 3 with fields read as 0",
-    })) << r.out;
+    EXPECT_EQ(
+        report_lines(r.out),
+        (std::vector<std::string>{
+            "differs     line 1: ABCD1.GRA: the line says width 100, height 19, size 44; the file's header "
+            "gives width 3, height 19, size 44",
+            "missing     line 3: \"            \": no file name",
+            "zeros       line 3: \"            \": width, height, size read as 0 (no number right-aligned in its "
+            "columns)",
+            "differs     line 4: ABCD4.GRA: the line says width 0, height 0, size 0; the file's header gives "
+            "width 12, height 16, size 123",
+            "zeros       line 4: ABCD4.GRA: width, height, size read as 0 (no number right-aligned in its columns)",
+            "differs     line 5: ABCD5.GRA: the line says width 0, height 15, size 132; the file's header gives "
+            "width 15, height 15, size 132",
+            "zeros       line 5: ABCD5.GRA: width reads as 0 (no number right-aligned in its columns)",
+            "unlisted    ABCD2.GRA: no line names it",
+            "unlisted    ABCD3.GRA: no line names it",
+            "ABCD.LST: 7 lines; 1 missing, 3 differ, 0 unreadable, 2 unlisted, 3 with fields read as 0",
+        }))
+        << r.out;
     r = clipkit({"sheet", (c.f / "ABCD.LST").string(), (c.f / "SHEET.PNG").string()});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, (c.f / "SHEET.PNG").string() + ": 7 clips, 1 missing\n");
 }
-
 
 } // namespace

@@ -16,8 +16,7 @@ std::string dots() { return std::string(40, '.'); }
 std::string clipline(const std::string& name, int x1, int y1, int x2, int y2, unsigned size)
 {
     char out[69];
-    CLIPLINE(name.data(), (int)name.size(), (int16_t)x1, (int16_t)y1, (int16_t)x2, (int16_t)y2,
-             (uint16_t)size, out);
+    CLIPLINE(name.data(), (int)name.size(), (int16_t)x1, (int16_t)y1, (int16_t)x2, (int16_t)y2, (uint16_t)size, out);
     return std::string(out, 69);
 }
 
@@ -37,12 +36,12 @@ std::string rewritten(const LISTTYPE& r)
 
 // A line from its fields, each padded to its columns: name left-aligned in
 // 12, numbers right-aligned in 3, 3 and 5, blanks between.
-std::string cols(const std::string& name, const std::string& w, const std::string& h,
-                 const std::string& size, const std::string& desc = "")
+std::string cols(const std::string& name, const std::string& w, const std::string& h, const std::string& size,
+                 const std::string& desc = "")
 {
     auto right = [](const std::string& t, size_t n) { return std::string(n - t.size(), ' ') + t; };
-    return name + std::string(12 - name.size(), ' ') + " " + right(w, 3) + " " + right(h, 3) + " " +
-           right(size, 5) + " " + desc;
+    return name + std::string(12 - name.size(), ' ') + " " + right(w, 3) + " " + right(h, 3) + " " + right(size, 5) +
+        " " + desc;
 }
 
 std::string str(const PSTR<12>& s) { return std::string(s.S, s.LEN); }
@@ -52,13 +51,16 @@ std::string str(const PSTR<40>& s) { return std::string(s.S, s.LEN); }
 
 TEST(NumberRule, Table)
 {
-    struct { const char* FIELD; int VALUE; } cases[] = {
-        {"12 ", 0}, {"  7", 7}, {"$1F", 31}, {"$1f", 31}, {"$FFFF", -1}, {"$8000", -32768},
-        {"40000", -25536}, {"99999", -31073}, {"65536", 0}, {"32004", 32004},
-        {"+5", 5}, {"-3", -3}, {" -3", -3}, {"  +0", 0}, {"-32768", -32768},
-        {"", 0}, {"   ", 0}, {"1.5", 0}, {"abc", 0}, {"1a", 0}, {"x1", 0},
-        {"$", 0}, {"$G", 0}, {"$ 1", 0}, {"$1F ", 0}, {"$1 F", 0}, {"-", 0}, {"+", 0}, {"- 3", 0}, {"+-3", 0},
-        {"-$1", 0}, {"$-1", 0}, {"\t5", 0}, {"5\t", 0}, {"007", 7},
+    struct {
+        const char* FIELD;
+        int VALUE;
+    } cases[] = {
+        {"12 ", 0},        {"  7", 7},        {"$1F", 31},        {"$1f", 31},      {"$FFFF", -1}, {"$8000", -32768},
+        {"40000", -25536}, {"99999", -31073}, {"65536", 0},       {"32004", 32004}, {"+5", 5},     {"-3", -3},
+        {" -3", -3},       {"  +0", 0},       {"-32768", -32768}, {"", 0},          {"   ", 0},    {"1.5", 0},
+        {"abc", 0},        {"1a", 0},         {"x1", 0},          {"$", 0},         {"$G", 0},     {"$ 1", 0},
+        {"$1F ", 0},       {"$1 F", 0},       {"-", 0},           {"+", 0},         {"- 3", 0},    {"+-3", 0},
+        {"-$1", 0},        {"$-1", 0},        {"\t5", 0},         {"5\t", 0},       {"007", 7},
     };
     for (auto& c : cases) {
         std::string f = c.FIELD;
@@ -83,7 +85,12 @@ TEST(ClipLine, WholeScreenClip)
 
 TEST(ClipLine, FieldsStartInTheSameColumnsForEveryNameLength)
 {
-    struct { const char* NAME; int X1, Y1, X2, Y2; unsigned SIZE; const char* WANT; } cases[] = {
+    struct {
+        const char* NAME;
+        int X1, Y1, X2, Y2;
+        unsigned SIZE;
+        const char* WANT;
+    } cases[] = {
         {"ABCD1.GRA", 0, 0, 319, 199, 32004, "ABCD1.GRA    319 199 32004 "},
         {"ABCD9999.GRA", 5, 5, 5, 5, 5, "ABCD9999.GRA   0   0     5 "},
         {"ABCD42.GRA", 10, 20, 17, 23, 20, "ABCD42.GRA     7   3    20 "},
@@ -98,9 +105,15 @@ TEST(ClipLine, FieldsStartInTheSameColumnsForEveryNameLength)
 
 TEST(ClipLine, ReadAndWrittenBackByteForByte)
 {
-    struct { const char* NAME; int X1, Y1, X2, Y2; unsigned SIZE; } cases[] = {
-        {"ABCD1.GRA", 0, 0, 319, 199, 32004}, {"ABCD9999.GRA", 5, 5, 5, 5, 5},
-        {"QQQQ77.GRA", 3, 190, 4, 199, 14}, {"ABCD100.GRA", 1, 1, 200, 2, 204},
+    struct {
+        const char* NAME;
+        int X1, Y1, X2, Y2;
+        unsigned SIZE;
+    } cases[] = {
+        {"ABCD1.GRA", 0, 0, 319, 199, 32004},
+        {"ABCD9999.GRA", 5, 5, 5, 5, 5},
+        {"QQQQ77.GRA", 3, 190, 4, 199, 14},
+        {"ABCD100.GRA", 1, 1, 200, 2, 204},
     };
     for (auto& c : cases) {
         std::string line = clipline(c.NAME, c.X1, c.Y1, c.X2, c.Y2, c.SIZE);
@@ -128,7 +141,7 @@ TEST(ReadingRule, FieldsByColumn)
     r = record("PICT.GRA     12    7 $1F   x");
     EXPECT_EQ(0, r.WIDTH);
     EXPECT_EQ(7, r.HEIGHT);
-    EXPECT_EQ(0, r.BUFFER);   // "$1F  "
+    EXPECT_EQ(0, r.BUFFER); // "$1F  "
     r = record(cols("PICT.GRA", "$1F", "-3", "40000", "x"));
     EXPECT_EQ(31, r.WIDTH);
     EXPECT_EQ(-3, r.HEIGHT);
@@ -154,15 +167,19 @@ TEST(ReadingRule, BlankLineIsAnEntryOfBlanks)
 
 TEST(ReadingRule, ShortLines)
 {
-    struct { const char* LINE; const char* NAME; int W, H, SIZE; } cases[] = {
+    struct {
+        const char* LINE;
+        const char* NAME;
+        int W, H, SIZE;
+    } cases[] = {
         {"", "", 0, 0, 0},
         {"AB", "AB", 0, 0, 0},
         {"ABCD1.GRA", "ABCD1.GRA", 0, 0, 0},
-        {"ABCD1.GRA     3", "ABCD1.GRA   ", 3, 0, 0},       // a field cut by the line end
+        {"ABCD1.GRA     3", "ABCD1.GRA   ", 3, 0, 0}, // a field cut by the line end
         {"ABCD1.GRA    319", "ABCD1.GRA   ", 319, 0, 0},
         {"ABCD1.GRA    319 199 320", "ABCD1.GRA   ", 319, 199, 320},
         {"ABCD1.GRA    319 199 32004", "ABCD1.GRA   ", 319, 199, 32004},
-        {"ABCD1.GRA    319 199 32004 ", "ABCD1.GRA   ", 319, 199, 32004},   // 27 characters
+        {"ABCD1.GRA    319 199 32004 ", "ABCD1.GRA   ", 319, 199, 32004}, // 27 characters
     };
     for (auto& c : cases) {
         LISTTYPE r = record(c.LINE);
@@ -197,12 +214,15 @@ TEST(WritingRule, NumbersEndInTheirLastColumn)
     LISTTYPE r;
     r.FILENAME.assign("A.GRA");
     r.DESC.assign("desc");
-    struct { int W, H, SIZE; std::string WANT; } cases[] = {
+    struct {
+        int W, H, SIZE;
+        std::string WANT;
+    } cases[] = {
         {0, 0, 0, cols("A.GRA", "0", "0", "0", "desc")},
         {-5, -12, -99, cols("A.GRA", "-5", "-12", "-99", "desc")},
         // wider than the field: the separator before it gives way
         {319, 199, -25536, "A.GRA" + std::string(8, ' ') + "319 199-25536 desc"},
-        {4095, 999, 32767, "A.GRA" + std::string(7, ' ') + "4095 999 32767 desc"},   // "$FFF" read
+        {4095, 999, 32767, "A.GRA" + std::string(7, ' ') + "4095 999 32767 desc"}, // "$FFF" read
     };
     for (auto& c : cases) {
         r.WIDTH = (int16_t)c.W;
@@ -264,22 +284,26 @@ TEST_F(ListFile, LineEnds)
 {
     EXPECT_EQ(L{}, lines(""));
     EXPECT_EQ(L({"A", "B"}), lines("A\r\nB\r\n"));
-    EXPECT_EQ(L({"A", "B"}), lines("A\r\nB"));                  // last line without CR LF
-    EXPECT_EQ(L({"A", "", "B"}), lines("A\r\n\r\nB\r\n"));      // empty line returned, N = 0
+    EXPECT_EQ(L({"A", "B"}), lines("A\r\nB"));             // last line without CR LF
+    EXPECT_EQ(L({"A", "", "B"}), lines("A\r\n\r\nB\r\n")); // empty line returned, N = 0
     EXPECT_EQ(L({""}), lines("\r\n"));
-    EXPECT_EQ(L({"A", "B"}), lines("A\rB\r"));                  // CR alone ends a line
+    EXPECT_EQ(L({"A", "B"}), lines("A\rB\r")); // CR alone ends a line
     EXPECT_EQ(L({"A", "", "B"}), lines("A\r\r\nB"));
-    EXPECT_EQ(L({"A", "\nB"}), lines("A\r\n\nB"));              // only one LF belongs to the CR
-    EXPECT_EQ(L({"A\nB\nC\n"}), lines("A\nB\nC\n"));            // LF alone is a character
+    EXPECT_EQ(L({"A", "\nB"}), lines("A\r\n\nB"));   // only one LF belongs to the CR
+    EXPECT_EQ(L({"A\nB\nC\n"}), lines("A\nB\nC\n")); // LF alone is a character
     EXPECT_EQ(L({"   "}), lines("   \r\n"));
 }
 
 TEST_F(ListFile, CtrlZEndsTheFile)
 {
-    EXPECT_EQ(L({"A", "B"}), lines("A\r\nB\x1a" "C\r\nD\r\n"));
+    EXPECT_EQ(L({"A", "B"}),
+              lines("A\r\nB\x1a"
+                    "C\r\nD\r\n"));
     EXPECT_EQ(L({"A"}), lines("A\r\n\x1a"));
     EXPECT_EQ(L({"A"}), lines("A\x1a\r\n"));
-    EXPECT_EQ(L{}, lines("\x1a" "A\r\n"));
+    EXPECT_EQ(L{},
+              lines("\x1a"
+                    "A\r\n"));
 }
 
 TEST_F(ListFile, LongLinesAreCutTo67)
@@ -319,7 +343,7 @@ TEST_F(ListFile, LinesAcrossReadBlocks)
 TEST_F(ListFile, ReadFailureEndsTheFile)
 {
     LINEREADER rd;
-    rd.start(77);   // no such handle
+    rd.start(77); // no such handle
     char line[LINECHARS];
     int n;
     EXPECT_FALSE(rd.next(line, n));
@@ -355,11 +379,14 @@ TEST_F(Append, AfterTheLastByte)
 TEST_F(Append, CtrlZInTheLast128BytesCutsTheFile)
 {
     EXPECT_EQ("A\r\nNEW", appended("A\r\n\x1a"));
-    EXPECT_EQ("ANEW", appended("A\x1a" "B\x1a" "C"));              // at the first one
+    EXPECT_EQ("ANEW",
+              appended("A\x1a"
+                       "B\x1a"
+                       "C")); // at the first one
     EXPECT_EQ("NEW", appended("\x1a"));
     std::string body(300, 'x');
-    EXPECT_EQ(body + "NEW", appended(body + "\x1a" + std::string(127, 'y')));   // 128th from the end
-    std::string early = body + "\x1a" + std::string(128, 'y');               // 129th from the end
+    EXPECT_EQ(body + "NEW", appended(body + "\x1a" + std::string(127, 'y'))); // 128th from the end
+    std::string early = body + "\x1a" + std::string(128, 'y');                // 129th from the end
     EXPECT_EQ(early + "NEW", appended(early));
     std::string mid = std::string(10, 'x') + "\x1a" + std::string(200, 'y');
     EXPECT_EQ(mid + "NEW", appended(mid));

@@ -70,7 +70,7 @@ TEST_F(Console, ClickIsSeventySixSettingsWithoutPause)
 
 TEST_F(Console, CursorShapes)
 {
-    plat::cursor_shape(0, 13);   // a block cursor
+    plat::cursor_shape(0, 13); // a block cursor
     CURSOR(false);
     EXPECT_FALSE(vm::cursor_visible());
     EXPECT_EQ(0x20, vm::cursor_start());
@@ -85,9 +85,12 @@ TEST_F(Console, CursorShapes)
 
 TEST_F(Console, GetkeyCodes)
 {
-    struct { int KEY; int CODE; } cases[] = {
-        {13, 13}, {'a', 97}, {27, 27}, {255, 255}, {KEYUP, 328}, {KEYDOWN, 336}, {KEYLEFT, 331},
-        {KEYRIGHT, 333}, {KEYPGUP, 329}, {KEYPGDN, 337}, {256 + 59, 315}, {256 + 0x86, 390},
+    struct {
+        int KEY;
+        int CODE;
+    } cases[] = {
+        {13, 13},       {'a', 97},       {27, 27},       {255, 255},     {KEYUP, 328},    {KEYDOWN, 336},
+        {KEYLEFT, 331}, {KEYRIGHT, 333}, {KEYPGUP, 329}, {KEYPGDN, 337}, {256 + 59, 315}, {256 + 0x86, 390},
     };
     for (auto& c : cases) vm::key(c.KEY);
     for (auto& c : cases) EXPECT_EQ(c.CODE, GETKEY()) << c.KEY;
@@ -120,9 +123,18 @@ TEST_F(Console, ConfirmLeavesTheSecondCodeOfAnExtendedKey)
 
 TEST_F(Console, WriteintIsRightAligned)
 {
-    struct { int32_t V; int W; const char* TEXT; } cases[] = {
-        {5, 3, "  5"}, {-12, 4, " -12"}, {12345, 3, "12345"}, {0, 0, "0"}, {0, 1, "0"},
-        {-2147483647 - 1, 1, "-2147483648"}, {2147483647, 12, "  2147483647"},
+    struct {
+        int32_t V;
+        int W;
+        const char* TEXT;
+    } cases[] = {
+        {5, 3, "  5"},
+        {-12, 4, " -12"},
+        {12345, 3, "12345"},
+        {0, 0, "0"},
+        {0, 1, "0"},
+        {-2147483647 - 1, 1, "-2147483648"},
+        {2147483647, 12, "  2147483647"},
     };
     for (auto& c : cases) {
         GOTOXY(1, 1);
@@ -143,9 +155,9 @@ TEST_F(Console, BlanksToAColumn)
     EXPECT_EQ(std::string(69, 'x') + "      " + "xxxxx", vm::row_text(2));
     EXPECT_EQ(1, vm::cell(75, 2).bg);
     EXPECT_EQ(76, vm::cursor_col());
-    BLANKSTO(75);   // already past it
+    BLANKSTO(75); // already past it
     EXPECT_EQ(76, vm::cursor_col());
-    BLANKSTO(80);   // through the last column
+    BLANKSTO(80); // through the last column
     EXPECT_EQ(std::string(69, 'x') + std::string(11, ' '), vm::row_text(2));
     EXPECT_EQ(1, vm::cursor_col());
     EXPECT_EQ(3, vm::cursor_row());
@@ -155,12 +167,14 @@ TEST_F(Console, BlanksToAColumn)
 // 79): each character beyond gets BOOP, is not echoed and is not taken.
 TEST_F(Console, ReadlineIsHeldToTheCapacityAndTheRow)
 {
-    struct { int col; const char* typed; const char* kept; int refused; } cases[] = {
-        {1, "abcdef\r", "abcd", 2},
-        {1, "abc\r", "abc", 0},
-        {1, "abcdef\b\bxy\r", "abxy", 2},
-        {77, "abcdef\r", "abc", 3},
-        {79, "ab\r", "a", 1},
+    struct {
+        int col;
+        const char* typed;
+        const char* kept;
+        int refused;
+    } cases[] = {
+        {1, "abcdef\r", "abcd", 2}, {1, "abc\r", "abc", 0}, {1, "abcdef\b\bxy\r", "abxy", 2},
+        {77, "abcdef\r", "abc", 3}, {79, "ab\r", "a", 1},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -190,7 +204,7 @@ TEST_F(Console, BoxCutsALongTextInTheMiddle)
     EXPECT_EQ("\xB3 " + shown + " \xB3", vm::row_trimmed(2));
     EXPECT_EQ("\xC0" + std::string(77, '\xC4') + "\xD9", vm::row_trimmed(3));
     EXPECT_EQ(4, vm::cursor_row());
-    BOX(text.substr(0, 75).c_str());   // the longest that needs no cut
+    BOX(text.substr(0, 75).c_str()); // the longest that needs no cut
     EXPECT_EQ("\xB3 " + text.substr(0, 75) + " \xB3", vm::row_trimmed(2));
 }
 
@@ -201,7 +215,10 @@ const YNPROMPT SAVE = {"Save the list file?   ", YNPLAIN, false, true, 1, 5};
 
 TEST_F(Console, YesnoAcceptsEitherCase)
 {
-    struct { const char* KEYS; char ANSWER; } cases[] = {
+    struct {
+        const char* KEYS;
+        char ANSWER;
+    } cases[] = {
         {"y", 'Y'}, {"Y", 'Y'}, {"n", 'N'}, {"N", 'N'}, {"\r\x1bqxn", 'N'}, {" y", 'Y'},
     };
     for (auto& c : cases) {
@@ -315,13 +332,12 @@ TEST_F(Console, OtherLettersAndLines)
 {
     // The Delete/Append question: re-drawn below on a wrong key; Y and N are
     // wrong keys here.
-    const YNPROMPT da = {"\nC:\\ABCD.LST already exists.\nDo you want to ", YNPLAIN, false, true, 0, 0,
-                         'D', 'A', "^Delete it?\n            or ^Append to it?\n"};
+    const YNPROMPT da = {"\nC:\\ABCD.LST already exists.\nDo you want to ", YNPLAIN, false, true, 0, 0, 'D', 'A',
+                         "^Delete it?\n            or ^Append to it?\n"};
     GOTOXY(1, 6);
     vm::type("ya");
     EXPECT_EQ('A', YESNO(da));
-    const char* rows[] = {"C:\\ABCD.LST already exists.", "Do you want to Delete it?",
-                          "            or Append to it?"};
+    const char* rows[] = {"C:\\ABCD.LST already exists.", "Do you want to Delete it?", "            or Append to it?"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(rows[i], vm::row_trimmed(7 + i)) << vm::screen_dump();
         EXPECT_EQ(rows[i], vm::row_trimmed(11 + i)) << vm::screen_dump();

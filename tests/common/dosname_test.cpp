@@ -34,19 +34,21 @@ TEST(DosName, SameNameIgnoresCaseOfLettersOnly)
 {
     EXPECT_TRUE(SAMENAME("abcd1.gra", "ABCD1.GRA", 9));
     EXPECT_FALSE(SAMENAME("ABCD1.GRA", "ABCD2.GRA", 9));
-    EXPECT_FALSE(SAMENAME("\x82", "\xa2", 1));   // only a to z have a case
+    EXPECT_FALSE(SAMENAME("\x82", "\xa2", 1)); // only a to z have a case
 }
 
 TEST(BareName, Rules)
 {
-    struct { const char* name; bool bare; } cases[] = {
-        { "ABCD1.GRA", true }, { "ABCD1.GRA   ", true }, { "A", true }, { ".GRA", true },
-        { "CONFIG.GRA", true }, { "COM5", true }, { "LPT1X.GRA", true },
-        { "", false }, { "   ", false }, { ".", false }, { "..", false }, { ". ", false },
-        { "A\\B", false }, { "A/B", false }, { "C:A", false }, { "A:", false },
-        { "*.*", false }, { "A?.GRA", false }, { "A\tB", false },
-        { "con", false }, { "CON.GRA", false }, { "Nul", false }, { "PRN.X", false }, { "AUX", false },
-        { "COM1", false }, { "LPT3.GRA", false }, { "CLOCK$", false }, { "CON .GRA", false },
+    struct {
+        const char* name;
+        bool bare;
+    } cases[] = {
+        {"ABCD1.GRA", true}, {"ABCD1.GRA   ", true}, {"A", true},         {".GRA", true},  {"CONFIG.GRA", true},
+        {"COM5", true},      {"LPT1X.GRA", true},    {"", false},         {"   ", false},  {".", false},
+        {"..", false},       {". ", false},          {"A\\B", false},     {"A/B", false},  {"C:A", false},
+        {"A:", false},       {"*.*", false},         {"A?.GRA", false},   {"A\tB", false}, {"con", false},
+        {"CON.GRA", false},  {"Nul", false},         {"PRN.X", false},    {"AUX", false},  {"COM1", false},
+        {"LPT3.GRA", false}, {"CLOCK$", false},      {"CON .GRA", false},
     };
     for (auto& c : cases) EXPECT_EQ(BARENAME(c.name, (int)strlen(c.name)), c.bare) << "'" << c.name << "'";
     // a NUL inside the field would cut the path short
@@ -55,12 +57,15 @@ TEST(BareName, Rules)
 
 TEST(DosName, PathsOfTheListAndItsClips)
 {
-    struct { const char* dir; const char* name; int n; const char* path; } clips[] = {
-        { "", "ABCD1.GRA", 9, "ABCD1.GRA" },
-        { "C:\\CLIPS\\", "ABCD12.GRA  ", 12, "C:\\CLIPS\\ABCD12.GRA" },
-        { "A:\\", "X.GRA", 3, "A:\\X.G" },         // N counts, not the NUL
-        { "C:\\", "    ", 4, "C:\\" },
-        { "", "A B ", 4, "A B" },                   // only trailing blanks go
+    struct {
+        const char* dir;
+        const char* name;
+        int n;
+        const char* path;
+    } clips[] = {
+        {"", "ABCD1.GRA", 9, "ABCD1.GRA"}, {"C:\\CLIPS\\", "ABCD12.GRA  ", 12, "C:\\CLIPS\\ABCD12.GRA"},
+        {"A:\\", "X.GRA", 3, "A:\\X.G"},                           // N counts, not the NUL
+        {"C:\\", "    ", 4, "C:\\"},       {"", "A B ", 4, "A B"}, // only trailing blanks go
     };
     for (auto& c : clips) {
         char out[80];

@@ -10,7 +10,7 @@ namespace hostile {
 
 struct Name {
     const char* text;
-    bool dosname;      // a valid 8.3 file name that names no device
+    bool dosname; // a valid 8.3 file name that names no device
     // Texts of four characters: a clip name both programs take.
     bool clipname() const { return std::strlen(text) == 4 && dosname && !std::strchr(text, '.'); }
     // The line input collects printable characters only.
@@ -25,34 +25,97 @@ struct Name {
 // Typed on past every field and past the end of the row: 100 characters.
 inline const char* overlong()
 {
-    return "OVERLONG" "overlong" "OVERLONG" "overlong" "OVERLONG" "overlong" "OVERLONG" "overlong"
-           "OVERLONG" "overlong" "OVERLONG" "overlong" "OVER";
+    return "OVERLONG"
+           "overlong"
+           "OVERLONG"
+           "overlong"
+           "OVERLONG"
+           "overlong"
+           "OVERLONG"
+           "overlong"
+           "OVERLONG"
+           "overlong"
+           "OVERLONG"
+           "overlong"
+           "OVER";
 }
 
 inline const std::vector<Name>& names()
 {
     static const std::vector<Name> v = {
         // valid
-        {"ABC.GRA", true}, {"sunset", true}, {"A", true}, {"ABCDEFGH.GRA", true},
-        {"abcd", true}, {"AB12", true}, {"1234", true}, {"A$_!", true}, {"X-~'", true},
-        {"NULL", true}, {"COM5", true}, {"LPT4", true}, {"CLOC", true}, {"CONX.GRA", true},
+        {"ABC.GRA", true},
+        {"sunset", true},
+        {"A", true},
+        {"ABCDEFGH.GRA", true},
+        {"abcd", true},
+        {"AB12", true},
+        {"1234", true},
+        {"A$_!", true},
+        {"X-~'", true},
+        {"NULL", true},
+        {"COM5", true},
+        {"LPT4", true},
+        {"CLOC", true},
+        {"CONX.GRA", true},
         {"\x82T\x82.GRA", true},
         // too long a part, a second dot, an empty part
-        {"ABCDEFGHI", false}, {"AVERYVERYVERYLONG", false}, {"ABC.GRAX", false}, {overlong(), false},
-        {"A.B.C", false}, {"ABC.", false}, {".GRA", false}, {".", false}, {"..", false},
+        {"ABCDEFGHI", false},
+        {"AVERYVERYVERYLONG", false},
+        {"ABC.GRAX", false},
+        {overlong(), false},
+        {"A.B.C", false},
+        {"ABC.", false},
+        {".GRA", false},
+        {".", false},
+        {"..", false},
         // blanks and characters DOS refuses
-        {"A B", false}, {"ab c", false}, {"nul ", false}, {"con ", false}, {" ABC", false},
-        {"ab*?", false}, {"*.GRA", false}, {"A?.GRA", false}, {"c:\\c", false}, {"C:X", false},
-        {"A<B", false}, {"A>B", false}, {"A|B", false}, {"A+B", false}, {"A=B", false},
-        {"A;B", false}, {"A,B", false}, {"A\"B", false}, {"a/bc", false}, {"A\\B", false},
-        {"A[B", false}, {"A]B", false}, {"..\\X", false},
-        {"a.bc", true},   // a file name, but no clip name
+        {"A B", false},
+        {"ab c", false},
+        {"nul ", false},
+        {"con ", false},
+        {" ABC", false},
+        {"ab*?", false},
+        {"*.GRA", false},
+        {"A?.GRA", false},
+        {"c:\\c", false},
+        {"C:X", false},
+        {"A<B", false},
+        {"A>B", false},
+        {"A|B", false},
+        {"A+B", false},
+        {"A=B", false},
+        {"A;B", false},
+        {"A,B", false},
+        {"A\"B", false},
+        {"a/bc", false},
+        {"A\\B", false},
+        {"A[B", false},
+        {"A]B", false},
+        {"..\\X", false},
+        {"a.bc", true}, // a file name, but no clip name
         // control bytes
-        {"A\x01" "B", false}, {"\x1b" "ABC", false}, {"AB\x7f", false},
+        {"A\x01"
+         "B",
+         false},
+        {"\x1b"
+         "ABC",
+         false},
+        {"AB\x7f", false},
         // devices, with and without extension, any case
-        {"NUL", false}, {"nul.gra", false}, {"CON", false}, {"PRN.TXT", false}, {"AUX", false},
-        {"COM1", false}, {"com4.gra", false}, {"COM3", false}, {"LPT1", false}, {"lpt2", false},
-        {"LPT3.X", false}, {"CLOCK$", false}, {"clock$.gra", false},
+        {"NUL", false},
+        {"nul.gra", false},
+        {"CON", false},
+        {"PRN.TXT", false},
+        {"AUX", false},
+        {"COM1", false},
+        {"com4.gra", false},
+        {"COM3", false},
+        {"LPT1", false},
+        {"lpt2", false},
+        {"LPT3.X", false},
+        {"CLOCK$", false},
+        {"clock$.gra", false},
     };
     return v;
 }

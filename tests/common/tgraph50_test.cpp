@@ -163,21 +163,23 @@ TEST_F(Tgraph, SinglePixelCarriesItsRightNeighbourInThePadding)
     EXPECT_EQ(0xEE, buf[5]);
 }
 
-struct Rect { int X1, Y1, X2, Y2; };
+struct Rect {
+    int X1, Y1, X2, Y2;
+};
 
 // Odd and even left edges, odd and even widths, the right edge of the screen
 // and every bank.
 const Rect GETCASES[] = {
-    {1, 0, 4, 0},       // odd X, even width: two bytes combined per output byte
-    {3, 5, 5, 9},       // odd X, odd width
-    {301, 190, 319, 199},  // odd X, odd width, X2 = 319: padding from the next line's byte
-    {1, 0, 319, 199},   // odd X, the widest odd width
-    {5, 3, 318, 7},     // odd X, even width, up to 318
-    {0, 196, 319, 199}, // even X, full rows in all four banks
-    {0, 0, 0, 199},     // even X, width 1
-    {318, 0, 319, 3},   // even X at the right edge
-    {8, 17, 40, 60},    // even X, odd width
-    {319, 0, 319, 199}, // the last column: padding from after the line
+    {1, 0, 4, 0},         // odd X, even width: two bytes combined per output byte
+    {3, 5, 5, 9},         // odd X, odd width
+    {301, 190, 319, 199}, // odd X, odd width, X2 = 319: padding from the next line's byte
+    {1, 0, 319, 199},     // odd X, the widest odd width
+    {5, 3, 318, 7},       // odd X, even width, up to 318
+    {0, 196, 319, 199},   // even X, full rows in all four banks
+    {0, 0, 0, 199},       // even X, width 1
+    {318, 0, 319, 3},     // even X at the right edge
+    {8, 17, 40, 60},      // even X, odd width
+    {319, 0, 319, 199},   // the last column: padding from after the line
 };
 
 TEST_F(Tgraph, GetpicMatchesThePixelModel)
@@ -206,15 +208,17 @@ TEST_F(Tgraph, PaddingAtTheRightEdgeIsTheByteAfterTheLine)
 
 // ---- drawing ------------------------------------------------------------------------
 
-struct Draw { int X, Y, W, H; };
+struct Draw {
+    int X, Y, W, H;
+};
 
 const Draw DRAWCASES[] = {
-    {0, 0, 1, 1}, {1, 0, 1, 1},           // 1 x 1 at even and odd X
-    {2, 3, 2, 2}, {3, 3, 2, 2},           // one byte, two bytes
-    {5, 10, 4, 3},                        // odd X, even width: both edge bytes split
-    {6, 10, 5, 3}, {7, 10, 5, 3},         // odd width at even and odd X
-    {1, 0, 319, 200}, {0, 0, 320, 200},   // whole screen and the widest at odd X
-    {311, 196, 9, 4}, {310, 190, 10, 10}, // up to the right edge and line 199
+    {0, 0, 1, 1},      {1, 0, 1, 1},       // 1 x 1 at even and odd X
+    {2, 3, 2, 2},      {3, 3, 2, 2},       // one byte, two bytes
+    {5, 10, 4, 3},                         // odd X, even width: both edge bytes split
+    {6, 10, 5, 3},     {7, 10, 5, 3},      // odd width at even and odd X
+    {1, 0, 319, 200},  {0, 0, 320, 200},   // whole screen and the widest at odd X
+    {311, 196, 9, 4},  {310, 190, 10, 10}, // up to the right edge and line 199
     {100, 50, 33, 77}, {101, 51, 34, 78},
 };
 
@@ -228,8 +232,8 @@ void drawcheck(putfn put, bool XOR, std::mt19937& rng)
         std::vector<uint8_t> want = expecteddraw(before, d.X, d.Y, d.W, d.H, px, XOR);
         put(pic.data(), (int16_t)d.X, (int16_t)d.Y);
         std::vector<uint8_t> got = snapshot();
-        EXPECT_TRUE(got == want) << "at " << d.X << "," << d.Y << " size " << d.W << "x" << d.H
-                                 << ": " << firstdifference(got, want);
+        EXPECT_TRUE(got == want) << "at " << d.X << "," << d.Y << " size " << d.W << "x" << d.H << ": "
+                                 << firstdifference(got, want);
     }
 }
 
@@ -264,8 +268,8 @@ TEST_F(Tgraph, EdgesOfTheLineMatchThePixelModel)
                     (XOR ? PUTPICXOR : PUTPICREPLACE)(pic.data(), (int16_t)X, (int16_t)Y);
                     std::vector<uint8_t> got = snapshot();
                     std::vector<uint8_t> draw = expecteddraw(before, X, Y, W, H, px, XOR);
-                    EXPECT_TRUE(got == draw) << (XOR ? "PUTPIC XOR: " : "PUTPIC replace: ")
-                                             << firstdifference(got, draw);
+                    EXPECT_TRUE(got == draw)
+                        << (XOR ? "PUTPIC XOR: " : "PUTPIC replace: ") << firstdifference(got, draw);
                 }
             }
 }
@@ -294,15 +298,15 @@ TEST_F(Tgraph, EdgeBytesKeepTheirOtherNibble)
 
 TEST_F(Tgraph, OnePixelTouchesOneNibble)
 {
-    const uint8_t pic[] = {4, 0, 1, 0, 0x9F};   // padding F must not show
+    const uint8_t pic[] = {4, 0, 1, 0, 0x9F}; // padding F must not show
     for (putfn put : {PUTPICREPLACE, PUTPICXOR}) {
         std::memset(fb(), 0x33, 0x8000);
         std::vector<uint8_t> before = snapshot();
-        put(pic, 7, 9);   // odd X: low nibble
+        put(pic, 7, 9); // odd X: low nibble
         int o = lineoffset(9) + 3;
         EXPECT_EQ(put == PUTPICREPLACE ? 0x39 : 0x3A, fb()[o]);
         fb()[o] = 0x33;
-        put(pic, 8, 9);   // even X: high nibble
+        put(pic, 8, 9); // even X: high nibble
         o = lineoffset(9) + 4;
         EXPECT_EQ(put == PUTPICREPLACE ? 0x93 : 0xA3, fb()[o]);
         fb()[o] = 0x33;
@@ -372,7 +376,7 @@ TEST_F(Tgraph, RoundTripOfRandomRectangles)
     for (int n = 0; n < 1500; ++n) {
         int X1 = (int)(rng() % 320), X2 = (int)(rng() % 320);
         int Y1 = (int)(rng() % 200), Y2 = (int)(rng() % 200);
-        if (n % 5 == 0) X2 = X1;   // narrow ones often
+        if (n % 5 == 0) X2 = X1; // narrow ones often
         if (X1 > X2) std::swap(X1, X2);
         if (Y1 > Y2) std::swap(Y1, Y2);
         fillrandom(rng);
@@ -388,8 +392,7 @@ TEST_F(Tgraph, RoundTripOfRandomRectangles)
                 want[o] = (uint8_t)(want[o] | (screen[o] & mask));
             }
         std::vector<uint8_t> got = snapshot();
-        ASSERT_TRUE(got == want) << X1 << "," << Y1 << " - " << X2 << "," << Y2 << ": "
-                                 << firstdifference(got, want);
+        ASSERT_TRUE(got == want) << X1 << "," << Y1 << " - " << X2 << "," << Y2 << ": " << firstdifference(got, want);
     }
 }
 
@@ -397,18 +400,22 @@ TEST_F(Tgraph, RoundTripOfRandomRectangles)
 
 TEST(Sizes, SizeOfImage)
 {
-    struct { uint16_t W, H, SIZE; } cases[] = {
-        {320, 200, 32004}, {3, 2, 8}, {1, 1, 5}, {2, 1, 5}, {319, 199, 31844},
-        {1000, 200, 34468},   // 100000 + 4 kept to 16 bits
+    struct {
+        uint16_t W, H, SIZE;
+    } cases[] = {
+        {320, 200, 32004}, {3, 2, 8},         {1, 1, 5},
+        {2, 1, 5},         {319, 199, 31844}, {1000, 200, 34468}, // 100000 + 4 kept to 16 bits
     };
     for (auto& c : cases) EXPECT_EQ(c.SIZE, SIZEOFIMAGE(c.W, c.H)) << c.W << "x" << c.H;
 }
 
 TEST(Sizes, ClipSizeIgnoresCornerOrder)
 {
-    struct { int16_t X1, Y1, X2, Y2, SIZE; } cases[] = {
-        {0, 0, 319, 199, 32004}, {319, 199, 0, 0, 32004}, {0, 199, 319, 0, 32004},
-        {5, 5, 5, 5, 5}, {3, 4, 10, 20, 72}, {10, 20, 3, 4, 72}, {7, 0, 7, 0, 5}, {0, 0, 2, 1, 8},
+    struct {
+        int16_t X1, Y1, X2, Y2, SIZE;
+    } cases[] = {
+        {0, 0, 319, 199, 32004}, {319, 199, 0, 0, 32004}, {0, 199, 319, 0, 32004}, {5, 5, 5, 5, 5},
+        {3, 4, 10, 20, 72},      {10, 20, 3, 4, 72},      {7, 0, 7, 0, 5},         {0, 0, 2, 1, 8},
     };
     for (auto& c : cases)
         EXPECT_EQ(c.SIZE, CLIPSIZE(c.X1, c.Y1, c.X2, c.Y2)) << c.X1 << "," << c.Y1 << " " << c.X2 << "," << c.Y2;
@@ -457,7 +464,7 @@ protected:
     void SetUp() override
     {
         vm::reset();
-        std::memset(vm::memory() + 0xF0000, 0, 0x10000);   // no name anywhere
+        std::memset(vm::memory() + 0xF0000, 0, 0x10000); // no name anywhere
         vm::poke(0xFFFFE, 0xFF);
         vm::poke(0x413, 0x70);
     }
@@ -469,41 +476,41 @@ protected:
 
 TEST_F(Machine, NameSearch)
 {
-    struct { uint32_t ADDR; const char* TEXT; bool FOUND; } cases[] = {
-        {0xF8000, "andy", true},        // first bytes of the area
-        {0xFFFFC, "andy", true},        // ends at the very last byte
-        {0xFFFFB, "Tandy", true},
-        {0xFC000, "TANDY", true},
-        {0xFC000, "tANDY", true},
-        {0xFC000, "Taandy", true},      // the scan goes on right after a failed hit
-        {0xFC000, "aaandy", true},
-        {0xFC000, "anDY", false},       // mixed case among the last four
-        {0xFC000, "AndY", false},
-        {0xFC000, "andY", false},
-        {0xFC000, "and y", false},
-        {0xF7FFB, "Tandy", false},      // wholly below F8000h
-        {0xF7FFE, "andy", false},       // only its end inside the area
-        {0xFFFFD, "and", false},        // would run past the end of memory
+    struct {
+        uint32_t ADDR;
+        const char* TEXT;
+        bool FOUND;
+    } cases[] = {
+        {0xF8000, "andy", true}, // first bytes of the area
+        {0xFFFFC, "andy", true}, // ends at the very last byte
+        {0xFFFFB, "Tandy", true},  {0xFC000, "TANDY", true},
+        {0xFC000, "tANDY", true},  {0xFC000, "Taandy", true}, // the scan goes on right after a failed hit
+        {0xFC000, "aaandy", true}, {0xFC000, "anDY", false},  // mixed case among the last four
+        {0xFC000, "AndY", false},  {0xFC000, "andY", false},
+        {0xFC000, "and y", false}, {0xF7FFB, "Tandy", false}, // wholly below F8000h
+        {0xF7FFE, "andy", false},                             // only its end inside the area
+        {0xFFFFD, "and", false},                              // would run past the end of memory
     };
     for (auto& c : cases) {
         SetUp();
         put(c.ADDR, c.TEXT);
-        if (c.ADDR == 0xFFFFD) vm::poke(0, 'y');   // what a wrap-around would find
+        if (c.ADDR == 0xFFFFD) vm::poke(0, 'y'); // what a wrap-around would find
         EXPECT_EQ(c.FOUND, CHECKFORTANDY()) << std::hex << c.ADDR << " " << c.TEXT;
     }
 }
 
 TEST_F(Machine, FullTest)
 {
-    struct { bool NAME; uint8_t ID, MEMORY; bool TANDY; } cases[] = {
-        {true, 0xFF, 0x70, true},    // 624 KB
-        {true, 0xFF, 0xF0, true},    // 496 KB
-        {true, 0xFF, 0x80, false},   // 640 KB
-        {true, 0xFF, 0x60, false},   // 608 KB (DOSBox)
-        {true, 0xFE, 0x70, false},
-        {true, 0x00, 0x70, false},
-        {false, 0xFF, 0x70, false},
-        {false, 0xFE, 0x80, false},
+    struct {
+        bool NAME;
+        uint8_t ID, MEMORY;
+        bool TANDY;
+    } cases[] = {
+        {true, 0xFF, 0x70, true},  // 624 KB
+        {true, 0xFF, 0xF0, true},  // 496 KB
+        {true, 0xFF, 0x80, false}, // 640 KB
+        {true, 0xFF, 0x60, false}, // 608 KB (DOSBox)
+        {true, 0xFE, 0x70, false}, {true, 0x00, 0x70, false}, {false, 0xFF, 0x70, false}, {false, 0xFE, 0x80, false},
     };
     for (auto& c : cases) {
         SetUp();
@@ -514,7 +521,8 @@ TEST_F(Machine, FullTest)
     }
 }
 
-TEST_F(Machine, FreshMachineIsATandy) {
+TEST_F(Machine, FreshMachineIsATandy)
+{
     vm::reset();
     EXPECT_TRUE(CHECKFORTANDY());
     EXPECT_TRUE(TANDY1000());
@@ -522,10 +530,13 @@ TEST_F(Machine, FreshMachineIsATandy) {
 
 TEST(CommandLine, SkipSwitchIsTheWholeFirstParameter)
 {
-    struct { const char* TAIL; bool SKIP; } cases[] = {
-        {"", false}, {" /T", true}, {" /t", true}, {"/T", true}, {"   /T  ", true},
-        {" /T X", true}, {"\t/t", true}, {" /TX", false}, {" /T/X", false}, {" /", false},
-        {" X /T", false}, {" /x", false}, {" -T", false}, {" T", false}, {" //T", false},
+    struct {
+        const char* TAIL;
+        bool SKIP;
+    } cases[] = {
+        {"", false},      {" /T", true},  {" /t", true},   {"/T", true},     {"   /T  ", true},
+        {" /T X", true},  {"\t/t", true}, {" /TX", false}, {" /T/X", false}, {" /", false},
+        {" X /T", false}, {" /x", false}, {" -T", false},  {" T", false},    {" //T", false},
     };
     for (auto& c : cases) {
         vm::reset();

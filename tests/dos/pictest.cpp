@@ -104,8 +104,10 @@ void checkget(int X, int Y, int W, int H)
     const uint16_t size = SIZEOFIMAGE((uint16_t)W, (uint16_t)H);
     for (int i = 0; i < 4; ++i) PICTURE[size + i] = SENTINEL;
     GETPIC(PICTURE, (int16_t)X, (int16_t)Y, (int16_t)(X + W - 1), (int16_t)(Y + H - 1));
-    if ((PICTURE[0] | PICTURE[1] << 8) != 4 * W) fail("GETPIC", X, Y, W, H, "header width", 0, PICTURE[0] | PICTURE[1] << 8, 4 * W);
-    if ((PICTURE[2] | PICTURE[3] << 8) != H) fail("GETPIC", X, Y, W, H, "header height", 0, PICTURE[2] | PICTURE[3] << 8, H);
+    if ((PICTURE[0] | PICTURE[1] << 8) != 4 * W)
+        fail("GETPIC", X, Y, W, H, "header width", 0, PICTURE[0] | PICTURE[1] << 8, 4 * W);
+    if ((PICTURE[2] | PICTURE[3] << 8) != H)
+        fail("GETPIC", X, Y, W, H, "header height", 0, PICTURE[2] | PICTURE[3] << 8, H);
     // the rectangle's pixels, and in an odd width's padding the pixel after
     // the row's last one
     const int padded = W + (W & 1);
@@ -118,7 +120,8 @@ void checkget(int X, int Y, int W, int H)
             }
         }
     for (int i = 0; i < 4; ++i)
-        if (PICTURE[size + i] != SENTINEL) fail("GETPIC", X, Y, W, H, "byte after the picture", i, PICTURE[size + i], SENTINEL);
+        if (PICTURE[size + i] != SENTINEL)
+            fail("GETPIC", X, Y, W, H, "byte after the picture", i, PICTURE[size + i], SENTINEL);
 }
 
 void checkput(bool XOR, int X, int Y, int W, int H)
@@ -185,8 +188,8 @@ void program_main()
     for (uint16_t o = 0; o < 0x8000; ++o) FB[o] = pattern(o);
 
     for (int X = 0; X < 8; ++X) {
-        for (int W = 1; W <= 40; ++W) check(X, W);        // every run length up to 20 bytes
-        for (int W = 313 - X; W <= 320 - X; ++W) check(X, W);   // the longest rows
+        for (int W = 1; W <= 40; ++W) check(X, W);            // every run length up to 20 bytes
+        for (int W = 313 - X; W <= 320 - X; ++W) check(X, W); // the longest rows
     }
     for (int X = 312; X < 320; ++X)
         for (int W = 1; X + W <= 320; ++W) check(X, W);

@@ -23,19 +23,24 @@ namespace {
 
 int16_t out = -1;
 int fails;
-int refusals;                   // characters con_read_line refused
+int refusals; // characters con_read_line refused
 
-void put(const char* s) {
+void put(const char* s)
+{
     int n = 0;
     while (s[n]) ++n;
     f_write(out, s, (uint16_t)n);
 }
-void putnum(int32_t v) {
+void putnum(int32_t v)
+{
     char d[12];
     int n = 0;
     bool neg = v < 0;
     uint32_t u = neg ? (uint32_t)-v : (uint32_t)v;
-    do { d[n++] = (char)('0' + u % 10); u /= 10; } while (u);
+    do {
+        d[n++] = (char)('0' + u % 10);
+        u /= 10;
+    } while (u);
     if (neg) d[n++] = '-';
     char r[12];
     for (int i = 0; i < n; ++i) r[i] = d[n - 1 - i];
@@ -44,7 +49,8 @@ void putnum(int32_t v) {
 void eol() { f_write(out, "\r\n", 2); }
 
 // "ok NAME" or "FAIL NAME got X want Y"
-void check(bool ok, const char* name, int32_t got = 0, int32_t want = 0) {
+void check(bool ok, const char* name, int32_t got = 0, int32_t want = 0)
+{
     put(ok ? "ok " : "FAIL ");
     put(name);
     if (!ok) {
@@ -57,7 +63,8 @@ void check(bool ok, const char* name, int32_t got = 0, int32_t want = 0) {
     eol();
 }
 void check_eq(int32_t got, int32_t want, const char* name) { check(got == want, name, got, want); }
-void info(const char* name, int32_t v) {
+void info(const char* name, int32_t v)
+{
     put("info ");
     put(name);
     put(" ");
@@ -65,13 +72,15 @@ void info(const char* name, int32_t v) {
     eol();
 }
 
-bool same(const char* a, const char* b, int n) {
+bool same(const char* a, const char* b, int n)
+{
     for (int i = 0; i < n; ++i)
         if (a[i] != b[i]) return false;
     return true;
 }
 
-void marker(const char* name) {
+void marker(const char* name)
+{
     int16_t h = f_create(name);
     f_close(h);
 }
@@ -79,29 +88,33 @@ void marker(const char* name) {
 uint16_t ticks() { return (uint16_t)(peek_phys(0x46C) | peek_phys(0x46D) << 8); }
 
 // BIOS: character and attribute at col, row (1-based), via fn 08h
-uint16_t screen_cell(int col, int row) {
+uint16_t screen_cell(int col, int row)
+{
     int c0 = con_col(), r0 = con_row();
     con_goto(col, row);
     uint16_t ax = 0x0800, bx = 0;
-    asm volatile("push %%ebp; int $0x10; pop %%ebp" : "+a"(ax), "+b"(bx) :: "cx", "dx", "cc");
+    asm volatile("push %%ebp; int $0x10; pop %%ebp" : "+a"(ax), "+b"(bx)::"cx", "dx", "cc");
     con_goto(c0, r0);
     return ax;
 }
-uint16_t bios_cursor_shape() {
+uint16_t bios_cursor_shape()
+{
     uint16_t ax = 0x0300, bx = 0, cx, dx;
-    asm volatile("push %%ebp; int $0x10; pop %%ebp" : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx) :: "cc");
+    asm volatile("push %%ebp; int $0x10; pop %%ebp" : "+a"(ax), "+b"(bx), "=c"(cx), "=d"(dx)::"cc");
     return cx;
 }
-uint8_t inb(uint16_t port) {
+uint8_t inb(uint16_t port)
+{
     uint8_t v;
     asm volatile("inb %w1, %0" : "=a"(v) : "Nd"(port));
     return v;
 }
-void outb(uint16_t port, uint8_t v) { asm volatile("outb %0, %w1" :: "a"(v), "Nd"(port)); }
+void outb(uint16_t port, uint8_t v) { asm volatile("outb %0, %w1" ::"a"(v), "Nd"(port)); }
 
 // ---- files ----------------------------------------------------------------------
 
-void test_files() {
+void test_files()
+{
     f_delete("T1.TMP");
     f_delete("T2.TMP");
     int16_t h = f_create("T1.TMP");
@@ -167,7 +180,8 @@ void test_files() {
 
 // ---- memory, machine -------------------------------------------------------------
 
-void test_memory() {
+void test_memory()
+{
     uint16_t psp = dosrt_psp;
     uint16_t cs;
     asm("movw %%cs, %0" : "=r"(cs));
@@ -211,7 +225,8 @@ void test_memory() {
     check(memcmp(a, b, 8) == 0 && memcmp(a, b, 9) != 0, "memcpy memcmp");
 }
 
-void test_vectors() {
+void test_vectors()
+{
     // a previous run that left its handlers in the vectors would show here:
     // DOS loads every run at the same segment
     uint32_t lo = (uint32_t)dosrt_psp * 16, hi = lo + 0x10000;
@@ -233,11 +248,13 @@ void test_vectors() {
 
 // ---- video, frame buffer -----------------------------------------------------------
 
-void test_video() {
+void test_video()
+{
     video_set_mode(9);
     check_eq(video_get_mode(), 9, "mode 9");
     fbbyte* fb = fb_map();
-    static const uint16_t offs[] = {0, 1, 0x00A0, 0x1F3F, 0x1FFF, 0x2000, 0x2001, 0x4000, 0x5555, 0x6000, 0x7F3F, 0x7FFF};
+    static const uint16_t offs[] = {0,      1,      0x00A0, 0x1F3F, 0x1FFF, 0x2000,
+                                    0x2001, 0x4000, 0x5555, 0x6000, 0x7F3F, 0x7FFF};
     const int n = sizeof offs / sizeof offs[0];
     for (int i = 0; i < n; ++i) fb[offs[i]] = (uint8_t)(offs[i] * 7 + 3 + i);
     bool ok = true, phys = true;
@@ -258,7 +275,7 @@ void test_video() {
     fb[0x7000] = fb[0x1234];
     check_eq(peek_phys(0xB8000 + 0x7000), 0xA0, "frame buffer byte to byte");
 
-    video_set_mode(0x89);                       // switch again, memory kept
+    video_set_mode(0x89); // switch again, memory kept
     check_eq(video_get_mode() & 0x7F, 9, "mode 89h is mode 9");
     fb = fb_map();
     check_eq(fb[0x1234], 0xA0, "mode 89h keeps the screen");
@@ -272,7 +289,8 @@ void test_video() {
 
 // ---- console ------------------------------------------------------------------------
 
-void test_console() {
+void test_console()
+{
     con_background(1);
     con_color(14);
     con_clear();
@@ -346,10 +364,11 @@ void test_console() {
 
 // ---- speaker, time --------------------------------------------------------------------
 
-void test_sound_time() {
+void test_sound_time()
+{
     sound(440);
     check_eq(inb(0x61) & 3, 3, "sound gates the speaker");
-    outb(0x43, 0x80);                            // latch channel 2
+    outb(0x43, 0x80); // latch channel 2
     uint16_t c = inb(0x42);
     c |= inb(0x42) << 8;
     check(c <= 1193182 / 440, "channel 2 counts the divisor", c, 1193182 / 440);
@@ -397,16 +416,21 @@ void test_sound_time() {
 
 // ---- keyboard (the runner types) ---------------------------------------------------------
 
-void wait_key_waiting(const char* what) {
+void wait_key_waiting(const char* what)
+{
     uint16_t t0 = ticks();
     while (!key_waiting())
-        if ((uint16_t)(ticks() - t0) > 400) { check(false, what); return; }
+        if ((uint16_t)(ticks() - t0) > 400) {
+            check(false, what);
+            return;
+        }
 }
 
-void test_keys() {
+void test_keys()
+{
     while (key_waiting()) key_read();
     check(!key_waiting(), "no key waiting");
-    marker("KEYS1.RDY");                         // runner: a F11 Left ctrl+Right
+    marker("KEYS1.RDY"); // runner: a F11 Left ctrl+Right
     check_eq(key_read(), 'a', "key a");
     check_eq(key_read(), 0, "F11 first code");
     check_eq(key_read(), 133, "F11 second code");
@@ -417,14 +441,14 @@ void test_keys() {
     check_eq(key_read(), 0x74, "ctrl+Right second code");
     check(!key_waiting(), "nothing left");
 
-    marker("KEYS2.RDY");                         // runner: b
+    marker("KEYS2.RDY"); // runner: b
     wait_key_waiting("key b arrives");
     check_eq(key_read(), 'b', "key b after key_waiting");
 
     con_clear();
     con_goto(1, 5);
     con_write("> ");
-    marker("KEYS3.RDY");                         // runner: abc BS d Esc x y F1 z Enter
+    marker("KEYS3.RDY"); // runner: abc BS d Esc x y F1 z Enter
     char buf[130];
     int n = con_read_line(buf, 126, nullptr);
     check_eq(n, 3, "read line count");
@@ -435,7 +459,7 @@ void test_keys() {
     check_eq(screen_cell(6, 5) & 0xFF, ' ', "erased echo is blank");
 
     con_goto(1, 7);
-    marker("KEYS4.RDY");                         // runner: 130 x q, BS, Enter
+    marker("KEYS4.RDY"); // runner: 130 x q, BS, Enter
     refusals = 0;
     n = con_read_line(buf, 126, [] { ++refusals; });
     check_eq(n, 125, "read line keeps at most 126");
@@ -451,7 +475,8 @@ void test_keys() {
 exitproc saved_first;
 int chain_step;
 
-void exit_second() {               // installed first, runs last
+void exit_second()
+{ // installed first, runs last
     check_eq(chain_step, 1, "exit chain: earlier routine runs second");
     check_eq(exit_code(), 200, "exit code in the chain");
     check(error_pending(), "error pending in the chain");
@@ -463,7 +488,8 @@ void exit_second() {               // installed first, runs last
     eol();
     f_close(out);
 }
-void exit_first() {                // installed last, runs first
+void exit_first()
+{ // installed last, runs first
     chain_step = 1;
     check(exit_proc_get() == 0, "routine cleared before it runs");
     exit_proc_set(saved_first);
@@ -471,7 +497,8 @@ void exit_first() {                // installed last, runs first
 
 volatile int16_t zero = 0;
 
-void run_main() {
+void run_main()
+{
     int len;
     const char* t = command_tail(&len);
     check(len == 9 && same(t, " MAIN x/y", 9), "command tail", len, 9);
@@ -493,7 +520,8 @@ void run_main() {
 
 // ---- BRK ---------------------------------------------------------------------------------------
 
-void brk_exit() {
+void brk_exit()
+{
     check_eq(exit_code(), 255, "Ctrl-Break ends with 255");
     check(!error_pending(), "no error after Ctrl-Break");
     put("END");
@@ -501,13 +529,14 @@ void brk_exit() {
     f_close(out);
 }
 
-void run_brk() {
+void run_brk()
+{
     test_vectors();
     while (key_waiting()) key_read();
     break_check(false);
     con_write("break check off");
     con_newline();
-    marker("BRK1.RDY");                          // runner: ctrl+Pause, x
+    marker("BRK1.RDY"); // runner: ctrl+Pause, x
     uint16_t t0 = ticks();
     while (!dosrt_break_flag && (uint16_t)(ticks() - t0) < 200) {}
     check(dosrt_break_flag, "Ctrl-Break reaches the run time");
@@ -515,19 +544,22 @@ void run_brk() {
     check(!dosrt_break_flag, "ignored break is dropped");
     break_check(true);
     exit_proc_set(brk_exit);
-    marker("BRK2.RDY");                          // runner: ctrl+Pause
+    marker("BRK2.RDY"); // runner: ctrl+Pause
     key_read();
     check(false, "Ctrl-Break did not stop the key read");
 }
 
 // a Ctrl-Break (the BIOS's int 1Bh call, made here) acted on at output or at a key test
-void run_brk_at(bool output) {
+void run_brk_at(bool output)
+{
     test_vectors();
     exit_proc_set(brk_exit);
     asm volatile("int $0x1b");
     check(dosrt_break_flag, "int 1Bh sets the break flag");
-    if (output) con_put('x');
-    else key_waiting();
+    if (output)
+        con_put('x');
+    else
+        key_waiting();
     check(false, output ? "break not acted on at output" : "break not acted on at key test");
     put("END");
     eol();
@@ -538,19 +570,22 @@ void run_brk_at(bool output) {
 // ---- HLT ---------------------------------------------------------------------------------------
 
 exitproc saved_hlt;
-void hlt_a() {                     // runs second, after the halt inside hlt_b
+void hlt_a()
+{ // runs second, after the halt inside hlt_b
     check_eq(exit_code(), 6, "halt inside the chain sets the code");
     put("END");
     eol();
     f_close(out);
 }
-void hlt_b() {
+void hlt_b()
+{
     check_eq(exit_code(), 5, "first halt code");
     exit_proc_set(saved_hlt);
     halt(6);
 }
 
-void run_hlt() {
+void run_hlt()
+{
     test_vectors();
     check(!error_pending(), "no error at start");
     exit_proc_set(hlt_a);
@@ -561,13 +596,20 @@ void run_hlt() {
 
 } // namespace
 
-void program_main() {
+void program_main()
+{
     int len;
     const char* t = command_tail(&len);
-    while (len && *t == ' ') { ++t; --len; }
+    while (len && *t == ' ') {
+        ++t;
+        --len;
+    }
     char name[13] = "R";
     int n = 1;
-    while (n < 5 && n - 1 < len && t[n - 1] != ' ') { name[n] = t[n - 1]; ++n; }
+    while (n < 5 && n - 1 < len && t[n - 1] != ' ') {
+        name[n] = t[n - 1];
+        ++n;
+    }
     name[n] = 0;
     const char* e = ".TXT";
     for (int i = 0; i < 5; ++i) name[n + i] = e[i];
@@ -576,11 +618,16 @@ void program_main() {
     put("PLATTEST ");
     put(name);
     eol();
-    if (same(name, "RMAIN", 5)) run_main();
-    else if (same(name, "RBRK.", 5)) run_brk();
-    else if (same(name, "RHLT.", 5)) run_hlt();
-    else if (same(name, "ROUT.", 5)) run_brk_at(true);
-    else if (same(name, "RKW.T", 5)) run_brk_at(false);
+    if (same(name, "RMAIN", 5))
+        run_main();
+    else if (same(name, "RBRK.", 5))
+        run_brk();
+    else if (same(name, "RHLT.", 5))
+        run_hlt();
+    else if (same(name, "ROUT.", 5))
+        run_brk_at(true);
+    else if (same(name, "RKW.T", 5))
+        run_brk_at(false);
     put("unknown run");
     eol();
     f_close(out);

@@ -13,7 +13,7 @@ namespace {
 
 struct RemoveCase {
     int entries, target;
-    int page, line;        // where the highlight is afterwards
+    int page, line; // where the highlight is afterwards
     int listmax, pagemax;
 };
 
@@ -29,27 +29,31 @@ TEST_P(Removal, EraseKeepsThePagingConsistent)
     auto rest = v;
     rest.erase(rest.begin() + rc.target - 1);
     Script s;
-    s.open().each(goto_entry(rc.target)).then([&] {
-        ASSERT_NE(green_row(), 0);
-        EXPECT_EQ(cols(green_row(), 1, 75), entry_text(v[rc.target - 1]));
-        vm::type("e");
-    }).keys("y").then([&] {
-        EXPECT_EQ(ORDEX.LISTMAX, rc.listmax);
-        EXPECT_EQ(ORDEX.PAGEMAX, rc.pagemax);
-        EXPECT_EQ(ORDEX.PAGE, rc.page);
-        EXPECT_EQ(ORDEX.ELEMENT, rc.line);
-        EXPECT_EQ(green_row(), rc.line + 7) << vm::screen_dump();
-        EXPECT_EQ(cols(rc.line + 7, 1, 75), entry_text(rest[rc.page * 10 + rc.line - 1]));
-        int shown = std::min(10, rc.listmax - rc.page * 10);
-        for (int n = 1; n <= 10; ++n) {
-            if (n <= shown)
-                EXPECT_EQ(cols(n + 7, 1, 75), entry_text(rest[rc.page * 10 + n - 1])) << n;
-            else
-                EXPECT_EQ(vm::row_trimmed(n + 7), "") << n;
-        }
-        EXPECT_EQ(vm::row_trimmed(19), rc.page < rc.pagemax ? "[more]" : "");
-        vm::type("q");
-    });
+    s.open()
+        .each(goto_entry(rc.target))
+        .then([&] {
+            ASSERT_NE(green_row(), 0);
+            EXPECT_EQ(cols(green_row(), 1, 75), entry_text(v[rc.target - 1]));
+            vm::type("e");
+        })
+        .keys("y")
+        .then([&] {
+            EXPECT_EQ(ORDEX.LISTMAX, rc.listmax);
+            EXPECT_EQ(ORDEX.PAGEMAX, rc.pagemax);
+            EXPECT_EQ(ORDEX.PAGE, rc.page);
+            EXPECT_EQ(ORDEX.ELEMENT, rc.line);
+            EXPECT_EQ(green_row(), rc.line + 7) << vm::screen_dump();
+            EXPECT_EQ(cols(rc.line + 7, 1, 75), entry_text(rest[rc.page * 10 + rc.line - 1]));
+            int shown = std::min(10, rc.listmax - rc.page * 10);
+            for (int n = 1; n <= 10; ++n) {
+                if (n <= shown)
+                    EXPECT_EQ(cols(n + 7, 1, 75), entry_text(rest[rc.page * 10 + n - 1])) << n;
+                else
+                    EXPECT_EQ(vm::row_trimmed(n + 7), "") << n;
+            }
+            EXPECT_EQ(vm::row_trimmed(19), rc.page < rc.pagemax ? "[more]" : "");
+            vm::type("q");
+        });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
     EXPECT_FALSE(vm::file_exists("C:\\" + v[rc.target - 1].name));
@@ -58,14 +62,13 @@ TEST_P(Removal, EraseKeepsThePagingConsistent)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Removal,
-                         ::testing::Values(RemoveCase{ 11, 11, 0, 1, 10, 0 },    // page 1 line 1
-                                           RemoveCase{ 20, 10, 0, 9, 19, 1 },    // last line of a full page
-                                           RemoveCase{ 12, 5, 0, 5, 11, 1 },     // middle of a page
-                                           RemoveCase{ 3, 3, 0, 2, 2, 0 },       // last of the list
-                                           RemoveCase{ 21, 21, 1, 1, 20, 1 },    // only entry of the last page
-                                           RemoveCase{ 23, 21, 2, 1, 22, 2 },
-                                           RemoveCase{ 23, 22, 2, 2, 22, 2 },
-                                           RemoveCase{ 23, 23, 2, 2, 22, 2 }));
+                         ::testing::Values(RemoveCase{11, 11, 0, 1, 10, 0}, // page 1 line 1
+                                           RemoveCase{20, 10, 0, 9, 19, 1}, // last line of a full page
+                                           RemoveCase{12, 5, 0, 5, 11, 1},  // middle of a page
+                                           RemoveCase{3, 3, 0, 2, 2, 0},    // last of the list
+                                           RemoveCase{21, 21, 1, 1, 20, 1}, // only entry of the last page
+                                           RemoveCase{23, 21, 2, 1, 22, 2}, RemoveCase{23, 22, 2, 2, 22, 2},
+                                           RemoveCase{23, 23, 2, 2, 22, 2}));
 
 TEST_F(OrdexTest, RemovingTheLastEntryLeadsToTheEmptyListDialog)
 {
@@ -80,7 +83,7 @@ TEST_F(OrdexTest, RemovingTheLastEntryLeadsToTheEmptyListDialog)
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), "");
-    EXPECT_EQ(dir_set(), std::set<std::string>{ "ABCD.LST" });
+    EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
 }
 
 TEST_F(OrdexTest, ErasePromptAndItsAnswers)
@@ -89,11 +92,11 @@ TEST_F(OrdexTest, ErasePromptAndItsAnswers)
     write_clips(v);
     std::string before = vm::read_file("C:\\ABCD.LST");
     auto prompt_shown = [] {
-        const int r = 10;   // line 3
+        const int r = 10; // line 3
         EXPECT_EQ(cols(r, 1, 15), "ABCD3.GRA      ");
         EXPECT_EQ(cols(r, 16, 44), "Erase this file?    Yes or No");
         EXPECT_EQ(cols(r, 45, 75), std::string(31, ' '));
-        for (int c : { 1, 16, 37, 44, 75 }) {
+        for (int c : {1, 16, 37, 44, 75}) {
             EXPECT_EQ(vm::cell(c, r).fg, 15) << c;
             EXPECT_EQ(vm::cell(c, r).bg, 4) << c;
         }
@@ -102,22 +105,28 @@ TEST_F(OrdexTest, ErasePromptAndItsAnswers)
         EXPECT_EQ(vm::cell(76, r).bg, 0);
     };
     Script s;
-    s.open().each({ KEYDOWN, KEYDOWN }).keys("e").then([&] {
-        prompt_shown();
-        vm::type("x");
-    }).then([&] {
-        prompt_shown();
-        vm::key(KEYESC);
-        vm::key(KEYENTER);
-    }).then([&] {
-        prompt_shown();
-        vm::type("n");
-    }).then([&] {
-        EXPECT_EQ(green_row(), 10);
-        EXPECT_EQ(cols(10, 1, 75), entry_text(v[2]));
-        EXPECT_EQ(vm::cell(40, 10).bg, 2);
-        vm::type("q");
-    });
+    s.open()
+        .each({KEYDOWN, KEYDOWN})
+        .keys("e")
+        .then([&] {
+            prompt_shown();
+            vm::type("x");
+        })
+        .then([&] {
+            prompt_shown();
+            vm::key(KEYESC);
+            vm::key(KEYENTER);
+        })
+        .then([&] {
+            prompt_shown();
+            vm::type("n");
+        })
+        .then([&] {
+            EXPECT_EQ(green_row(), 10);
+            EXPECT_EQ(cols(10, 1, 75), entry_text(v[2]));
+            EXPECT_EQ(vm::cell(40, 10).bg, 2);
+            vm::type("q");
+        });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), before);
@@ -137,27 +146,33 @@ TEST_P(Answers, EraseOfAMissingFileOffersToDropTheEntry)
     std::remove(vm::host_path("C:\\ABCD2.GRA").c_str());
     std::string before = vm::read_file("C:\\ABCD.LST");
     Script s;
-    s.open().key(KEYDOWN).keys("E").keys("Y").then([&] {
-        const int r = 9;
-        EXPECT_EQ(cols(r, 1, 13), "ABCD2.GRA    ");
-        EXPECT_EQ(cols(r, 14, 60), "File not found -- delete this entry?  Yes or No");
-        EXPECT_EQ(cols(r, 61, 75), std::string(15, ' '));
-        EXPECT_EQ(vm::cell(14, r).bg, 1);
-        EXPECT_EQ(vm::cell(75, r).bg, 1);
-        EXPECT_EQ(vm::cell(14, r).fg, 15);
-        EXPECT_EQ(vm::cell(52, r).fg, 14);
-        EXPECT_EQ(vm::cell(59, r).fg, 14);
-        EXPECT_EQ(boops(), 1);
-        vm::type("?");
-    }).then([&] {
-        EXPECT_EQ(cols(9, 14, 60), "File not found -- delete this entry?  Yes or No");
-        vm::type(drop ? "y" : "n");
-    }).then([&] {
-        EXPECT_EQ(ORDEX.LISTMAX, drop ? 3 : 4);
-        EXPECT_EQ(green_row(), 9);
-        EXPECT_EQ(cols(9, 1, 9), drop ? "ABCD3.GRA" : "ABCD2.GRA");
-        vm::type("q");
-    });
+    s.open()
+        .key(KEYDOWN)
+        .keys("E")
+        .keys("Y")
+        .then([&] {
+            const int r = 9;
+            EXPECT_EQ(cols(r, 1, 13), "ABCD2.GRA    ");
+            EXPECT_EQ(cols(r, 14, 60), "File not found -- delete this entry?  Yes or No");
+            EXPECT_EQ(cols(r, 61, 75), std::string(15, ' '));
+            EXPECT_EQ(vm::cell(14, r).bg, 1);
+            EXPECT_EQ(vm::cell(75, r).bg, 1);
+            EXPECT_EQ(vm::cell(14, r).fg, 15);
+            EXPECT_EQ(vm::cell(52, r).fg, 14);
+            EXPECT_EQ(vm::cell(59, r).fg, 14);
+            EXPECT_EQ(boops(), 1);
+            vm::type("?");
+        })
+        .then([&] {
+            EXPECT_EQ(cols(9, 14, 60), "File not found -- delete this entry?  Yes or No");
+            vm::type(drop ? "y" : "n");
+        })
+        .then([&] {
+            EXPECT_EQ(ORDEX.LISTMAX, drop ? 3 : 4);
+            EXPECT_EQ(green_row(), 9);
+            EXPECT_EQ(cols(9, 1, 9), drop ? "ABCD3.GRA" : "ABCD2.GRA");
+            vm::type("q");
+        });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
     auto rest = v;
@@ -186,24 +201,29 @@ TEST_P(EraseFails, KeepFileAndEntry)
     std::string before = vm::read_file("C:\\ABCD.LST");
     auto files = dir_set();
     Script s;
-    s.open().key(KEYDOWN).then([&] {
-        GetParam().fault();
-        vm::type("E");
-    }).keys("Y").then([&] {
-        const std::string m = GetParam().message;
-        EXPECT_EQ(cols(9, 14, 13 + (int)m.size()), m);
-        EXPECT_EQ(vm::cell(14, 9).bg, 4);
-        EXPECT_EQ(boops(), 1);
-        vm::type(" ");
-    }).then([&] {
-        EXPECT_EQ(ORDEX.LISTMAX, 4);
-        EXPECT_EQ(green_row(), 9);
-        EXPECT_EQ(cols(9, 1, 75), entry_text(v[1]));
-        vm::disk_full_after(-1);
-        vm::disk_lies(false);
-        vm::write_protect(false);
-        vm::type("q");
-    });
+    s.open()
+        .key(KEYDOWN)
+        .then([&] {
+            GetParam().fault();
+            vm::type("E");
+        })
+        .keys("Y")
+        .then([&] {
+            const std::string m = GetParam().message;
+            EXPECT_EQ(cols(9, 14, 13 + (int)m.size()), m);
+            EXPECT_EQ(vm::cell(14, 9).bg, 4);
+            EXPECT_EQ(boops(), 1);
+            vm::type(" ");
+        })
+        .then([&] {
+            EXPECT_EQ(ORDEX.LISTMAX, 4);
+            EXPECT_EQ(green_row(), 9);
+            EXPECT_EQ(cols(9, 1, 75), entry_text(v[1]));
+            vm::disk_full_after(-1);
+            vm::disk_lies(false);
+            vm::write_protect(false);
+            vm::type("q");
+        });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
     EXPECT_TRUE(vm::file_exists("C:\\ABCD2.GRA"));
@@ -213,13 +233,16 @@ TEST_P(EraseFails, KeepFileAndEntry)
 
 INSTANTIATE_TEST_SUITE_P(
     Causes, EraseFails,
-    ::testing::Values(
-        EraseFailCase{ "read-only", [] { vm::set_readonly("C:\\ABCD2.GRA", true); }, CANNOTERASE },
-        EraseFailCase{ "write-protected", [] { vm::write_protect(true); }, CANNOTERASE },
-        EraseFailCase{ "disk full", [] { vm::disk_full_after(100); },
-                       "List not saved (disk full?) -- nothing erased.  " },
-        EraseFailCase{ "disk full and lying", [] { vm::disk_full_after(100); vm::disk_lies(true); },
-                       "List not saved (disk full?) -- nothing erased.  " }),
+    ::testing::Values(EraseFailCase{"read-only", [] { vm::set_readonly("C:\\ABCD2.GRA", true); }, CANNOTERASE},
+                      EraseFailCase{"write-protected", [] { vm::write_protect(true); }, CANNOTERASE},
+                      EraseFailCase{"disk full", [] { vm::disk_full_after(100); },
+                                    "List not saved (disk full?) -- nothing erased.  "},
+                      EraseFailCase{"disk full and lying",
+                                    [] {
+                                        vm::disk_full_after(100);
+                                        vm::disk_lies(true);
+                                    },
+                                    "List not saved (disk full?) -- nothing erased.  "}),
     [](const ::testing::TestParamInfo<EraseFailCase>& i) { return hostile::label(i.param.cause); });
 
 // Rename and Erase take effect in the list at once: a save declined at the
@@ -230,14 +253,22 @@ TEST_F(OrdexTest, RenameAndEraseAreInTheListEvenWhenTheSaveIsDeclined)
     auto v = clips(4);
     write_clips(v);
     Script s;
-    s.open().keys("R").keys("first.gra\r").key(KEYDOWN).keys("E").keys("Y").keys("D").keys("lost\r")
-        .then([] { vm::ctrl_break(); }).keys("N");
+    s.open()
+        .keys("R")
+        .keys("first.gra\r")
+        .key(KEYDOWN)
+        .keys("E")
+        .keys("Y")
+        .keys("D")
+        .keys("lost\r")
+        .then([] { vm::ctrl_break(); })
+        .keys("N");
     EXPECT_EQ(s.run(), 255);
     auto w = v;
     w[0].name = "FIRST.GRA";
     w.erase(w.begin() + 1);
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(w));
-    EXPECT_EQ(dir_set(), (std::set<std::string>{ "ABCD.LST", "FIRST.GRA", "ABCD3.GRA", "ABCD4.GRA" }));
+    EXPECT_EQ(dir_set(), (std::set<std::string>{"ABCD.LST", "FIRST.GRA", "ABCD3.GRA", "ABCD4.GRA"}));
 }
 
 class Disk : public OrdexTest, public ::testing::WithParamInterface<bool> {};
@@ -251,19 +282,23 @@ TEST_P(Disk, RenameThatCannotBeSavedIsUndone)
     write_clips(v);
     std::string before = vm::read_file("C:\\ABCD.LST");
     Script s;
-    s.open().then([lies] {
-        vm::disk_full_after(68);
-        vm::disk_lies(lies);
-        vm::type("R");
-    }).keys("new.gra\r").then([&] {
-        EXPECT_EQ(cols(8, 14, 62), "List not saved (disk full?) -- nothing renamed.  ");
-        EXPECT_EQ(boops(), 1);
-        vm::type(" ");
-    }).then([&] {
-        EXPECT_EQ(cols(8, 1, 75), entry_text(v[0]));
-        EXPECT_FALSE(ORDEX.FILECHANGED);
-        vm::type("q");
-    });
+    s.open()
+        .then([lies] {
+            vm::disk_full_after(68);
+            vm::disk_lies(lies);
+            vm::type("R");
+        })
+        .keys("new.gra\r")
+        .then([&] {
+            EXPECT_EQ(cols(8, 14, 62), "List not saved (disk full?) -- nothing renamed.  ");
+            EXPECT_EQ(boops(), 1);
+            vm::type(" ");
+        })
+        .then([&] {
+            EXPECT_EQ(cols(8, 1, 75), entry_text(v[0]));
+            EXPECT_FALSE(ORDEX.FILECHANGED);
+            vm::type("q");
+        });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
     EXPECT_TRUE(vm::file_exists("C:\\ABCD1.GRA"));
@@ -275,7 +310,7 @@ TEST_P(Disk, RenameThatCannotBeSavedIsUndone)
 
 struct DescribeCase {
     const char* typed;
-    const char* stored;   // nullptr: unchanged
+    const char* stored; // nullptr: unchanged
 };
 
 void PrintTo(const DescribeCase& p, std::ostream* os) { *os << "typed " << shown(p.typed); }
@@ -292,28 +327,32 @@ TEST_P(Describe, TakesAtMostFortyCharacters)
     write_clips(v);
     std::string before = vm::read_file("C:\\ABCD.LST");
     Script s;
-    s.open().key(KEYDOWN).keys("D").then([&] {
-        EXPECT_EQ(vm::cursor_col(), 36);
-        EXPECT_EQ(vm::cursor_row(), 9);
-        EXPECT_TRUE(vm::cursor_visible());
-        for (int c : { 36, 75 }) {
-            EXPECT_EQ(vm::cell(c, 9).bg, 7) << c;
-            EXPECT_EQ(vm::cell(c, 9).ch, ' ') << c;
-        }
-        EXPECT_EQ(vm::cell(35, 9).bg, 2);
-        EXPECT_EQ(vm::cell(76, 9).bg, 0);
-        vm::type(dc.typed);
-    }).then([&] {
-        Clip c = v[1];
-        if (dc.stored) c.desc = dc.stored;
-        EXPECT_EQ(vm::row_text(9), entry_text(c) + "     ");
-        EXPECT_EQ(vm::cell(75, 9).bg, 2);
-        EXPECT_EQ(vm::cell(76, 9).bg, 0);
-        EXPECT_EQ(vm::row_trimmed(10), entry_text(v[2]));
-        EXPECT_FALSE(vm::cursor_visible());
-        EXPECT_EQ(ORDEX.FILECHANGED, dc.stored != nullptr);
-        vm::type("Q");
-    });
+    s.open()
+        .key(KEYDOWN)
+        .keys("D")
+        .then([&] {
+            EXPECT_EQ(vm::cursor_col(), 36);
+            EXPECT_EQ(vm::cursor_row(), 9);
+            EXPECT_TRUE(vm::cursor_visible());
+            for (int c : {36, 75}) {
+                EXPECT_EQ(vm::cell(c, 9).bg, 7) << c;
+                EXPECT_EQ(vm::cell(c, 9).ch, ' ') << c;
+            }
+            EXPECT_EQ(vm::cell(35, 9).bg, 2);
+            EXPECT_EQ(vm::cell(76, 9).bg, 0);
+            vm::type(dc.typed);
+        })
+        .then([&] {
+            Clip c = v[1];
+            if (dc.stored) c.desc = dc.stored;
+            EXPECT_EQ(vm::row_text(9), entry_text(c) + "     ");
+            EXPECT_EQ(vm::cell(75, 9).bg, 2);
+            EXPECT_EQ(vm::cell(76, 9).bg, 0);
+            EXPECT_EQ(vm::row_trimmed(10), entry_text(v[2]));
+            EXPECT_FALSE(vm::cursor_visible());
+            EXPECT_EQ(ORDEX.FILECHANGED, dc.stored != nullptr);
+            vm::type("Q");
+        });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
     if (!dc.stored) {
@@ -325,17 +364,15 @@ TEST_P(Describe, TakesAtMostFortyCharacters)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Inputs, Describe,
-    ::testing::Values(DescribeCase{ "\r", nullptr },
-                      DescribeCase{ "\x1b\r", nullptr },
-                      DescribeCase{ "Sunset over the bay\r", "Sunset over the bay" },
-                      DescribeCase{ "  keeps case AND blanks  \r", "  keeps case AND blanks  " },
-                      DescribeCase{ "old text\x1bnew\r", "new" },
-                      DescribeCase{ "abcd\b\bxy\r", "abxy" },
-                      DescribeCase{ "123456789012345678901234567890123456789012345\r",
-                                    "1234567890123456789012345678901234567890" },
-                      DescribeCase{ OVERLONGTYPED.c_str(), OVERLONGKEPT.c_str() }));
+INSTANTIATE_TEST_SUITE_P(Inputs, Describe,
+                         ::testing::Values(DescribeCase{"\r", nullptr}, DescribeCase{"\x1b\r", nullptr},
+                                           DescribeCase{"Sunset over the bay\r", "Sunset over the bay"},
+                                           DescribeCase{"  keeps case AND blanks  \r", "  keeps case AND blanks  "},
+                                           DescribeCase{"old text\x1bnew\r", "new"},
+                                           DescribeCase{"abcd\b\bxy\r", "abxy"},
+                                           DescribeCase{"123456789012345678901234567890123456789012345\r",
+                                                        "1234567890123456789012345678901234567890"},
+                                           DescribeCase{OVERLONGTYPED.c_str(), OVERLONGKEPT.c_str()}));
 
 // ---- rename ------------------------------------------------------------------------
 
@@ -344,8 +381,8 @@ const char* const TAKENNAME = "That name is taken -- nothing renamed.  ";
 
 struct RenameCase {
     std::string typed;
-    std::string stored;     // empty: nothing renamed
-    const char* message;    // on the entry's row, nullptr: none
+    std::string stored;  // empty: nothing renamed
+    const char* message; // on the entry's row, nullptr: none
 };
 
 void PrintTo(const RenameCase& p, std::ostream* os) { *os << "typed " << shown(p.typed); }
@@ -424,26 +461,19 @@ TEST_P(Rename, RenamesTheClipFile)
 std::vector<RenameCase> renamecases()
 {
     std::vector<RenameCase> v = {
-        { "abc.gra\r", "ABC.GRA", nullptr },
-        { "abc.gra   \r", "ABC.GRA", nullptr },
-        { "\r", "", nullptr },
-        { "x\x1b\r", "", nullptr },
-        { "abcd2.gra\r", "", nullptr },     // its own name: nothing to do
-        { "taken.gra\r", "", TAKENNAME },
-        { "ABCD3.GRA\r", "", TAKENNAME },
-        { "longername.gra\r", "", INVALIDNAME },
-        { "SUB\\X.GRA\r", "", INVALIDNAME },
-        { "SUB/X.GRA\r", "", INVALIDNAME },
-        { "\\X.GRA\r", "", INVALIDNAME },
+        {"abc.gra\r", "ABC.GRA", nullptr}, {"abc.gra   \r", "ABC.GRA", nullptr}, {"\r", "", nullptr},
+        {"x\x1b\r", "", nullptr},          {"abcd2.gra\r", "", nullptr}, // its own name: nothing to do
+        {"taken.gra\r", "", TAKENNAME},    {"ABCD3.GRA\r", "", TAKENNAME},       {"longername.gra\r", "", INVALIDNAME},
+        {"SUB\\X.GRA\r", "", INVALIDNAME}, {"SUB/X.GRA\r", "", INVALIDNAME},     {"\\X.GRA\r", "", INVALIDNAME},
     };
     for (const hostile::Name& n : hostile::names()) {
         if (!n.typeable()) continue;
         if (n.dosname) {
             std::string u = n.text;
             for (char& c : u) c = (char)std::toupper((unsigned char)c);
-            v.push_back({ std::string(n.text) + "\r", u, nullptr });
+            v.push_back({std::string(n.text) + "\r", u, nullptr});
         } else {
-            v.push_back({ std::string(n.text) + "\r", "", INVALIDNAME });
+            v.push_back({std::string(n.text) + "\r", "", INVALIDNAME});
         }
     }
     return v;
@@ -452,7 +482,7 @@ std::vector<RenameCase> renamecases()
 INSTANTIATE_TEST_SUITE_P(Names, Rename, ::testing::ValuesIn(renamecases()),
                          [](const ::testing::TestParamInfo<RenameCase>& i) {
                              return std::to_string(i.index) + "_" +
-                                    hostile::label(i.param.typed.substr(0, i.param.typed.size() - 1).c_str());
+                                 hostile::label(i.param.typed.substr(0, i.param.typed.size() - 1).c_str());
                          });
 
 // ---- view --------------------------------------------------------------------------
@@ -468,7 +498,7 @@ class ViewShows : public OrdexTest, public ::testing::WithParamInterface<ViewCas
 TEST_P(ViewShows, TheClipAtTheTopLeftOfAClearedScreen)
 {
     const ViewCase vc = GetParam();
-    Clip c{ "ABCD1.GRA", vc.w, vc.h };
+    Clip c{"ABCD1.GRA", vc.w, vc.h};
     vm::write_file("C:\\ABCD.LST", clip_line(c) + clip_line(clip(2)));
     std::string pic = picture(vc.w, vc.h, 5);
     // more bytes than the header announces: they are not read
@@ -477,51 +507,60 @@ TEST_P(ViewShows, TheClipAtTheTopLeftOfAClearedScreen)
     memset(PICBUFF, 0xA5, sizeof PICBUFF);
     Script s;
     // keys typed with the V are discarded before the wait for a key
-    s.open().keys("vxyz").then([&] {
-        EXPECT_EQ(vm::video_mode(), 9);
-        ASSERT_GE(vm::mode_calls().size(), 1u);
-        EXPECT_EQ(vm::mode_calls().back(), 9);
-        int bad = 0;
-        for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 320; ++x) {
-                int want = x < vc.w && y < vc.h ? (x + 2 * y + 5) & 15 : 0;
-                bad += fb_pixel(x, y) != want;
-            }
-        EXPECT_EQ(bad, 0);
-        size_t n = pic.size();
-        EXPECT_EQ(memcmp(PICBUFF, pic.data(), n), 0);
-        for (size_t i = n; i < sizeof PICBUFF; ++i)
-            if (PICBUFF[i] != 0xA5) { ADD_FAILURE() << "PICBUFF written at " << i; break; }
-        vm::key(KEYDOWN);  // ends the wait with its first code; the second is dropped
-    }).then([&] {
-        EXPECT_EQ(vm::video_mode(), 3);
-        EXPECT_EQ(vm::mode_calls().back(), 3);
-        EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR Work List:  ABCD.LST \xB3");
-        EXPECT_EQ(green_row(), 8);
-        vm::type("q");
-    });
+    s.open()
+        .keys("vxyz")
+        .then([&] {
+            EXPECT_EQ(vm::video_mode(), 9);
+            ASSERT_GE(vm::mode_calls().size(), 1u);
+            EXPECT_EQ(vm::mode_calls().back(), 9);
+            int bad = 0;
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 320; ++x) {
+                    int want = x < vc.w && y < vc.h ? (x + 2 * y + 5) & 15 : 0;
+                    bad += fb_pixel(x, y) != want;
+                }
+            EXPECT_EQ(bad, 0);
+            size_t n = pic.size();
+            EXPECT_EQ(memcmp(PICBUFF, pic.data(), n), 0);
+            for (size_t i = n; i < sizeof PICBUFF; ++i)
+                if (PICBUFF[i] != 0xA5) {
+                    ADD_FAILURE() << "PICBUFF written at " << i;
+                    break;
+                }
+            vm::key(KEYDOWN); // ends the wait with its first code; the second is dropped
+        })
+        .then([&] {
+            EXPECT_EQ(vm::video_mode(), 3);
+            EXPECT_EQ(vm::mode_calls().back(), 3);
+            EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR Work List:  ABCD.LST \xB3");
+            EXPECT_EQ(green_row(), 8);
+            vm::type("q");
+        });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), clip_line(c) + clip_line(clip(2)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ViewShows,
-                         ::testing::Values(ViewCase{ 320, 200 }, ViewCase{ 1, 1 }, ViewCase{ 17, 9 },
-                                           ViewCase{ 319, 3 }, ViewCase{ 2, 200 }));
+                         ::testing::Values(ViewCase{320, 200}, ViewCase{1, 1}, ViewCase{17, 9}, ViewCase{319, 3},
+                                           ViewCase{2, 200}));
 
 TEST_F(OrdexTest, ViewRoundsTheWidthDownToWholePixels)
 {
     vm::write_file("C:\\ABCD.LST", clip_line(clip(1)));
     std::string pic = picture(6, 2, 1);
-    pic[0] = 6 * 4 + 3;   // 27 bits: 6 pixels
+    pic[0] = 6 * 4 + 3; // 27 bits: 6 pixels
     vm::write_file("C:\\ABCD1.GRA", pic);
     Script s;
-    s.open().keys("V").then([&] {
-        EXPECT_EQ(vm::video_mode(), 9);
-        EXPECT_EQ(fb_pixel(5, 1), (5 + 2 + 1) & 15);
-        EXPECT_EQ(fb_pixel(6, 0), 0);
-        vm::type(" ");
-    }).keys("q");
+    s.open()
+        .keys("V")
+        .then([&] {
+            EXPECT_EQ(vm::video_mode(), 9);
+            EXPECT_EQ(fb_pixel(5, 1), (5 + 2 + 1) & 15);
+            EXPECT_EQ(fb_pixel(6, 0), 0);
+            vm::type(" ");
+        })
+        .keys("q");
     EXPECT_EQ(s.run(), 0);
 }
 
@@ -540,26 +579,30 @@ TEST_P(ViewRefuses, AnUnreadableFile)
     vm::write_file("C:\\ABCD2.GRA", GetParam().bytes);
     memset(PICBUFF, 0xA5, sizeof PICBUFF);
     Script s;
-    s.open().key(KEYDOWN).keys("V").then([] {
-        const int r = 9;
-        EXPECT_EQ(cols(r, 1, 13), "ABCD2.GRA    ");
-        EXPECT_EQ(cols(r, 14, 62), "File format unreadable -- suggest you Erase it.  ");
-        EXPECT_EQ(cols(r, 63, 75), std::string(13, ' '));
-        for (int c : { 1, 14, 62, 75 }) {
-            EXPECT_EQ(vm::cell(c, r).fg, 15) << c;
-            EXPECT_EQ(vm::cell(c, r).bg, 3) << c;
-        }
-        EXPECT_EQ(vm::cell(76, r).bg, 0);
-        EXPECT_EQ(boops(), 1);
-        EXPECT_EQ(vm::video_mode(), 3);
-        for (uint8_t m : vm::mode_calls()) EXPECT_NE(m & 0x7F, 9);
-        vm::type("k");
-    }).then([] {
-        EXPECT_EQ(green_row(), 9);
-        EXPECT_EQ(vm::cell(40, 9).bg, 2);
-        EXPECT_FALSE(ORDEX.FILECHANGED);
-        vm::type("q");
-    });
+    s.open()
+        .key(KEYDOWN)
+        .keys("V")
+        .then([] {
+            const int r = 9;
+            EXPECT_EQ(cols(r, 1, 13), "ABCD2.GRA    ");
+            EXPECT_EQ(cols(r, 14, 62), "File format unreadable -- suggest you Erase it.  ");
+            EXPECT_EQ(cols(r, 63, 75), std::string(13, ' '));
+            for (int c : {1, 14, 62, 75}) {
+                EXPECT_EQ(vm::cell(c, r).fg, 15) << c;
+                EXPECT_EQ(vm::cell(c, r).bg, 3) << c;
+            }
+            EXPECT_EQ(vm::cell(76, r).bg, 0);
+            EXPECT_EQ(boops(), 1);
+            EXPECT_EQ(vm::video_mode(), 3);
+            for (uint8_t m : vm::mode_calls()) EXPECT_NE(m & 0x7F, 9);
+            vm::type("k");
+        })
+        .then([] {
+            EXPECT_EQ(green_row(), 9);
+            EXPECT_EQ(vm::cell(40, 9).bg, 2);
+            EXPECT_FALSE(ORDEX.FILECHANGED);
+            vm::type("q");
+        });
     EXPECT_EQ(s.run(), 0) << GetParam().what;
     EXPECT_TRUE(s.steps.empty()) << GetParam().what;
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(clips(3)));
@@ -570,19 +613,19 @@ TEST_P(ViewRefuses, AnUnreadableFile)
 
 static std::string header(int bits, int rows)
 {
-    return std::string{ (char)(bits & 255), (char)(bits >> 8), (char)(rows & 255), (char)(rows >> 8) };
+    return std::string{(char)(bits & 255), (char)(bits >> 8), (char)(rows & 255), (char)(rows >> 8)};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ViewRefuses,
-    ::testing::Values(BadFile{ "empty", "" }, BadFile{ "one byte", "\x28" }, BadFile{ "three bytes", header(40, 2).substr(0, 3) },
-                      BadFile{ "header only", header(40, 2) },
-                      BadFile{ "one byte short", picture(10, 2).substr(0, picture(10, 2).size() - 1) },
-                      BadFile{ "321 pixels", header(1284, 1) + std::string(200, 0) },
-                      BadFile{ "201 rows", header(4, 201) + std::string(201, 0) },
-                      BadFile{ "width 0", header(3, 5) + std::string(20, 0) },
-                      BadFile{ "height 0", header(40, 0) + std::string(20, 0) },
-                      BadFile{ "huge header", header(0xFFFF, 0xFFFF) + std::string(40000, 1) }),
+    ::testing::Values(BadFile{"empty", ""}, BadFile{"one byte", "\x28"},
+                      BadFile{"three bytes", header(40, 2).substr(0, 3)}, BadFile{"header only", header(40, 2)},
+                      BadFile{"one byte short", picture(10, 2).substr(0, picture(10, 2).size() - 1)},
+                      BadFile{"321 pixels", header(1284, 1) + std::string(200, 0)},
+                      BadFile{"201 rows", header(4, 201) + std::string(201, 0)},
+                      BadFile{"width 0", header(3, 5) + std::string(20, 0)},
+                      BadFile{"height 0", header(40, 0) + std::string(20, 0)},
+                      BadFile{"huge header", header(0xFFFF, 0xFFFF) + std::string(40000, 1)}),
     [](const ::testing::TestParamInfo<BadFile>& i) { return "file" + std::to_string(i.index); });
 
 TEST_F(OrdexTest, ViewOfAMissingFileOffersToDropTheEntry)
@@ -591,24 +634,27 @@ TEST_F(OrdexTest, ViewOfAMissingFileOffersToDropTheEntry)
     write_clips(v);
     std::remove(vm::host_path("C:\\ABCD1.GRA").c_str());
     Script s;
-    s.open().keys("v").then([] {
-        EXPECT_EQ(cols(8, 14, 60), "File not found -- delete this entry?  Yes or No");
-        EXPECT_EQ(vm::cell(14, 8).bg, 1);
-        vm::type("y");
-    }).then([&] {
-        EXPECT_EQ(ORDEX.LISTMAX, 2);
-        EXPECT_EQ(cols(8, 1, 75), entry_text(v[1]));
-        vm::type("q");
-    });
+    s.open()
+        .keys("v")
+        .then([] {
+            EXPECT_EQ(cols(8, 14, 60), "File not found -- delete this entry?  Yes or No");
+            EXPECT_EQ(vm::cell(14, 8).bg, 1);
+            vm::type("y");
+        })
+        .then([&] {
+            EXPECT_EQ(ORDEX.LISTMAX, 2);
+            EXPECT_EQ(cols(8, 1, 75), entry_text(v[1]));
+            vm::type("q");
+        });
     EXPECT_EQ(s.run(), 0);
-    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes({ v[1], v[2] }));
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes({v[1], v[2]}));
 }
 
 // ---- names that point outside the list's directory ------------------------------------
 
 struct OutsideName {
-    const char* field;     // the name in the list line
-    const char* victim;    // the file it would reach
+    const char* field;  // the name in the list line
+    const char* victim; // the file it would reach
 };
 
 void PrintTo(const OutsideName& p, std::ostream* os) { *os << shown(p.field); }
@@ -623,7 +669,7 @@ TEST_P(OutsideNames, AreTreatedAsMissingFiles)
     vm::make_dir("D:\\");
     std::string pic = picture(8, 8);
     vm::write_file(on.victim, pic);
-    Clip c{ on.field, 8, 8 };
+    Clip c{on.field, 8, 8};
     vm::write_file("C:\\CLIPS\\ABCD.LST", clip_line(c) + clip_line(clip(2)));
     vm::write_file("C:\\CLIPS\\ABCD2.GRA", picture(10, 5));
     auto missing_prompt = [](const char* then) {
@@ -634,14 +680,19 @@ TEST_P(OutsideNames, AreTreatedAsMissingFiles)
     };
     Script s;
     s.open("C:\\CLIPS")
-        .keys("V").then(missing_prompt("N"))
-        .keys("E").keys("Y").then(missing_prompt("N"))
-        .keys("R").keys("PLAIN.GRA\r")
+        .keys("V")
+        .then(missing_prompt("N"))
+        .keys("E")
+        .keys("Y")
+        .then(missing_prompt("N"))
+        .keys("R")
+        .keys("PLAIN.GRA\r")
         .then([] {
             EXPECT_EQ(cols(8, 14, 49), "File not found -- nothing renamed.  ");
-            EXPECT_EQ(boops(), 3);   // two prompts and the refused rename
+            EXPECT_EQ(boops(), 3); // two prompts and the refused rename
             vm::type("Q");
-        }).keys("Q");
+        })
+        .keys("Q");
     EXPECT_EQ(s.run(), 0) << on.field;
     EXPECT_TRUE(s.steps.empty()) << on.field;
     for (uint8_t m : vm::mode_calls()) EXPECT_NE(m & 0x7F, 9) << on.field;
@@ -650,13 +701,11 @@ TEST_P(OutsideNames, AreTreatedAsMissingFiles)
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), clip_line(c) + clip_line(clip(2)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, OutsideNames,
-                         ::testing::Values(OutsideName{ "..\\OUT.GRA", "C:\\OUT.GRA" },
-                                           OutsideName{ "../OUT.GRA", "C:\\OUT.GRA" },
-                                           OutsideName{ "\\OUT.GRA", "C:\\OUT.GRA" },
-                                           OutsideName{ "SUB\\OUT.GRA", "C:\\CLIPS\\SUB\\OUT.GRA" },
-                                           OutsideName{ "D:OUT.GRA", "D:\\OUT.GRA" },
-                                           OutsideName{ "C:OUT.GRA", "C:\\OUT.GRA" }),
-                         [](const ::testing::TestParamInfo<OutsideName>& i) { return "name" + std::to_string(i.index); });
+INSTANTIATE_TEST_SUITE_P(
+    Fields, OutsideNames,
+    ::testing::Values(OutsideName{"..\\OUT.GRA", "C:\\OUT.GRA"}, OutsideName{"../OUT.GRA", "C:\\OUT.GRA"},
+                      OutsideName{"\\OUT.GRA", "C:\\OUT.GRA"}, OutsideName{"SUB\\OUT.GRA", "C:\\CLIPS\\SUB\\OUT.GRA"},
+                      OutsideName{"D:OUT.GRA", "D:\\OUT.GRA"}, OutsideName{"C:OUT.GRA", "C:\\OUT.GRA"}),
+    [](const ::testing::TestParamInfo<OutsideName>& i) { return "name" + std::to_string(i.index); });
 
 } // namespace

@@ -27,17 +27,13 @@ struct Clip {
     int size() const { return ((w + 1) / 2) * h + 4; }
 };
 
-inline Clip clip(int n)
-{
-    return Clip{ "ABCD" + std::to_string(n) + ".GRA", 8 + n, 4 + n % 5 };
-}
+inline Clip clip(int n) { return Clip{"ABCD" + std::to_string(n) + ".GRA", 8 + n, 4 + n % 5}; }
 
 // PIXOR's line for a clip (69 bytes with CR LF).
 inline std::string clip_line(const Clip& c)
 {
     char out[69];
-    CLIPLINE(c.name.c_str(), (int)c.name.size(), 0, 0, (int16_t)(c.w - 1), (int16_t)(c.h - 1),
-             (uint16_t)c.size(), out);
+    CLIPLINE(c.name.c_str(), (int)c.name.size(), 0, 0, (int16_t)(c.w - 1), (int16_t)(c.h - 1), (uint16_t)c.size(), out);
     std::string s(out, 69);
     if (c.desc != std::string(40, '.')) {
         std::string d = c.desc;
@@ -81,10 +77,7 @@ inline std::string picture(int w, int h, int seed = 0)
 }
 
 // Pixel (x, y) of the Mode 9 frame buffer.
-inline int fb_pixel(int x, int y)
-{
-    return mode9::pixel(vm::framebuffer(), x, y);
-}
+inline int fb_pixel(int x, int y) { return mode9::pixel(vm::framebuffer(), x, y); }
 
 // A list of clips with their picture files in the folder DIR ("C:\\" or
 // "C:\\CLIPS\\").
@@ -100,8 +93,7 @@ inline std::string entry_text(const Clip& c)
 {
     char b[128];
     std::string d = c.desc.substr(0, 40);
-    std::snprintf(b, sizeof b, "%-15s%3d x %3d  %5d    %-40s", c.name.c_str(), c.w - 1, c.h - 1,
-                  c.size(), d.c_str());
+    std::snprintf(b, sizeof b, "%-15s%3d x %3d  %5d    %-40s", c.name.c_str(), c.w - 1, c.h - 1, c.size(), d.c_str());
     return b;
 }
 
@@ -110,19 +102,23 @@ inline std::string shown(const std::string& t)
 {
     std::string o;
     for (unsigned char c : t) {
-        if (c == '\r') o += "<Enter>";
-        else if (c == 27) o += "<Esc>";
-        else if (c == 8) o += "<BS>";
-        else if (c < 32 || c > 126) { char b[8]; std::snprintf(b, sizeof b, "<%02X>", c); o += b; }
-        else o += (char)c;
+        if (c == '\r')
+            o += "<Enter>";
+        else if (c == 27)
+            o += "<Esc>";
+        else if (c == 8)
+            o += "<BS>";
+        else if (c < 32 || c > 126) {
+            char b[8];
+            std::snprintf(b, sizeof b, "<%02X>", c);
+            o += b;
+        } else
+            o += (char)c;
     }
     return o;
 }
 
-inline std::string cols(int row, int from, int to)
-{
-    return vm::row_text(row).substr(from - 1, to - from + 1);
-}
+inline std::string cols(int row, int from, int to) { return vm::row_text(row).substr(from - 1, to - from + 1); }
 
 // The row that shows the highlighted line (15 on 2), 0 if none.
 inline int green_row()
@@ -143,8 +139,7 @@ inline int boops()
 {
     int n = 0;
     const auto& log = vm::speaker_log();
-    for (size_t i = 0; i < log.size(); ++i)
-        n += log[i].hz == 100 && (i == 0 || log[i - 1].hz != 100);
+    for (size_t i = 0; i < log.size(); ++i) n += log[i].hz == 100 && (i == 0 || log[i - 1].hz != 100);
     return n / 2;
 }
 
@@ -161,9 +156,19 @@ struct Script {
     int waits = 0;
     bool ran_out = false;
 
-    Script& then(std::function<void()> f) { steps.push_back(std::move(f)); return *this; }
-    Script& keys(const std::string& s) { return then([s] { vm::type(s); }); }
-    Script& key(int code) { return then([code] { vm::key(code); }); }
+    Script& then(std::function<void()> f)
+    {
+        steps.push_back(std::move(f));
+        return *this;
+    }
+    Script& keys(const std::string& s)
+    {
+        return then([s] { vm::type(s); });
+    }
+    Script& key(int code)
+    {
+        return then([code] { vm::key(code); });
+    }
     // One step per key.
     Script& each(const std::vector<int>& codes)
     {

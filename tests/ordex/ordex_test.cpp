@@ -15,11 +15,14 @@ namespace {
 
 struct TailCase {
     const char* tail;
-    bool tandy;     // the machine is recognised
-    bool asked;     // the machine-check dialog appears
+    bool tandy; // the machine is recognised
+    bool asked; // the machine-check dialog appears
 };
 
-void PrintTo(const TailCase& p, std::ostream* os) { *os << "tail " << shown(p.tail) << (p.tandy ? "" : ", not recognised"); }
+void PrintTo(const TailCase& p, std::ostream* os)
+{
+    *os << "tail " << shown(p.tail) << (p.tandy ? "" : ", not recognised");
+}
 
 class MachineCheck : public OrdexTest, public ::testing::WithParamInterface<TailCase> {};
 
@@ -43,15 +46,15 @@ TEST_P(MachineCheck, AskedOnlyWhenNeeded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Tails, MachineCheck,
-                         ::testing::Values(TailCase{ "", true, false }, TailCase{ "", false, true },
-                                           TailCase{ " /T", false, false }, TailCase{ " /t", false, false },
-                                           TailCase{ " /T more", false, false }, TailCase{ " T", false, true },
-                                           TailCase{ "  /t  ", false, false }));
+                         ::testing::Values(TailCase{"", true, false}, TailCase{"", false, true},
+                                           TailCase{" /T", false, false}, TailCase{" /t", false, false},
+                                           TailCase{" /T more", false, false}, TailCase{" T", false, true},
+                                           TailCase{"  /t  ", false, false}));
 
 // An option ORDEX does not know: the usage line, exit code 1, nothing else.
 TEST_F(OrdexTest, UnknownOptionsGetTheUsageLine)
 {
-    for (const char* tail : { " /T /NONEXISTENT", " /X", " /TT", " /", " abc /t/x" }) {
+    for (const char* tail : {" /T /NONEXISTENT", " /X", " /TT", " /", " abc /t/x"}) {
         vm::reset();
         write_clips(clips(2));
         const std::string before = vm::read_file("C:\\ABCD.LST");
@@ -84,9 +87,9 @@ TEST_F(OrdexTest, MachineCheckDialogAndNo)
         EXPECT_FALSE(vm::cursor_visible());
     };
     s.then([&] {
-        dialog();
-        vm::type("x\r\x1b");
-    }).then([&] {
+         dialog();
+         vm::type("x\r\x1b");
+     }).then([&] {
         dialog();
         vm::type("n");
     });
@@ -102,7 +105,7 @@ TEST_F(OrdexTest, MachineCheckDialogAndNo)
 
 struct MemoryCase {
     uint16_t paras;
-    const char* missing;   // nullptr: enough
+    const char* missing; // nullptr: enough
 };
 
 void PrintTo(const MemoryCase& p, std::ostream* os) { *os << p.paras << " paragraphs"; }
@@ -133,9 +136,9 @@ TEST_P(Memory, NeedsSixteenKilobytes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paragraphs, Memory,
-                         ::testing::Values(MemoryCase{ 640, "6144" }, MemoryCase{ 0, "16384" },
-                                           MemoryCase{ 1023, "16" }, MemoryCase{ 1024, nullptr },
-                                           MemoryCase{ 0xAFFF, nullptr }, MemoryCase{ 0xFFFF, nullptr }));
+                         ::testing::Values(MemoryCase{640, "6144"}, MemoryCase{0, "16384"}, MemoryCase{1023, "16"},
+                                           MemoryCase{1024, nullptr}, MemoryCase{0xAFFF, nullptr},
+                                           MemoryCase{0xFFFF, nullptr}));
 
 // ---- setup dialog -----------------------------------------------------------------------
 
@@ -145,33 +148,37 @@ TEST_F(OrdexTest, SetupAsksAgainForAShortNameAndAfterADiskError)
     write_clips(clips(2), "C:\\CLIPS\\");
     Script s;
     s.then([] {
-        EXPECT_EQ(vm::row_trimmed(2), "\xB3 ORDEX 1.01 \xB3");
-        EXPECT_EQ(vm::row_trimmed(5), "Four letter name for the clip list? ....");
-        EXPECT_EQ(vm::cursor_col(), 37);
-        EXPECT_EQ(vm::cursor_row(), 5);
-        EXPECT_EQ(vm::cell(1, 5).fg, 7);
-        vm::type("abc\r");
-    }).then([] {
-        EXPECT_EQ(vm::row_trimmed(5), "Four letter name for the clip list? abc.");
-        EXPECT_EQ(vm::row_trimmed(6), "Four letter name for the clip list? ....");
-        vm::type("abcdef\r");
-    }).then([] {
-        EXPECT_EQ(vm::row_trimmed(6), "Four letter name for the clip list? abcd");
-        EXPECT_EQ(vm::row_trimmed(7), "  [Optional] full pathname to ABCD?");
-        vm::type("c:\\nowhere\r");
-    }).then([] {
-        EXPECT_EQ(vm::row_trimmed(8), "");
-        EXPECT_EQ(vm::row_trimmed(9), "Disk error.  File or pathname invalid?");
-        EXPECT_EQ(vm::row_trimmed(10), "Please try again.");
-        EXPECT_EQ(vm::row_trimmed(11), "");
-        EXPECT_EQ(vm::row_trimmed(12), "Four letter name for the clip list? ....");
-        vm::type("abcd\rc:\\clips\r");
-    }).then([] {
-        EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR Work List:  C:\\CLIPS\\ABCD.LST \xB3");
-        EXPECT_EQ(ORDEX.FILEPATH.size(), 9);
-        EXPECT_EQ(std::string(ORDEX.FILENAME4.c_str()), "ABCD");
-        vm::type("q");
-    });
+         EXPECT_EQ(vm::row_trimmed(2), "\xB3 ORDEX 1.01 \xB3");
+         EXPECT_EQ(vm::row_trimmed(5), "Four letter name for the clip list? ....");
+         EXPECT_EQ(vm::cursor_col(), 37);
+         EXPECT_EQ(vm::cursor_row(), 5);
+         EXPECT_EQ(vm::cell(1, 5).fg, 7);
+         vm::type("abc\r");
+     })
+        .then([] {
+            EXPECT_EQ(vm::row_trimmed(5), "Four letter name for the clip list? abc.");
+            EXPECT_EQ(vm::row_trimmed(6), "Four letter name for the clip list? ....");
+            vm::type("abcdef\r");
+        })
+        .then([] {
+            EXPECT_EQ(vm::row_trimmed(6), "Four letter name for the clip list? abcd");
+            EXPECT_EQ(vm::row_trimmed(7), "  [Optional] full pathname to ABCD?");
+            vm::type("c:\\nowhere\r");
+        })
+        .then([] {
+            EXPECT_EQ(vm::row_trimmed(8), "");
+            EXPECT_EQ(vm::row_trimmed(9), "Disk error.  File or pathname invalid?");
+            EXPECT_EQ(vm::row_trimmed(10), "Please try again.");
+            EXPECT_EQ(vm::row_trimmed(11), "");
+            EXPECT_EQ(vm::row_trimmed(12), "Four letter name for the clip list? ....");
+            vm::type("abcd\rc:\\clips\r");
+        })
+        .then([] {
+            EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR Work List:  C:\\CLIPS\\ABCD.LST \xB3");
+            EXPECT_EQ(ORDEX.FILEPATH.size(), 9);
+            EXPECT_EQ(std::string(ORDEX.FILENAME4.c_str()), "ABCD");
+            vm::type("q");
+        });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
 }
@@ -209,7 +216,7 @@ TEST_F(OrdexTest, SetupRefusesListNamesDosCannotUse)
 
 struct DirCase {
     std::string typed;
-    std::string list;      // where the list lies
+    std::string list; // where the list lies
     std::string filepath;
 };
 
@@ -233,14 +240,13 @@ TEST_P(SetupDirectory, NamesTheListFile)
 
 static const std::string DIR43 = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD\\EEEE";
 
-INSTANTIATE_TEST_SUITE_P(
-    Typed, SetupDirectory,
-    ::testing::Values(DirCase{ "", "C:\\ABCD.LST", "" },
-                      DirCase{ "c:\\clips", "C:\\CLIPS\\ABCD.LST", "C:\\CLIPS\\" },
-                      DirCase{ "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST", "C:\\CLIPS\\" },
-                      DirCase{ "C:", "C:\\ABCD.LST", "C:\\" },
-                      // all that fits on the row after the question
-                      DirCase{ DIR43, DIR43 + "\\ABCD.LST", DIR43 + "\\" }));
+INSTANTIATE_TEST_SUITE_P(Typed, SetupDirectory,
+                         ::testing::Values(DirCase{"", "C:\\ABCD.LST", ""},
+                                           DirCase{"c:\\clips", "C:\\CLIPS\\ABCD.LST", "C:\\CLIPS\\"},
+                                           DirCase{"C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST", "C:\\CLIPS\\"},
+                                           DirCase{"C:", "C:\\ABCD.LST", "C:\\"},
+                                           // all that fits on the row after the question
+                                           DirCase{DIR43, DIR43 + "\\ABCD.LST", DIR43 + "\\"}));
 
 // The directory answer holds what fits on its row after the question (43
 // characters); each character beyond gets BOOP and is not taken.
@@ -249,16 +255,18 @@ TEST_F(OrdexTest, DirectoryAnswerIsHeldToItsRow)
     ASSERT_EQ(DIR43.size(), 43u);
     vm::write_file(DIR43 + "\\ABCD.LST", list_bytes(clips(1)));
     Script s;
-    s.keys("abcd\r" + DIR43 + "\\XYZ").then([] {
-        EXPECT_EQ(vm::row_trimmed(6), "  [Optional] full pathname to ABCD? " + DIR43);
-        EXPECT_EQ(vm::row_trimmed(7), "");
-        EXPECT_EQ(boops(), 4);
-        vm::type("\r");
-    }).then([] {
-        EXPECT_EQ(std::string(ORDEX.FILEPATH.c_str()), DIR43 + "\\");
-        EXPECT_EQ(vm::row_trimmed(8).substr(0, 9), "ABCD1.GRA");
-        vm::type("q");
-    });
+    s.keys("abcd\r" + DIR43 + "\\XYZ")
+        .then([] {
+            EXPECT_EQ(vm::row_trimmed(6), "  [Optional] full pathname to ABCD? " + DIR43);
+            EXPECT_EQ(vm::row_trimmed(7), "");
+            EXPECT_EQ(boops(), 4);
+            vm::type("\r");
+        })
+        .then([] {
+            EXPECT_EQ(std::string(ORDEX.FILEPATH.c_str()), DIR43 + "\\");
+            EXPECT_EQ(vm::row_trimmed(8).substr(0, 9), "ABCD1.GRA");
+            vm::type("q");
+        });
     EXPECT_EQ(s.run(), 0) << vm::screen_dump();
     EXPECT_TRUE(s.steps.empty());
 }
@@ -272,18 +280,21 @@ TEST_F(OrdexTest, HundredEntriesLoad)
     for (int i = 0; i < 100; ++i) bytes += (i % 7 == 3 ? "\r\n" : "") + clip_line(v[i]);
     vm::write_file("C:\\ABCD.LST", bytes);
     Script s;
-    s.open().each(std::vector<int>(9, KEYPGDN)).then([&] {
-        EXPECT_EQ(ORDEX.LISTMAX, 100);
-        EXPECT_EQ(ORDEX.PAGEMAX, 9);
-        EXPECT_EQ(ORDEX.PAGE, 9);
-        for (int n = 1; n <= 10; ++n) EXPECT_EQ(cols(n + 7, 1, 75), entry_text(v[89 + n]));
-        EXPECT_EQ(vm::row_trimmed(19), "");
-        EXPECT_EQ(cols(24, 69, 77), "PgUp     ");
-        vm::key(KEYPGDN);
-    }).then([] {
-        EXPECT_EQ(clicks(), 1);
-        vm::type("q");
-    });
+    s.open()
+        .each(std::vector<int>(9, KEYPGDN))
+        .then([&] {
+            EXPECT_EQ(ORDEX.LISTMAX, 100);
+            EXPECT_EQ(ORDEX.PAGEMAX, 9);
+            EXPECT_EQ(ORDEX.PAGE, 9);
+            for (int n = 1; n <= 10; ++n) EXPECT_EQ(cols(n + 7, 1, 75), entry_text(v[89 + n]));
+            EXPECT_EQ(vm::row_trimmed(19), "");
+            EXPECT_EQ(cols(24, 69, 77), "PgUp     ");
+            vm::key(KEYPGDN);
+        })
+        .then([] {
+            EXPECT_EQ(clicks(), 1);
+            vm::type("q");
+        });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), bytes);
@@ -312,7 +323,7 @@ TEST_P(TooMany, OneHundredAndOneEntriesAreRefused)
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), bytes);
-    EXPECT_EQ(dir_set(), std::set<std::string>{ "ABCD.LST" });
+    EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
     EXPECT_EQ(vm::open_files(), 0);
 }
 
@@ -326,7 +337,8 @@ struct PagesCase {
 void PrintTo(const PagesCase& p, std::ostream* os)
 {
     int empty = 0;
-    for (size_t i = 0; i + 1 < p.bytes.size(); ++i) empty += p.bytes.compare(i, 2, "\r\n") == 0 && (i == 0 || p.bytes[i - 1] == '\n');
+    for (size_t i = 0; i + 1 < p.bytes.size(); ++i)
+        empty += p.bytes.compare(i, 2, "\r\n") == 0 && (i == 0 || p.bytes[i - 1] == '\n');
     *os << p.listmax << " entries, " << empty << " empty lines";
 }
 
@@ -342,26 +354,29 @@ TEST_P(PageCount, EmptyLinesDoNotCount)
     EXPECT_EQ(ORDEX.PAGEMAX, GetParam().pagemax);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, PageCount,
-                         ::testing::Values(PagesCase{ list_bytes(clips(10)), 10, 0 },
-                                           PagesCase{ list_bytes(clips(10)) + "\r\n", 10, 0 },
-                                           PagesCase{ list_bytes(clips(11)), 11, 1 },
-                                           PagesCase{ "\r\n" + list_bytes(clips(5)) + "\r\n\r\n" + list_bytes(clips(5)), 10, 0 },
-                                           PagesCase{ list_bytes(clips(20)) + "\r\n\r\n", 20, 1 },
-                                           PagesCase{ list_bytes(clips(21)), 21, 2 }));
+INSTANTIATE_TEST_SUITE_P(
+    Files, PageCount,
+    ::testing::Values(PagesCase{list_bytes(clips(10)), 10, 0}, PagesCase{list_bytes(clips(10)) + "\r\n", 10, 0},
+                      PagesCase{list_bytes(clips(11)), 11, 1},
+                      PagesCase{"\r\n" + list_bytes(clips(5)) + "\r\n\r\n" + list_bytes(clips(5)), 10, 0},
+                      PagesCase{list_bytes(clips(20)) + "\r\n\r\n", 20, 1}, PagesCase{list_bytes(clips(21)), 21, 2}));
 
 // ---- the ends of a run ---------------------------------------------------------------------
 
 // An exit routine installed before ORDEX: it must still run after ORDEX's.
 static int outer_runs;
 static int outer_mode;
-static void outer_exit() { ++outer_runs; outer_mode = vm::video_mode(); }
+static void outer_exit()
+{
+    ++outer_runs;
+    outer_mode = vm::video_mode();
+}
 
 struct EndCase {
     const char* what;
     std::function<void(Script&)> script;
     int code;
-    bool saved;        // the list file holds the changed description
+    bool saved; // the list file holds the changed description
 };
 
 void PrintTo(const EndCase& p, std::ostream* os) { *os << p.what; }
@@ -407,46 +422,79 @@ static void describe_first(Script& s) { s.open().keys("D").keys("changed\r"); }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, Ends,
-    ::testing::Values(
-        EndCase{ "quit unchanged", [](Script& s) { s.open().keys("q"); }, 0, false },
-        EndCase{ "esc after a change", [](Script& s) { describe_first(s); s.key(KEYESC); }, 0, true },
-        EndCase{ "Q after a change", [](Script& s) { describe_first(s); s.keys("Q"); }, 0, true },
-        EndCase{ "ctrl-break unchanged", [](Script& s) { s.open().key(KEYDOWN).then([] { vm::ctrl_break(); }); }, 255, false },
-        EndCase{ "ctrl-break in the setup dialog", [](Script& s) { s.keys("AB").then([] { vm::ctrl_break(); }); }, 255, false },
-        EndCase{ "ctrl-break after a change, yes",
-                 [](Script& s) {
-                     describe_first(s);
-                     s.then([] { vm::ctrl_break(); })
-                         .then([] { save_prompt_shown(); vm::type("x"); })
-                         .then([] { save_prompt_shown(); EXPECT_EQ(vm::cursor_row(), 5); vm::type("y"); });
-                 },
-                 255, true },
-        EndCase{ "ctrl-break after a change, no",
-                 [](Script& s) {
-                     describe_first(s);
-                     s.then([] { vm::ctrl_break(); }).then([] { save_prompt_shown(); vm::type("n"); });
-                 },
-                 255, false },
-        EndCase{ "ctrl-break in a description after a change",
-                 [](Script& s) {
-                     describe_first(s);
-                     s.keys("d").then([] { vm::type("abc"); vm::ctrl_break(); })
-                         .then([] { save_prompt_shown(); vm::type("Y"); });
-                 },
-                 255, true },
-        EndCase{ "a second ctrl-break at the save prompt is ignored",
-                 [](Script& s) {
-                     describe_first(s);
-                     s.then([] { vm::ctrl_break(); })
-                         .then([] { vm::ctrl_break(); vm::type("y"); });
-                 },
-                 255, true },
-        EndCase{ "ctrl-break at the erase prompt after a change",
-                 [](Script& s) {
-                     describe_first(s);
-                     s.keys("E").then([] { vm::ctrl_break(); }).then([] { save_prompt_shown(); vm::type("Y"); });
-                 },
-                 255, true }),
+    ::testing::Values(EndCase{"quit unchanged", [](Script& s) { s.open().keys("q"); }, 0, false},
+                      EndCase{"esc after a change",
+                              [](Script& s) {
+                                  describe_first(s);
+                                  s.key(KEYESC);
+                              },
+                              0, true},
+                      EndCase{"Q after a change",
+                              [](Script& s) {
+                                  describe_first(s);
+                                  s.keys("Q");
+                              },
+                              0, true},
+                      EndCase{"ctrl-break unchanged",
+                              [](Script& s) { s.open().key(KEYDOWN).then([] { vm::ctrl_break(); }); }, 255, false},
+                      EndCase{"ctrl-break in the setup dialog",
+                              [](Script& s) { s.keys("AB").then([] { vm::ctrl_break(); }); }, 255, false},
+                      EndCase{"ctrl-break after a change, yes",
+                              [](Script& s) {
+                                  describe_first(s);
+                                  s.then([] { vm::ctrl_break(); })
+                                      .then([] {
+                                          save_prompt_shown();
+                                          vm::type("x");
+                                      })
+                                      .then([] {
+                                          save_prompt_shown();
+                                          EXPECT_EQ(vm::cursor_row(), 5);
+                                          vm::type("y");
+                                      });
+                              },
+                              255, true},
+                      EndCase{"ctrl-break after a change, no",
+                              [](Script& s) {
+                                  describe_first(s);
+                                  s.then([] { vm::ctrl_break(); }).then([] {
+                                      save_prompt_shown();
+                                      vm::type("n");
+                                  });
+                              },
+                              255, false},
+                      EndCase{"ctrl-break in a description after a change",
+                              [](Script& s) {
+                                  describe_first(s);
+                                  s.keys("d")
+                                      .then([] {
+                                          vm::type("abc");
+                                          vm::ctrl_break();
+                                      })
+                                      .then([] {
+                                          save_prompt_shown();
+                                          vm::type("Y");
+                                      });
+                              },
+                              255, true},
+                      EndCase{"a second ctrl-break at the save prompt is ignored",
+                              [](Script& s) {
+                                  describe_first(s);
+                                  s.then([] { vm::ctrl_break(); }).then([] {
+                                      vm::ctrl_break();
+                                      vm::type("y");
+                                  });
+                              },
+                              255, true},
+                      EndCase{"ctrl-break at the erase prompt after a change",
+                              [](Script& s) {
+                                  describe_first(s);
+                                  s.keys("E").then([] { vm::ctrl_break(); }).then([] {
+                                      save_prompt_shown();
+                                      vm::type("Y");
+                                  });
+                              },
+                              255, true}),
     [](const ::testing::TestParamInfo<EndCase>& i) { return "way" + std::to_string(i.index); });
 
 TEST_F(OrdexTest, FatalErrorShowsTheNoticeAndOffersNoSave)

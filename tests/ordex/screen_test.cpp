@@ -7,8 +7,8 @@ using namespace ot;
 namespace {
 
 struct PageCase {
-    int page;            // page shown, reached by PgDn from page 0
-    int first, count;    // first entry shown and number of lines
+    int page;         // page shown, reached by PgDn from page 0
+    int first, count; // first entry shown and number of lines
     bool more, pgup, pgdn;
 };
 
@@ -20,7 +20,7 @@ TEST_P(ListScreenPages, TwentyThreeEntries)
 {
     const PageCase pc = GetParam();
     auto v = clips(23);
-    v[pc.first - 1].desc = "a description of forty characters, exact";   // fills 36-75
+    v[pc.first - 1].desc = "a description of forty characters, exact"; // fills 36-75
     write_clips(v);
     Script s;
     s.open();
@@ -47,7 +47,7 @@ TEST_P(ListScreenPages, TwentyThreeEntries)
             const Clip& c = v[pc.first - 1 + n - 1];
             EXPECT_EQ(cols(row, 1, 75), entry_text(c)) << "row " << row;
             uint8_t fg = n == 1 ? 15 : 7, bg = n == 1 ? 2 : 0;
-            for (int col : { 1, 15, 36, 75 }) {
+            for (int col : {1, 15, 36, 75}) {
                 EXPECT_EQ(vm::cell(col, row).fg, fg) << col << "," << row;
                 EXPECT_EQ(vm::cell(col, row).bg, bg) << col << "," << row;
             }
@@ -55,7 +55,9 @@ TEST_P(ListScreenPages, TwentyThreeEntries)
         }
         EXPECT_EQ(vm::row_trimmed(18), "");
         EXPECT_EQ(vm::row_trimmed(19), pc.more ? "[more]" : "");
-        if (pc.more) { EXPECT_EQ(vm::cell(1, 19).fg, 10); }
+        if (pc.more) {
+            EXPECT_EQ(vm::cell(1, 19).fg, 10);
+        }
         EXPECT_EQ(vm::row_text(23), "\xDA" + std::string(77, '\xC4') + "\xBF ");
         EXPECT_EQ(vm::row_text(25), "\xC0" + std::string(77, '\xC4') + "\xD9 ");
         std::string bar(80, ' ');
@@ -71,11 +73,15 @@ TEST_P(ListScreenPages, TwentyThreeEntries)
         if (pc.pgup) put(69, "PgUp");
         if (pc.pgdn) put(74, "PgDn");
         EXPECT_EQ(vm::row_text(24), bar);
-        for (int col : { 1, 79 }) EXPECT_EQ(vm::cell(col, 24).fg, 10);
-        for (int col : { 4, 6, 23, 29, 39, 46, 54 }) EXPECT_EQ(vm::cell(col, 24).fg, 15) << col;
-        for (int col : { 24, 26, 30, 36, 40, 43, 47, 51, 55, 57 }) EXPECT_EQ(vm::cell(col, 24).fg, 7) << col;
-        if (pc.pgup) { EXPECT_EQ(vm::cell(69, 24).fg, 15); }
-        if (pc.pgdn) { EXPECT_EQ(vm::cell(77, 24).fg, 15); }
+        for (int col : {1, 79}) EXPECT_EQ(vm::cell(col, 24).fg, 10);
+        for (int col : {4, 6, 23, 29, 39, 46, 54}) EXPECT_EQ(vm::cell(col, 24).fg, 15) << col;
+        for (int col : {24, 26, 30, 36, 40, 43, 47, 51, 55, 57}) EXPECT_EQ(vm::cell(col, 24).fg, 7) << col;
+        if (pc.pgup) {
+            EXPECT_EQ(vm::cell(69, 24).fg, 15);
+        }
+        if (pc.pgdn) {
+            EXPECT_EQ(vm::cell(77, 24).fg, 15);
+        }
         for (int r = 1; r <= 25; ++r) EXPECT_EQ(vm::cell(80, r).ch, ' ') << "row " << r;
         EXPECT_FALSE(vm::cursor_visible());
         vm::type("q");
@@ -85,16 +91,15 @@ TEST_P(ListScreenPages, TwentyThreeEntries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, ListScreenPages,
-                         ::testing::Values(PageCase{ 0, 1, 10, true, false, true },
-                                           PageCase{ 1, 11, 10, true, true, true },
-                                           PageCase{ 2, 21, 3, false, true, false }));
+                         ::testing::Values(PageCase{0, 1, 10, true, false, true}, PageCase{1, 11, 10, true, true, true},
+                                           PageCase{2, 21, 3, false, true, false}));
 
 struct MoveCase {
     const char* what;
     int entries;
     std::vector<int> keys;
-    int page;          // page shown at the end (its first entry's index / 10)
-    int line;          // highlighted line
+    int page; // page shown at the end (its first entry's index / 10)
+    int line; // highlighted line
     int clicks;
 };
 
@@ -130,19 +135,21 @@ TEST_P(HighlightMoves, EndsClickAndPagesTurn)
 INSTANTIATE_TEST_SUITE_P(
     Moves, HighlightMoves,
     ::testing::Values(
-        MoveCase{ "up on the first line of page 0 clicks", 23, { KEYUP }, 0, 1, 1 },
-        MoveCase{ "down moves one line", 23, { KEYDOWN, KEYDOWN }, 0, 3, 0 },
-        MoveCase{ "up moves one line", 23, { KEYDOWN, KEYDOWN, KEYUP }, 0, 2, 0 },
-        MoveCase{ "down on line 10 turns the page", 23, { 336, 336, 336, 336, 336, 336, 336, 336, 336, 336 }, 1, 1, 0 },
-        MoveCase{ "up on line 1 of page 1 goes to line 10 of page 0", 23, { KEYPGDN, KEYUP }, 0, 10, 0 },
-        MoveCase{ "pgup goes to line 1 of the previous page", 23, { KEYPGDN, KEYDOWN, KEYPGUP }, 0, 1, 0 },
-        MoveCase{ "pgup on page 0 clicks and keeps the line", 23, { KEYDOWN, KEYDOWN, KEYPGUP }, 0, 3, 1 },
-        MoveCase{ "pgdn on the last page clicks", 23, { KEYPGDN, KEYPGDN, KEYDOWN, KEYPGDN }, 2, 2, 1 },
-        MoveCase{ "down on the last line of the list clicks", 23, { KEYPGDN, KEYPGDN, KEYDOWN, KEYDOWN, KEYDOWN }, 2, 3, 1 },
-        MoveCase{ "ten entries: down on line 10 clicks", 10, { 336, 336, 336, 336, 336, 336, 336, 336, 336, 336 }, 0, 10, 1 },
-        MoveCase{ "eleven entries: page 1 holds one line", 11, { KEYPGDN, KEYDOWN }, 1, 1, 1 },
-        MoveCase{ "eleven entries: up from page 1", 11, { KEYPGDN, KEYUP }, 0, 10, 0 },
-        MoveCase{ "other keys do nothing", 23, { 'x', 'Z', KEYLEFT, KEYRIGHT, KEYENTER, ' ' }, 0, 1, 0 }),
+        MoveCase{"up on the first line of page 0 clicks", 23, {KEYUP}, 0, 1, 1},
+        MoveCase{"down moves one line", 23, {KEYDOWN, KEYDOWN}, 0, 3, 0},
+        MoveCase{"up moves one line", 23, {KEYDOWN, KEYDOWN, KEYUP}, 0, 2, 0},
+        MoveCase{"down on line 10 turns the page", 23, {336, 336, 336, 336, 336, 336, 336, 336, 336, 336}, 1, 1, 0},
+        MoveCase{"up on line 1 of page 1 goes to line 10 of page 0", 23, {KEYPGDN, KEYUP}, 0, 10, 0},
+        MoveCase{"pgup goes to line 1 of the previous page", 23, {KEYPGDN, KEYDOWN, KEYPGUP}, 0, 1, 0},
+        MoveCase{"pgup on page 0 clicks and keeps the line", 23, {KEYDOWN, KEYDOWN, KEYPGUP}, 0, 3, 1},
+        MoveCase{"pgdn on the last page clicks", 23, {KEYPGDN, KEYPGDN, KEYDOWN, KEYPGDN}, 2, 2, 1},
+        MoveCase{
+            "down on the last line of the list clicks", 23, {KEYPGDN, KEYPGDN, KEYDOWN, KEYDOWN, KEYDOWN}, 2, 3, 1},
+        MoveCase{
+            "ten entries: down on line 10 clicks", 10, {336, 336, 336, 336, 336, 336, 336, 336, 336, 336}, 0, 10, 1},
+        MoveCase{"eleven entries: page 1 holds one line", 11, {KEYPGDN, KEYDOWN}, 1, 1, 1},
+        MoveCase{"eleven entries: up from page 1", 11, {KEYPGDN, KEYUP}, 0, 10, 0},
+        MoveCase{"other keys do nothing", 23, {'x', 'Z', KEYLEFT, KEYRIGHT, KEYENTER, ' '}, 0, 1, 0}),
     [](const ::testing::TestParamInfo<MoveCase>& i) { return "case" + std::to_string(i.index); });
 
 TEST_F(OrdexTest, TenEntriesShowNoMoreAndNoPgDn)
@@ -162,11 +169,16 @@ TEST_F(OrdexTest, KeysTypedAheadAreDroppedBeforeTheNextCommand)
     write_clips(clips(12));
     Script s;
     // Down and E arrive together: the Down runs, the E is discarded.
-    s.open().then([] { vm::key(KEYDOWN); vm::type("E"); }).then([] {
-        EXPECT_EQ(green_row(), 9);
-        for (int r = 8; r <= 17; ++r) EXPECT_NE(vm::cell(1, r).bg, 4) << "no erase prompt";
-        vm::type("q");
-    });
+    s.open()
+        .then([] {
+            vm::key(KEYDOWN);
+            vm::type("E");
+        })
+        .then([] {
+            EXPECT_EQ(green_row(), 9);
+            for (int r = 8; r <= 17; ++r) EXPECT_NE(vm::cell(1, r).bg, 4) << "no erase prompt";
+            vm::type("q");
+        });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
 }
@@ -201,8 +213,8 @@ TEST_F(OrdexTest, ControlBytesInAListLineShowAsGlyphs)
 TEST_F(OrdexTest, LongDirectoryKeepsTheRowsInPlace)
 {
     // the longest directory the setup's row takes
-    std::string dir = "C:\\" + std::string(8, 'D') + "\\" + std::string(8, 'E') + "\\" + std::string(8, 'F') +
-                      "\\" + std::string(8, 'G') + "\\" + std::string(4, 'H');
+    std::string dir = "C:\\" + std::string(8, 'D') + "\\" + std::string(8, 'E') + "\\" + std::string(8, 'F') + "\\" +
+        std::string(8, 'G') + "\\" + std::string(4, 'H');
     ASSERT_EQ(dir.size(), 43u);
     auto v = clips(3);
     vm::make_dir(dir);
@@ -222,24 +234,26 @@ TEST_F(OrdexTest, EmptyListOffersToEraseTheFile)
 {
     vm::write_file("C:\\ABCD.LST", "");
     Script s;
-    s.open().then([] {
-        EXPECT_EQ(vm::row_trimmed(8), "No files in Work List.");
-        EXPECT_EQ(vm::cell(1, 8).fg, 15);
-        std::string q = "Erase ABCD.LST?    Yes or No";
-        EXPECT_EQ(cols(9, 1, (int)q.size()), q);
-        EXPECT_EQ(cols(9, 1, 80), q + std::string(75 - q.size(), ' ') + "     ");
-        EXPECT_EQ(vm::cell(1, 9).bg, 5);
-        EXPECT_EQ(vm::cell(75, 9).bg, 5);
-        EXPECT_EQ(vm::cell(1, 9).fg, 15);
-        EXPECT_EQ(vm::cell(20, 9).fg, 14);   // Y
-        EXPECT_EQ(vm::cell(21, 9).fg, 15);
-        EXPECT_EQ(vm::cell(27, 9).fg, 14);   // N
-        EXPECT_EQ(boops(), 1);
-        vm::type("x");
-    }).then([] {
-        EXPECT_EQ(cols(9, 1, 28), "Erase ABCD.LST?    Yes or No");
-        vm::type("y");
-    });
+    s.open()
+        .then([] {
+            EXPECT_EQ(vm::row_trimmed(8), "No files in Work List.");
+            EXPECT_EQ(vm::cell(1, 8).fg, 15);
+            std::string q = "Erase ABCD.LST?    Yes or No";
+            EXPECT_EQ(cols(9, 1, (int)q.size()), q);
+            EXPECT_EQ(cols(9, 1, 80), q + std::string(75 - q.size(), ' ') + "     ");
+            EXPECT_EQ(vm::cell(1, 9).bg, 5);
+            EXPECT_EQ(vm::cell(75, 9).bg, 5);
+            EXPECT_EQ(vm::cell(1, 9).fg, 15);
+            EXPECT_EQ(vm::cell(20, 9).fg, 14); // Y
+            EXPECT_EQ(vm::cell(21, 9).fg, 15);
+            EXPECT_EQ(vm::cell(27, 9).fg, 14); // N
+            EXPECT_EQ(boops(), 1);
+            vm::type("x");
+        })
+        .then([] {
+            EXPECT_EQ(cols(9, 1, 28), "Erase ABCD.LST?    Yes or No");
+            vm::type("y");
+        });
     EXPECT_EQ(s.run(), 0);
     EXPECT_FALSE(vm::file_exists("C:\\ABCD.LST"));
 }
@@ -274,25 +288,31 @@ TEST_F(OrdexTest, EmptyListYesErasesAFileThatDidNotGrow)
     // After the last entry was removed, Y erases the list file even when it
     // was changed behind ORDEX's back (not by appending); a file that is gone
     // already gives BOOP and is not made anew.
-    struct Case { const char* what; bool remove; };
-    for (Case c : { Case{ "rewritten meanwhile", false }, Case{ "deleted meanwhile", true } }) {
+    struct Case {
+        const char* what;
+        bool remove;
+    };
+    for (Case c : {Case{"rewritten meanwhile", false}, Case{"deleted meanwhile", true}}) {
         SCOPED_TRACE(c.what);
         vm::reset();
-        vm::write_file("C:\\ABCD.LST", clip_line(clip(1)));   // its clip file is missing
+        vm::write_file("C:\\ABCD.LST", clip_line(clip(1))); // its clip file is missing
         Script s;
-        s.open().keys("v").then([&] {
-            if (c.remove) {
-                ASSERT_TRUE(vm::file_exists("C:\\ABCD.LST"));
-                std::remove(vm::host_path("C:\\ABCD.LST").c_str());
-            } else {
-                vm::write_file("C:\\ABCD.LST", "other\r\n");
-            }
-            vm::clear_speaker_log();
-            vm::type("y");      // drop the entry: the empty-list dialog follows
-        }).then([&] {
-            EXPECT_EQ(vm::row_trimmed(8), "No files in Work List.");
-            vm::type("y");
-        });
+        s.open()
+            .keys("v")
+            .then([&] {
+                if (c.remove) {
+                    ASSERT_TRUE(vm::file_exists("C:\\ABCD.LST"));
+                    std::remove(vm::host_path("C:\\ABCD.LST").c_str());
+                } else {
+                    vm::write_file("C:\\ABCD.LST", "other\r\n");
+                }
+                vm::clear_speaker_log();
+                vm::type("y"); // drop the entry: the empty-list dialog follows
+            })
+            .then([&] {
+                EXPECT_EQ(vm::row_trimmed(8), "No files in Work List.");
+                vm::type("y");
+            });
         EXPECT_EQ(s.run(), 0);
         EXPECT_FALSE(vm::file_exists("C:\\ABCD.LST"));
         EXPECT_EQ(vm::list_dir("C:\\").size(), 0u);

@@ -24,14 +24,14 @@ std::vector<OddFile> odd_files()
     std::string a = clip_line(clip(1)), b = clip_line(clip(2)), c = clip_line(clip(3));
     std::string b67 = b.substr(0, 67);
     return {
-        { "empty lines", CRLF + a + CRLF + CRLF + b + CRLF },
-        { "over-long lines", b67 + "0123456789ABCDEF" + CRLF + a + std::string(200, 'x') + CRLF },
-        { "unreadable numbers", "ABCD1.GRA    12   x  $1G 3.5 " + CRLF + a },
-        { "LF alone", a.substr(0, 67) + "\n" + b.substr(0, 67) + "\n" },
-        { "Ctrl-Z and junk", a + b + "\x1a" + c + "junk" },
-        { "no line end at the end", a + b67 },
-        { "blank lines", std::string(30, ' ') + CRLF + a },
-        { "CR alone", a.substr(0, 67) + "\r" + b.substr(0, 67) + "\r" + "\r\r\n" },
+        {"empty lines", CRLF + a + CRLF + CRLF + b + CRLF},
+        {"over-long lines", b67 + "0123456789ABCDEF" + CRLF + a + std::string(200, 'x') + CRLF},
+        {"unreadable numbers", "ABCD1.GRA    12   x  $1G 3.5 " + CRLF + a},
+        {"LF alone", a.substr(0, 67) + "\n" + b.substr(0, 67) + "\n"},
+        {"Ctrl-Z and junk", a + b + "\x1a" + c + "junk"},
+        {"no line end at the end", a + b67},
+        {"blank lines", std::string(30, ' ') + CRLF + a},
+        {"CR alone", a.substr(0, 67) + "\r" + b.substr(0, 67) + "\r" + "\r\r\n"},
     };
 }
 
@@ -62,8 +62,7 @@ TEST_P(Unchanged, ListIsNeverRewritten)
     EXPECT_EQ(dir_set(), before) << f.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Unchanged,
-                         ::testing::Combine(::testing::Range(0, 8), ::testing::Range(0, 3)));
+INSTANTIATE_TEST_SUITE_P(Files, Unchanged, ::testing::Combine(::testing::Range(0, 8), ::testing::Range(0, 3)));
 
 TEST_F(OrdexTest, SaveWritesEachEntryByTheLineRules)
 {
@@ -76,12 +75,11 @@ TEST_F(OrdexTest, SaveWritesEachEntryByTheLineRules)
     Script s;
     s.open().keys("D").keys("described\r").keys("q");
     EXPECT_EQ(s.run(), 0);
-    std::string want = pad("X.GRA", 13) + " 31   2    40 " + pad("described", 40) + CRLF +
-                       pad("SHORT.GRA", 13) + "  5   0     0 " + std::string(40, ' ') + CRLF +
-                       std::string(13, ' ') + "  0   0     0 " + std::string(40, ' ') + CRLF +
-                       a + a;
+    std::string want = pad("X.GRA", 13) + " 31   2    40 " + pad("described", 40) + CRLF + pad("SHORT.GRA", 13) +
+        "  5   0     0 " + std::string(40, ' ') + CRLF + std::string(13, ' ') + "  0   0     0 " +
+        std::string(40, ' ') + CRLF + a + a;
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), want);
-    EXPECT_EQ(dir_set(), std::set<std::string>{ "ABCD.LST" });
+    EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
 }
 
 TEST_F(OrdexTest, HundredEntriesSaveAsHundredLines)
@@ -89,7 +87,12 @@ TEST_F(OrdexTest, HundredEntriesSaveAsHundredLines)
     auto v = clips(100);
     write_clips(v);
     Script s;
-    s.open().each(std::vector<int>(9, KEYPGDN)).each(std::vector<int>(9, KEYDOWN)).keys("D").keys("last one\r").keys("q");
+    s.open()
+        .each(std::vector<int>(9, KEYPGDN))
+        .each(std::vector<int>(9, KEYDOWN))
+        .keys("D")
+        .keys("last one\r")
+        .keys("q");
     EXPECT_EQ(s.run(), 0);
     v[99].desc = "last one";
     std::string got = vm::read_file("C:\\ABCD.LST");
@@ -101,9 +104,9 @@ TEST_F(OrdexTest, HundredEntriesSaveAsHundredLines)
 
 struct Meanwhile {
     const char* what;
-    std::string loaded;                          // the file at the start
-    std::function<std::string(const std::string&)> change;   // the file while ORDEX runs
-    bool kept;                                   // what was added follows the saved list
+    std::string loaded;                                    // the file at the start
+    std::function<std::string(const std::string&)> change; // the file while ORDEX runs
+    bool kept;                                             // what was added follows the saved list
 };
 
 std::string added_lines() { return clip_line(clip(7)) + clip_line(clip(8)); }
@@ -117,10 +120,13 @@ TEST_P(AppendedMeanwhile, LinesAreKeptAfterTheList)
     const Meanwhile& m = GetParam();
     vm::write_file("C:\\ABCD.LST", m.loaded);
     Script s;
-    s.open().then([&] {
-        vm::write_file("C:\\ABCD.LST", m.change(vm::read_file("C:\\ABCD.LST")));
-        vm::type("D");
-    }).keys("new words\r").keys("q");
+    s.open()
+        .then([&] {
+            vm::write_file("C:\\ABCD.LST", m.change(vm::read_file("C:\\ABCD.LST")));
+            vm::type("D");
+        })
+        .keys("new words\r")
+        .keys("q");
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
     // the list as ORDEX holds it: the loaded entries with entry 1 described
@@ -128,36 +134,42 @@ TEST_P(AppendedMeanwhile, LinesAreKeptAfterTheList)
     for (size_t p = 0; p + 69 <= m.loaded.size() && m.loaded[p] != '\x1a'; p += 69) list += m.loaded.substr(p, 69);
     list.replace(27, 40, pad("new words", 40));
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list + (m.kept ? added_lines() : "")) << m.what;
-    EXPECT_EQ(dir_set(), std::set<std::string>{ "ABCD.LST" }) << m.what;
+    EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"}) << m.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AppendedMeanwhile,
     ::testing::Values(
-        Meanwhile{ "two lines appended", list_bytes(clips(3)), [](const std::string& f) { return f + added_lines(); }, true },
-        Meanwhile{ "appended through APPENDOPEN over a Ctrl-Z", list_bytes(clips(3)) + "\x1a",
-                   [](const std::string& f) { return f.substr(0, f.size() - 1) + added_lines(); }, true },
-        Meanwhile{ "appended after junk behind a Ctrl-Z", list_bytes(clips(3)) + "\x1a" + std::string(200, 'j'),
-                   [](const std::string& f) { return f + added_lines(); }, false },
-        Meanwhile{ "nothing appended", list_bytes(clips(4)), [](const std::string& f) { return f; }, false },
-        Meanwhile{ "file replaced by another list", list_bytes(clips(3)),
-                   [](const std::string& f) { return list_bytes({ clip(9) }) + f.substr(69) + added_lines(); }, false },
-        Meanwhile{ "file cut shorter", list_bytes(clips(3)), [](const std::string& f) { return f.substr(0, 100); }, false },
-        Meanwhile{ "file emptied", list_bytes(clips(3)), [](const std::string&) { return std::string(); }, false }),
+        Meanwhile{"two lines appended", list_bytes(clips(3)), [](const std::string& f) { return f + added_lines(); },
+                  true},
+        Meanwhile{"appended through APPENDOPEN over a Ctrl-Z", list_bytes(clips(3)) + "\x1a",
+                  [](const std::string& f) { return f.substr(0, f.size() - 1) + added_lines(); }, true},
+        Meanwhile{"appended after junk behind a Ctrl-Z", list_bytes(clips(3)) + "\x1a" + std::string(200, 'j'),
+                  [](const std::string& f) { return f + added_lines(); }, false},
+        Meanwhile{"nothing appended", list_bytes(clips(4)), [](const std::string& f) { return f; }, false},
+        Meanwhile{"file replaced by another list", list_bytes(clips(3)),
+                  [](const std::string& f) { return list_bytes({clip(9)}) + f.substr(69) + added_lines(); }, false},
+        Meanwhile{"file cut shorter", list_bytes(clips(3)), [](const std::string& f) { return f.substr(0, 100); },
+                  false},
+        Meanwhile{"file emptied", list_bytes(clips(3)), [](const std::string&) { return std::string(); }, false}),
     [](const ::testing::TestParamInfo<Meanwhile>& i) { return "case" + std::to_string(i.index); });
 
 TEST_F(OrdexTest, AppendedLinesSurviveTheSaveFromCtrlBreak)
 {
     write_clips(clips(3));
     Script s;
-    s.open().keys("D").keys("x\r").then([] {
-        int16_t h = APPENDOPEN("C:\\ABCD.LST");
-        ASSERT_GE(h, 0);
-        std::string l = clip_line(clip(4));
-        plat::f_write(h, l.data(), (uint16_t)l.size());
-        plat::f_close(h);
-        vm::ctrl_break();
-    }).keys("Y");
+    s.open()
+        .keys("D")
+        .keys("x\r")
+        .then([] {
+            int16_t h = APPENDOPEN("C:\\ABCD.LST");
+            ASSERT_GE(h, 0);
+            std::string l = clip_line(clip(4));
+            plat::f_write(h, l.data(), (uint16_t)l.size());
+            plat::f_close(h);
+            vm::ctrl_break();
+        })
+        .keys("Y");
     EXPECT_EQ(s.run(), 255);
     auto v = clips(3);
     v[0].desc = "x";
@@ -240,10 +252,12 @@ TEST_P(FailedSave, DiskFullAfterEveryByteCount)
         SCOPED_TRACE(lies ? "lying disk" : "honest disk");
         for (long n = 0; n <= full; ++n) {
             SaveRun r;
-            r.run([n, lies] {
-                vm::disk_full_after(n);
-                vm::disk_lies(lies);
-            }, appended, by_break);
+            r.run(
+                [n, lies] {
+                    vm::disk_full_after(n);
+                    vm::disk_lies(lies);
+                },
+                appended, by_break);
             EXPECT_EQ(r.code, by_break ? 255 : 0) << n;
             std::string now = vm::read_file("C:\\ABCD.LST");
             if (n < full) {
@@ -265,12 +279,14 @@ TEST_P(FailedSave, WriteProtectedDiskOrReadOnlyList)
     bool appended = std::get<0>(GetParam()), by_break = std::get<1>(GetParam());
     for (int fault = 0; fault < 2; ++fault) {
         SaveRun r;
-        r.run([fault] {
-            if (fault == 0)
-                vm::write_protect(true);
-            else
-                vm::set_readonly("C:\\ABCD.LST", true);
-        }, appended, by_break);
+        r.run(
+            [fault] {
+                if (fault == 0)
+                    vm::write_protect(true);
+                else
+                    vm::set_readonly("C:\\ABCD.LST", true);
+            },
+            appended, by_break);
         EXPECT_TRUE(r.message) << fault;
         EXPECT_EQ(r.code, by_break ? 255 : 0);
         EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), r.old_list) << fault;
@@ -287,18 +303,23 @@ TEST_F(OrdexTest, QuitAfterAFailedSaveGoesBackAndSavesAgain)
     auto v = clips(3);
     write_clips(v);
     Script s;
-    s.open().keys("D").keys("kept\r").then([] {
-        vm::disk_full_after(10);
-        vm::type("q");
-    }).then([] {
-        failure_shown();
-        vm::type("N");
-    }).then([] {
-        EXPECT_EQ(vm::row_trimmed(2).substr(0, 17), "\xB3 PIXOR Work List");
-        EXPECT_TRUE(ORDEX.FILECHANGED);
-        vm::disk_full_after(-1);
-        vm::type("q");
-    });
+    s.open()
+        .keys("D")
+        .keys("kept\r")
+        .then([] {
+            vm::disk_full_after(10);
+            vm::type("q");
+        })
+        .then([] {
+            failure_shown();
+            vm::type("N");
+        })
+        .then([] {
+            EXPECT_EQ(vm::row_trimmed(2).substr(0, 17), "\xB3 PIXOR Work List");
+            EXPECT_TRUE(ORDEX.FILECHANGED);
+            vm::disk_full_after(-1);
+            vm::type("q");
+        });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
     v[0].desc = "kept";
@@ -333,7 +354,7 @@ TEST_F(OrdexTest, ListInADirectoryIsSavedThere)
     v[0].desc = "here";
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), list_bytes(v));
     EXPECT_EQ(dir_set("C:\\CLIPS").size(), 3u);
-    EXPECT_EQ(dir_set(), std::set<std::string>{ "CLIPS" });
+    EXPECT_EQ(dir_set(), std::set<std::string>{"CLIPS"});
 }
 
 } // namespace

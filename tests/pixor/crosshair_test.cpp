@@ -43,7 +43,7 @@ protected:
 
 TEST_F(Crosshair, TwoPicturesAreByteForByteAsDefined)
 {
-    const uint8_t inner[] = {0x14, 0, 5, 0, 0x00, 0xF0, 0x00, 0x00, 0xF0, 0x00,
+    const uint8_t inner[] = {0x14, 0,    5,    0,    0x00, 0xF0, 0x00, 0x00, 0xF0, 0x00,
                              0xFF, 0x0F, 0xF0, 0x00, 0xF0, 0x00, 0x00, 0xF0, 0x00};
     const uint8_t corner[] = {0x0C, 0, 3, 0, 0x0F, 0xF0, 0xF0, 0x00, 0xF0, 0x00};
     const uint8_t* p = CROSSHAIRPICTURE(2, 2);
@@ -84,11 +84,13 @@ TEST_F(Crosshair, EveryEdgeClassDrawsExactlyThePartOnTheScreen)
 
 TEST_F(Crosshair, PixelsChangedAtTheCornersAndTheCentre)
 {
-    struct { int x, y; PixelSet want; } cases[] = {
+    struct {
+        int x, y;
+        PixelSet want;
+    } cases[] = {
         {0, 0, {{1, 0}, {2, 0}, {0, 1}, {0, 2}}},
         {319, 199, {{317, 199}, {318, 199}, {319, 197}, {319, 198}}},
-        {160, 100, {{158, 100}, {159, 100}, {161, 100}, {162, 100},
-                    {160, 98}, {160, 99}, {160, 101}, {160, 102}}},
+        {160, 100, {{158, 100}, {159, 100}, {161, 100}, {162, 100}, {160, 98}, {160, 99}, {160, 101}, {160, 102}}},
     };
     uint8_t* fb = mode9();
     const std::string before = fbcopy();
@@ -96,16 +98,15 @@ TEST_F(Crosshair, PixelsChangedAtTheCornersAndTheCentre)
         DRAWCROSSHAIR((int16_t)c.x, (int16_t)c.y);
         EXPECT_EQ(changed(before, fb), c.want) << "at " << c.x << "," << c.y;
         for (const auto& px : c.want)
-            EXPECT_EQ(pixel(fb, px.first, px.second),
-                      pixel((const uint8_t*)before.data(), px.first, px.second) ^ 15);
+            EXPECT_EQ(pixel(fb, px.first, px.second), pixel((const uint8_t*)before.data(), px.first, px.second) ^ 15);
         DRAWCROSSHAIR((int16_t)c.x, (int16_t)c.y);
         EXPECT_EQ(fbcopy(), before) << "drawing twice restores the screen";
     }
 }
 
 struct MoveCase {
-    int x, y;           // start
-    bool first;         // first corner fixed at (100, 50)
+    int x, y;   // start
+    bool first; // first corner fixed at (100, 50)
     int key;
     int wantx, wanty;
 };
@@ -132,57 +133,43 @@ TEST_P(Moves, KeyMovesAndClamps)
     EXPECT_EQ(fbcopy(), before) << "no cross-hair left on the screen";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Crosshair, Moves,
-    ::testing::Values(
-        // one pixel, five pixels, to the edge, no first corner
-        MoveCase{160, 100, false, KEYUP, 160, 99},
-        MoveCase{160, 100, false, KEYDOWN, 160, 101},
-        MoveCase{160, 100, false, KEYLEFT, 159, 100},
-        MoveCase{160, 100, false, KEYRIGHT, 161, 100},
-        MoveCase{160, 100, false, 389, 160, 95},
-        MoveCase{160, 100, false, 390, 160, 105},
-        MoveCase{160, 100, false, 391, 155, 100},
-        MoveCase{160, 100, false, 392, 165, 100},
-        MoveCase{160, 100, false, 400, 160, 0},
-        MoveCase{160, 100, false, 406, 160, 199},
-        MoveCase{160, 100, false, KEYCTRLLEFT, 0, 100},
-        MoveCase{160, 100, false, KEYCTRLRIGHT, 319, 100},
-        // clamps at the screen's edges
-        MoveCase{0, 100, false, KEYLEFT, 0, 100},
-        MoveCase{3, 100, false, 391, 0, 100},
-        MoveCase{317, 100, false, 392, 319, 100},
-        MoveCase{319, 100, false, KEYRIGHT, 319, 100},
-        MoveCase{160, 199, false, KEYDOWN, 160, 199},
-        MoveCase{160, 197, false, 390, 160, 199},
-        MoveCase{160, 0, false, KEYUP, 160, 0},
-        MoveCase{160, 2, false, 389, 160, 0},
-        // the first corner at (100, 50) bounds left and up moves only
-        MoveCase{100, 60, true, KEYLEFT, 100, 60},
-        MoveCase{150, 60, true, KEYCTRLLEFT, 100, 60},
-        MoveCase{103, 60, true, 391, 100, 60},
-        MoveCase{150, 120, true, 400, 150, 50},
-        MoveCase{150, 52, true, 389, 150, 50},
-        MoveCase{150, 50, true, KEYUP, 150, 50},
-        MoveCase{101, 60, true, KEYLEFT, 100, 60},
-        MoveCase{150, 60, true, KEYCTRLRIGHT, 319, 60},
-        MoveCase{150, 60, true, 406, 150, 199},
-        MoveCase{100, 50, true, KEYRIGHT, 101, 50},
-        MoveCase{100, 50, true, KEYDOWN, 100, 51},
-        MoveCase{317, 60, true, 392, 319, 60},
-        // keys that only redraw
-        MoveCase{150, 60, true, 'D', 150, 60},
-        MoveCase{150, 60, true, 'd', 150, 60},
-        MoveCase{150, 60, false, KEYESC, 150, 60},
-        MoveCase{150, 60, false, 'x', 150, 60},
-        MoveCase{150, 60, false, KEYPGUP, 150, 60},
-        MoveCase{150, 60, false, 256 + 59, 150, 60}));   // F1
+INSTANTIATE_TEST_SUITE_P(Crosshair, Moves,
+                         ::testing::Values(
+                             // one pixel, five pixels, to the edge, no first corner
+                             MoveCase{160, 100, false, KEYUP, 160, 99}, MoveCase{160, 100, false, KEYDOWN, 160, 101},
+                             MoveCase{160, 100, false, KEYLEFT, 159, 100},
+                             MoveCase{160, 100, false, KEYRIGHT, 161, 100}, MoveCase{160, 100, false, 389, 160, 95},
+                             MoveCase{160, 100, false, 390, 160, 105}, MoveCase{160, 100, false, 391, 155, 100},
+                             MoveCase{160, 100, false, 392, 165, 100}, MoveCase{160, 100, false, 400, 160, 0},
+                             MoveCase{160, 100, false, 406, 160, 199}, MoveCase{160, 100, false, KEYCTRLLEFT, 0, 100},
+                             MoveCase{160, 100, false, KEYCTRLRIGHT, 319, 100},
+                             // clamps at the screen's edges
+                             MoveCase{0, 100, false, KEYLEFT, 0, 100}, MoveCase{3, 100, false, 391, 0, 100},
+                             MoveCase{317, 100, false, 392, 319, 100}, MoveCase{319, 100, false, KEYRIGHT, 319, 100},
+                             MoveCase{160, 199, false, KEYDOWN, 160, 199}, MoveCase{160, 197, false, 390, 160, 199},
+                             MoveCase{160, 0, false, KEYUP, 160, 0}, MoveCase{160, 2, false, 389, 160, 0},
+                             // the first corner at (100, 50) bounds left and up moves only
+                             MoveCase{100, 60, true, KEYLEFT, 100, 60}, MoveCase{150, 60, true, KEYCTRLLEFT, 100, 60},
+                             MoveCase{103, 60, true, 391, 100, 60}, MoveCase{150, 120, true, 400, 150, 50},
+                             MoveCase{150, 52, true, 389, 150, 50}, MoveCase{150, 50, true, KEYUP, 150, 50},
+                             MoveCase{101, 60, true, KEYLEFT, 100, 60}, MoveCase{150, 60, true, KEYCTRLRIGHT, 319, 60},
+                             MoveCase{150, 60, true, 406, 150, 199}, MoveCase{100, 50, true, KEYRIGHT, 101, 50},
+                             MoveCase{100, 50, true, KEYDOWN, 100, 51}, MoveCase{317, 60, true, 392, 319, 60},
+                             // keys that only redraw
+                             MoveCase{150, 60, true, 'D', 150, 60}, MoveCase{150, 60, true, 'd', 150, 60},
+                             MoveCase{150, 60, false, KEYESC, 150, 60}, MoveCase{150, 60, false, 'x', 150, 60},
+                             MoveCase{150, 60, false, KEYPGUP, 150, 60},
+                             MoveCase{150, 60, false, 256 + 59, 150, 60})); // F1
 
 TEST_F(Crosshair, EndingKeys)
 {
-    struct { int key; bool first; char result; } cases[] = {
-        {KEYENTER, false, ' '}, {KEYENTER, true, ' '}, {'R', false, 'R'}, {'r', true, 'R'},
-        {'D', false, 'D'}, {'d', false, 'D'},
+    struct {
+        int key;
+        bool first;
+        char result;
+    } cases[] = {
+        {KEYENTER, false, ' '}, {KEYENTER, true, ' '}, {'R', false, 'R'},
+        {'r', true, 'R'},       {'D', false, 'D'},     {'d', false, 'D'},
     };
     mode9();
     const std::string before = fbcopy();
@@ -201,19 +188,18 @@ TEST_F(Crosshair, ShownAtEveryKeyWaitAndGoneOnReturn)
 {
     uint8_t* fb = mode9();
     const std::string before = fbcopy();
-    const std::vector<int> keys = {KEYCTRLLEFT, 400, KEYRIGHT, KEYDOWN, 392, 390, KEYCTRLRIGHT,
-                                   406, KEYLEFT, KEYUP, 'x', KEYENTER};
-    const std::vector<std::pair<int, int>> at = {{50, 60}, {0, 60}, {0, 0}, {1, 0}, {1, 1}, {6, 1},
-                                                 {6, 6}, {319, 6}, {319, 199}, {318, 199},
-                                                 {318, 198}, {318, 198}};
+    const std::vector<int> keys = {KEYCTRLLEFT,  400, KEYRIGHT, KEYDOWN, 392, 390,
+                                   KEYCTRLRIGHT, 406, KEYLEFT,  KEYUP,   'x', KEYENTER};
+    const std::vector<std::pair<int, int>> at = {{50, 60}, {0, 60},  {0, 0},     {1, 0},     {1, 1},     {6, 1},
+                                                 {6, 6},   {319, 6}, {319, 199}, {318, 199}, {318, 198}, {318, 198}};
     size_t next = 0;
     std::vector<std::string> faults;
     vm::on_key_wait([&] {
         if (next >= keys.size()) return;
         const PixelSet want = plus(at[next].first, at[next].second);
         if (changed(before, fb) != want)
-            faults.push_back("wait " + std::to_string(next) + ": cross-hair not at " +
-                             std::to_string(at[next].first) + "," + std::to_string(at[next].second));
+            faults.push_back("wait " + std::to_string(next) + ": cross-hair not at " + std::to_string(at[next].first) +
+                             "," + std::to_string(at[next].second));
         vm::key(keys[next++]);
     });
     int16_t x = 50, y = 60;

@@ -85,9 +85,9 @@ TEST_F(Dialog, NameKeepsOtherCharactersAndUpcasesLetters)
 }
 
 struct DirCase {
-    const char* typed;      // after the name
-    const char* prefix;     // the directory prefix kept
-    const char* list;       // the list file's path
+    const char* typed;  // after the name
+    const char* prefix; // the directory prefix kept
+    const char* list;   // the list file's path
 };
 
 void PrintTo(const DirCase& c, std::ostream* os) { *os << "typed " << shown(c.typed); }
@@ -105,13 +105,12 @@ TEST_P(DirectoryAnswers, BecomeThePrefix)
     EXPECT_TRUE(vm::file_exists(c.list));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialog, DirectoryAnswers,
-    ::testing::Values(
-        DirCase{"a:\r", "A:\\", "A:\\ABCD.LST"},
-        DirCase{"a\r\ra:\r", "A:\\", "A:\\ABCD.LST"},          // one character is refused
-        DirCase{"c:\\clips\\\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"},  // no second backslash
-        DirCase{"C:\\Clips\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"}));
+INSTANTIATE_TEST_SUITE_P(Dialog, DirectoryAnswers,
+                         ::testing::Values(DirCase{"a:\r", "A:\\", "A:\\ABCD.LST"},
+                                           DirCase{"a\r\ra:\r", "A:\\", "A:\\ABCD.LST"}, // one character is refused
+                                           DirCase{"c:\\clips\\\r", "C:\\CLIPS\\",
+                                                   "C:\\CLIPS\\ABCD.LST"}, // no second backslash
+                                           DirCase{"C:\\Clips\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"}));
 
 TEST_F(Dialog, ShortDirectoryAnswerAsksAgainOnTheNextRow)
 {
@@ -215,7 +214,7 @@ TEST_F(Dialog, AppendKeepsTheListAndTakesTheFirstNumber)
 struct NumberCase {
     const char* typed;
     int16_t number;
-    int asked;           // how often the question was written
+    int asked; // how often the question was written
 };
 
 void PrintTo(const NumberCase& c, std::ostream* os) { *os << "typed " << shown(c.typed); }
@@ -250,23 +249,15 @@ TEST_P(FirstNumbers, AreTakenOrAskedAgain)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Dialog, FirstNumbers,
-    ::testing::Values(
-        NumberCase{"7\r", 7, 1},
-        NumberCase{"0007\r", 7, 1},
-        NumberCase{"0\r", 0, 1},
-        NumberCase{"9999\r", 9999, 1},
-        NumberCase{"  42  rest of the line\r", 42, 1},
-        NumberCase{"\r  \r12\r", 12, 1},          // empty lines are skipped
-        NumberCase{"+8\r", 8, 1},
-        NumberCase{"10000\r", 0, 2},
-        NumberCase{"99999999999999999999\r", 0, 2},
-        NumberCase{"-1\r", 0, 2},
-        NumberCase{"abc\r", 0, 2},               // not a number: asked again
-        NumberCase{"12x\r", 0, 2},
-        NumberCase{"-\r", 0, 2},
-        NumberCase{"abc\r-3\r", 0, 3}));
+INSTANTIATE_TEST_SUITE_P(Dialog, FirstNumbers,
+                         ::testing::Values(NumberCase{"7\r", 7, 1}, NumberCase{"0007\r", 7, 1}, NumberCase{"0\r", 0, 1},
+                                           NumberCase{"9999\r", 9999, 1}, NumberCase{"  42  rest of the line\r", 42, 1},
+                                           NumberCase{"\r  \r12\r", 12, 1}, // empty lines are skipped
+                                           NumberCase{"+8\r", 8, 1}, NumberCase{"10000\r", 0, 2},
+                                           NumberCase{"99999999999999999999\r", 0, 2}, NumberCase{"-1\r", 0, 2},
+                                           NumberCase{"abc\r", 0, 2}, // not a number: asked again
+                                           NumberCase{"12x\r", 0, 2}, NumberCase{"-\r", 0, 2},
+                                           NumberCase{"abc\r-3\r", 0, 3}));
 
 TEST_F(Dialog, FirstNumberWithExistingImageBoopsAndAsksAgain)
 {

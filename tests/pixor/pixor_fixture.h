@@ -54,9 +54,12 @@ inline std::string cut(const uint8_t* fb, int x1, int y1, int x2, int y2)
         for (int k = 0; k < n; ++k) {
             const int x = x1 + 2 * k;
             int hi = pixel(fb, x, y), lo;
-            if (x + 1 <= x2) lo = pixel(fb, x + 1, y);
-            else if (x + 1 <= 319) lo = pixel(fb, x + 1, y);
-            else lo = fb[mode9::lineoffset(y) + mode9::LINEBYTES] >> 4;
+            if (x + 1 <= x2)
+                lo = pixel(fb, x + 1, y);
+            else if (x + 1 <= 319)
+                lo = pixel(fb, x + 1, y);
+            else
+                lo = fb[mode9::lineoffset(y) + mode9::LINEBYTES] >> 4;
             s += (char)((hi << 4) | lo);
         }
     return s;
@@ -76,8 +79,7 @@ inline std::vector<uint16_t> tones(size_t from = 0)
 inline std::string listline(const std::string& name, int w, int h, int size)
 {
     char buf[80];
-    std::snprintf(buf, sizeof buf, "%-12s %3d %3d %5d %s\r\n", name.c_str(), w, h, size,
-                  std::string(40, '.').c_str());
+    std::snprintf(buf, sizeof buf, "%-12s %3d %3d %5d %s\r\n", name.c_str(), w, h, size, std::string(40, '.').c_str());
     return buf;
 }
 
@@ -157,10 +159,7 @@ protected:
         return *static_cast<const PIXORSTATE*>(p);
     }
 
-    std::string fbcopy() const
-    {
-        return std::string((const char*)vm::framebuffer(), 0x8000);
-    }
+    std::string fbcopy() const { return std::string((const char*)vm::framebuffer(), 0x8000); }
 };
 
 } // namespace pixortest

@@ -30,7 +30,7 @@ TEST_F(Popup, RefusedOutsideMode9WithTheErrorBeepAlone)
     for (int mode : {3, 4, 6, 8, 10}) {
         plat::video_set_mode((uint8_t)mode);
         vm::clear_speaker_log();
-        vm::key('d');   // would be D if a selection started
+        vm::key('d'); // would be D if a selection started
         ASSERT_EQ(tsrvm::hotkey('T'), tsrvm::POPPED_UP);
         EXPECT_EQ(tones(), ERRORBEEP) << "mode " << mode;
         EXPECT_EQ(vm::keys_pending(), 1u) << "no key read";
@@ -91,8 +91,8 @@ TEST_F(Popup, TwoCornersSaveTheRectangleAndDTakesItAgain)
     vm::clear_speaker_log();
     // First corner at (157, 99), second at (166, 103): an even width at an
     // odd column.
-    popsup({KEYLEFT, KEYLEFT, KEYLEFT, KEYUP, KEYENTER, 392, KEYRIGHT, KEYRIGHT, KEYRIGHT,
-            KEYRIGHT, KEYDOWN, KEYDOWN, KEYDOWN, KEYDOWN, KEYENTER});
+    popsup({KEYLEFT, KEYLEFT, KEYLEFT, KEYUP, KEYENTER, 392, KEYRIGHT, KEYRIGHT, KEYRIGHT, KEYRIGHT, KEYDOWN, KEYDOWN,
+            KEYDOWN, KEYDOWN, KEYENTER});
     EXPECT_EQ(tones(), join({CHIRPTONES, CHIRPTONES}));
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD1.GRA"), cut(fb, 157, 99, 166, 103));
     EXPECT_EQ(resident().X1, 157);
@@ -131,8 +131,8 @@ TEST_F(Popup, CrossHairStartsAtTheCentreEveryTime)
 {
     install();
     mode9();
-    popsup({KEYCTRLLEFT, 400, KEYENTER, KEYENTER});   // a pixel at (0, 0)
-    popsup({KEYENTER, KEYENTER});                     // the centre again
+    popsup({KEYCTRLLEFT, 400, KEYENTER, KEYENTER}); // a pixel at (0, 0)
+    popsup({KEYENTER, KEYENTER});                   // the centre again
     EXPECT_EQ(lst(), listline("ABCD1.GRA", 0, 0, 5) + listline("ABCD2.GRA", 0, 0, 5));
     EXPECT_EQ(resident().X1, 160);
     EXPECT_EQ(resident().Y1, 100);
@@ -194,7 +194,7 @@ TEST_F(Popup, LastNumberIsUsedUpAfterClip9998)
     popsup({'D'});
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD9998.GRA").size(), 32004u);
     vm::clear_speaker_log();
-    popsup({});   // refused before any key is read
+    popsup({}); // refused before any key is read
     EXPECT_EQ(tones(), ERRORBEEP);
     EXPECT_EQ(resident().CLIPNUMBER, 9999);
 }
@@ -244,8 +244,8 @@ TEST_F(Popup, DiskFullLeavesWholeFilesOnly)
 {
     const long GRA = 32004, LINE = 69;
     for (bool lies : {false, true})
-        for (long room : {0L, 1L, 4L, 1000L, GRA - 1, GRA, GRA + 1, GRA + 40, GRA + LINE - 1,
-                          GRA + LINE, GRA + LINE + 1}) {
+        for (long room :
+             {0L, 1L, 4L, 1000L, GRA - 1, GRA, GRA + 1, GRA + 40, GRA + LINE - 1, GRA + LINE, GRA + LINE + 1}) {
             SCOPED_TRACE((lies ? "lying disk, room " : "room ") + std::to_string(room));
             SetUp();
             const std::string old = listline("OLD1.GRA", 1, 1, 6);
@@ -264,8 +264,7 @@ TEST_F(Popup, DiskFullLeavesWholeFilesOnly)
                 EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD1.GRA"), cut(fb, 0, 0, 319, 199));
             }
             EXPECT_EQ(lst(), saved ? old + listline("ABCD1.GRA", 319, 199, 32004) : old);
-            EXPECT_EQ(tones(), saved ? join({CHIRPTONES, CHIRPTONES})
-                                     : join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
+            EXPECT_EQ(tones(), saved ? join({CHIRPTONES, CHIRPTONES}) : join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
             EXPECT_EQ(resident().CLIPNUMBER, 2);
         }
 }
@@ -315,7 +314,7 @@ TEST_F(Popup, ReadOnlyFileOfTheNameIsKeptAndNoLineWritten)
     EXPECT_EQ(lst(), "");
     EXPECT_EQ(resident().CLIPNUMBER, 2);
 
-    popsup({'D'});   // the next number works
+    popsup({'D'}); // the next number works
     EXPECT_EQ(lst(), listline("ABCD2.GRA", 319, 199, 32004));
 }
 

@@ -17,7 +17,7 @@ protected:
             if (vm::row_trimmed(r).find(text) != std::string::npos) return true;
         return false;
     }
-    void nottandy() { vm::poke(0x413, 0x80); }   // 640 KB: not what a Tandy 1000 reports
+    void nottandy() { vm::poke(0x413, 0x80); } // 640 KB: not what a Tandy 1000 reports
 };
 
 struct TailCase {
@@ -45,8 +45,8 @@ TEST_P(MachineCheck, SwitchSkipsTheQuestion)
 
 INSTANTIATE_TEST_SUITE_P(Residency, MachineCheck,
                          ::testing::Values(TailCase{" /T", false}, TailCase{" /t", false},
-                                           TailCase{"   /t  more", false}, TailCase{"", true},
-                                           TailCase{" x /T", true}, TailCase{" T", true}));
+                                           TailCase{"   /t  more", false}, TailCase{"", true}, TailCase{" x /T", true},
+                                           TailCase{" T", true}));
 
 // An option PIXOR does not know: the usage line, exit code 1, nothing else.
 TEST_F(Residency, UnknownOptionsGetTheUsageLine)
@@ -214,8 +214,10 @@ TEST_F(Residency, RemovalPutOffWritesNothingOnTheScreen)
         tsrvm::foreign_hook(0x09);
         ASSERT_EQ(start("r"), 0);
         ASSERT_TRUE(tsrvm::release_pending(ID));
-        if (graphics) mode9();
-        else plat::video_set_mode(3);
+        if (graphics)
+            mode9();
+        else
+            plat::video_set_mode(3);
         plat::con_write("the program's own text", 22);
         const std::string fb = fbcopy(), text = vm::screen_dump();
         const int row = vm::cursor_row(), col = vm::cursor_col();
@@ -378,12 +380,14 @@ TEST_F(Residency, HotKeyNeedsBothShiftsAndNeitherCtrlNorAlt)
 {
     install();
     mode9();
-    struct { uint8_t scan, shift; tsrvm::Stroke want; } cases[] = {
-        {0x14, 0x03, tsrvm::POPPED_UP}, {0x14, 0x43, tsrvm::POPPED_UP},   // Caps Lock on
-        {0x14, 0x93, tsrvm::POPPED_UP},                                    // Insert, Scroll Lock
-        {0x14, 0x01, tsrvm::PASSED}, {0x14, 0x02, tsrvm::PASSED},
-        {0x14, 0x07, tsrvm::PASSED}, {0x14, 0x0B, tsrvm::PASSED},
-        {0x14, 0x00, tsrvm::PASSED}, {0x15, 0x03, tsrvm::PASSED},
+    struct {
+        uint8_t scan, shift;
+        tsrvm::Stroke want;
+    } cases[] = {
+        {0x14, 0x03, tsrvm::POPPED_UP}, {0x14, 0x43, tsrvm::POPPED_UP}, // Caps Lock on
+        {0x14, 0x93, tsrvm::POPPED_UP},                                 // Insert, Scroll Lock
+        {0x14, 0x01, tsrvm::PASSED},    {0x14, 0x02, tsrvm::PASSED},    {0x14, 0x07, tsrvm::PASSED},
+        {0x14, 0x0B, tsrvm::PASSED},    {0x14, 0x00, tsrvm::PASSED},    {0x15, 0x03, tsrvm::PASSED},
     };
     for (const auto& c : cases) {
         if (c.want == tsrvm::POPPED_UP) {
@@ -406,7 +410,7 @@ TEST_F(Residency, HotKeyNeedsBothShiftsAndNeitherCtrlNorAlt)
 struct BusyCase {
     const char* name;
     void (*set)(bool on);
-    bool idle_pops_up;     // DOS idle (int 28h) pops up while it holds
+    bool idle_pops_up; // DOS idle (int 28h) pops up while it holds
 };
 const BusyCase BUSY[] = {
     {"InDOS", [](bool on) { tsrvm::set_indos(on ? 1 : 0); }, true},
@@ -474,7 +478,7 @@ TEST_F(Residency, DosIdlePopsUpWhileOnlyInDosIsSet)
         SetUp();
         install();
         mode9();
-        tsrvm::set_indos(1);    // as in a console read
+        tsrvm::set_indos(1); // as in a console read
         b.set(true);
         vm::key('D');
         EXPECT_EQ(tsrvm::hotkey('T'), tsrvm::WAITING) << b.name;

@@ -49,21 +49,20 @@ TEST_P(Stream, WritesTheBytesOfGetpic)
     for (uint8_t b : SCRATCH.POPUPSTACK) ASSERT_EQ(b, 0xA5) << "a piece ran past the stream buffer";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rectangles, Stream,
-    ::testing::Values(Rect{"one pixel at an odd X", 5, 7, 5, 7}, Rect{"one pixel", 0, 199, 0, 199},
-                      Rect{"odd X and odd width", 3, 10, 11, 40},
-                      Rect{"odd width at the right edge", 317, 190, 319, 199},
-                      Rect{"one row", 0, 50, 319, 50}, Rect{"one column", 161, 0, 161, 199},
-                      Rect{"whole screen", 0, 0, 319, 199},
-                      Rect{"two whole pieces", 0, 0, 319, 7},
-                      Rect{"199 rows: the last piece three", 0, 1, 319, 199},
-                      Rect{"37 rows to a piece, 100 rows", 1, 0, 33, 99}),
-    [](const ::testing::TestParamInfo<Rect>& i) {
-        std::string n;
-        for (const char* c = i.param.name; *c; ++c) n += std::isalnum((unsigned char)*c) ? *c : '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Rectangles, Stream,
+                         ::testing::Values(Rect{"one pixel at an odd X", 5, 7, 5, 7}, Rect{"one pixel", 0, 199, 0, 199},
+                                           Rect{"odd X and odd width", 3, 10, 11, 40},
+                                           Rect{"odd width at the right edge", 317, 190, 319, 199},
+                                           Rect{"one row", 0, 50, 319, 50}, Rect{"one column", 161, 0, 161, 199},
+                                           Rect{"whole screen", 0, 0, 319, 199}, Rect{"two whole pieces", 0, 0, 319, 7},
+                                           Rect{"199 rows: the last piece three", 0, 1, 319, 199},
+                                           Rect{"37 rows to a piece, 100 rows", 1, 0, 33, 99}),
+                         [](const ::testing::TestParamInfo<Rect>& i) {
+                             std::string n;
+                             for (const char* c = i.param.name; *c; ++c)
+                                 n += std::isalnum((unsigned char)*c) ? *c : '_';
+                             return n;
+                         });
 
 class StreamFaults : public PixorTest {
 protected:
@@ -102,8 +101,8 @@ TEST_F(StreamFaults, WritesFailingAfterNBytesLeaveWholeFilesOnly)
 {
     const long GRA = 32004, LINE = 69;
     for (int error : {0, 19})
-        for (long n : {0L, 3L, 4L, 643L, 644L, 645L, 1283L, 1284L, 1285L, GRA - 640, GRA - 1, GRA,
-                       GRA + 1, GRA + LINE - 1}) {
+        for (long n :
+             {0L, 3L, 4L, 643L, 644L, 645L, 1283L, 1284L, 1285L, GRA - 640, GRA - 1, GRA, GRA + 1, GRA + LINE - 1}) {
             save([&] { vm::writes_fail_after(n, error); }, n >= GRA,
                  (error ? "write protected after " : "disk full after ") + std::to_string(n));
         }

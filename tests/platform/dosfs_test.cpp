@@ -15,7 +15,8 @@ protected:
     void SetUp() override { vm::reset(); }
 
     // Whole content through an open handle, read in small pieces.
-    static std::string slurp(int16_t h) {
+    static std::string slurp(int16_t h)
+    {
         std::string s;
         char buf[7];
         int32_t n;
@@ -23,7 +24,8 @@ protected:
         EXPECT_EQ(n, 0);
         return s;
     }
-    static std::string read_via_dos(const char* path) {
+    static std::string read_via_dos(const char* path)
+    {
         int16_t h = plat::f_open(path, plat::OPEN_READ);
         EXPECT_GE(h, 0) << path << " error " << -h;
         if (h < 0) return "<not opened>";
@@ -31,7 +33,8 @@ protected:
         EXPECT_TRUE(plat::f_close(h));
         return s;
     }
-    static void create_with(const char* path, const std::string& bytes) {
+    static void create_with(const char* path, const std::string& bytes)
+    {
         int16_t h = plat::f_create(path);
         ASSERT_GE(h, 0) << path << " error " << -h;
         ASSERT_EQ(plat::f_write(h, bytes.data(), (uint16_t)bytes.size()), (int32_t)bytes.size());
@@ -39,7 +42,8 @@ protected:
     }
 };
 
-TEST_F(Files, NamesMatchWithoutRegardToCaseAndNewNamesAreUpperCase) {
+TEST_F(Files, NamesMatchWithoutRegardToCaseAndNewNamesAreUpperCase)
+{
     vm::write_file("C:\\CLIPS\\ABCD.LST", "list");
     EXPECT_EQ(read_via_dos("c:\\clips\\abcd.lst"), "list");
     EXPECT_EQ(read_via_dos("C:\\Clips\\AbCd.LsT"), "list");
@@ -60,22 +64,21 @@ TEST_F(Files, NamesMatchWithoutRegardToCaseAndNewNamesAreUpperCase) {
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), "x");
 }
 
-TEST_F(Files, SpellingsOfOneName) {
+TEST_F(Files, SpellingsOfOneName)
+{
     vm::write_file("C:\\CLIPS\\ABCDEFGH.LST", "eight");
     vm::make_dir("C:\\CLIPS\\SUB");
     vm::set_current_dir("C:\\CLIPS\\SUB");
     const char* spellings[] = {
         "C:\\CLIPS\\ABCDEFGH.LST",
-        "C:/CLIPS/ABCDEFGH.LST",          // forward slashes, as DOS takes them
+        "C:/CLIPS/ABCDEFGH.LST", // forward slashes, as DOS takes them
         "C:\\CLIPS/abcdefgh.lst",
-        "C:\\CLIPS\\ABCDEFGH .LST",       // trailing blanks of each part
-        "C:\\CLIPS\\ABCDEFGH.LST  ",
-        "C:\\CLIPS  \\ABCDEFGH.LST",
-        "C:\\CLIPS\\ABCDEFGHIJ.LSTX",     // cut to 8.3
-        "\\CLIPS\\ABCDEFGH.LST",          // current drive
-        "..\\ABCDEFGH.LST",               // relative to C:\CLIPS\SUB
-        "C:..\\ABCDEFGH.LST",
-        "C:\\CLIPS\\SUB\\..\\.\\ABCDEFGH.LST",
+        "C:\\CLIPS\\ABCDEFGH .LST", // trailing blanks of each part
+        "C:\\CLIPS\\ABCDEFGH.LST  ",  "C:\\CLIPS  \\ABCDEFGH.LST",
+        "C:\\CLIPS\\ABCDEFGHIJ.LSTX", // cut to 8.3
+        "\\CLIPS\\ABCDEFGH.LST",      // current drive
+        "..\\ABCDEFGH.LST",           // relative to C:\CLIPS\SUB
+        "C:..\\ABCDEFGH.LST",         "C:\\CLIPS\\SUB\\..\\.\\ABCDEFGH.LST",
     };
     for (const char* p : spellings) {
         SCOPED_TRACE(p);
@@ -83,7 +86,8 @@ TEST_F(Files, SpellingsOfOneName) {
     }
 }
 
-TEST_F(Files, RelativePathsResolveAgainstTheCurrentDirectory) {
+TEST_F(Files, RelativePathsResolveAgainstTheCurrentDirectory)
+{
     vm::make_dir("C:\\CLIPS");
     vm::set_current_dir("c:\\clips");
     create_with("REL.LST", "r");
@@ -96,15 +100,34 @@ TEST_F(Files, RelativePathsResolveAgainstTheCurrentDirectory) {
     EXPECT_THROW(vm::set_current_dir("C:\\NOWHERE"), std::runtime_error);
 }
 
-TEST_F(Files, NamesDosRefusesFailAndMakeNothing) {
+TEST_F(Files, NamesDosRefusesFailAndMakeNothing)
+{
     vm::make_dir("C:\\CLIPS");
     const char* bad[] = {
-        "C:\\CLIPS\\A*B.LST", "C:\\CLIPS\\A?.LST", "C:\\CLIPS\\A<B", "C:\\CLIPS\\A>B",
-        "C:\\CLIPS\\A|B", "C:\\CLIPS\\A\"B", "C:\\CLIPS\\A+B", "C:\\CLIPS\\A=B",
-        "C:\\CLIPS\\A,B", "C:\\CLIPS\\A;B", "C:\\CLIPS\\A[B", "C:\\CLIPS\\A]B",
-        "C:\\CLIPS\\A\x01" "B", "C:\\CLIPS\\A\tB", "C:\\CLIPS\\A.B.C", "C:\\CLIPS\\.LST",
-        "C:\\CLIPS\\   .LST", "C:\\CLIPS\\\\A.LST", "C:\\CLIPS\\", "C:\\CLIPS\\A:B",
-        "C:\\..\\A.LST", "C:\\NOSUCH\\A.LST", "Q:\\A.LST",
+        "C:\\CLIPS\\A*B.LST",
+        "C:\\CLIPS\\A?.LST",
+        "C:\\CLIPS\\A<B",
+        "C:\\CLIPS\\A>B",
+        "C:\\CLIPS\\A|B",
+        "C:\\CLIPS\\A\"B",
+        "C:\\CLIPS\\A+B",
+        "C:\\CLIPS\\A=B",
+        "C:\\CLIPS\\A,B",
+        "C:\\CLIPS\\A;B",
+        "C:\\CLIPS\\A[B",
+        "C:\\CLIPS\\A]B",
+        "C:\\CLIPS\\A\x01"
+        "B",
+        "C:\\CLIPS\\A\tB",
+        "C:\\CLIPS\\A.B.C",
+        "C:\\CLIPS\\.LST",
+        "C:\\CLIPS\\   .LST",
+        "C:\\CLIPS\\\\A.LST",
+        "C:\\CLIPS\\",
+        "C:\\CLIPS\\A:B",
+        "C:\\..\\A.LST",
+        "C:\\NOSUCH\\A.LST",
+        "Q:\\A.LST",
     };
     for (const char* p : bad) {
         SCOPED_TRACE(p);
@@ -116,7 +139,8 @@ TEST_F(Files, NamesDosRefusesFailAndMakeNothing) {
     EXPECT_EQ(vm::open_files(), 0);
 }
 
-TEST_F(Files, ErrorCodes) {
+TEST_F(Files, ErrorCodes)
+{
     vm::write_file("C:\\CLIPS\\A.LST", "a");
     EXPECT_EQ(plat::f_open("C:\\CLIPS\\NONE.LST", plat::OPEN_READ), -2);
     EXPECT_EQ(plat::f_open("C:\\NONE\\A.LST", plat::OPEN_READ), -3);
@@ -141,12 +165,13 @@ TEST_F(Files, ErrorCodes) {
     EXPECT_EQ(plat::f_write(r, "x", 1), -5);
     EXPECT_EQ(plat::f_read(w, &c, 1), -5);
     EXPECT_TRUE(plat::f_close(r));
-    EXPECT_FALSE(plat::f_close(r));     // a handle closes once
+    EXPECT_FALSE(plat::f_close(r)); // a handle closes once
     EXPECT_TRUE(plat::f_close(w));
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\A.LST"), "a");
 }
 
-TEST_F(Files, HandlesStartAtFiveAndRunOut) {
+TEST_F(Files, HandlesStartAtFiveAndRunOut)
+{
     vm::write_file("C:\\A.LST", "a");
     std::vector<int16_t> hs;
     for (int i = 0; i < 15; ++i) {
@@ -158,11 +183,12 @@ TEST_F(Files, HandlesStartAtFiveAndRunOut) {
     EXPECT_EQ(plat::f_create("C:\\B.LST"), -4);
     EXPECT_FALSE(vm::file_exists("C:\\B.LST"));
     ASSERT_TRUE(plat::f_close(hs[3]));
-    EXPECT_EQ(plat::f_create("C:\\B.LST"), hs[3]);   // the lowest free one again
+    EXPECT_EQ(plat::f_create("C:\\B.LST"), hs[3]); // the lowest free one again
     EXPECT_EQ(vm::open_files(), 15);
 }
 
-TEST_F(Files, RenameRefusesAnExistingTargetAndMovesWithinTheDrive) {
+TEST_F(Files, RenameRefusesAnExistingTargetAndMovesWithinTheDrive)
+{
     vm::write_file("C:\\CLIPS\\OLD.GRA", "old");
     vm::write_file("C:\\CLIPS\\TAKEN.GRA", "taken");
     vm::make_dir("C:\\OTHER");
@@ -170,7 +196,7 @@ TEST_F(Files, RenameRefusesAnExistingTargetAndMovesWithinTheDrive) {
 
     EXPECT_FALSE(plat::f_rename("C:\\CLIPS\\OLD.GRA", "c:\\clips\\taken.gra"));
     EXPECT_EQ(vm::last_dos_error(), 5);
-    EXPECT_FALSE(plat::f_rename("C:\\CLIPS\\OLD.GRA", "C:\\CLIPS\\old.gra"));   // itself
+    EXPECT_FALSE(plat::f_rename("C:\\CLIPS\\OLD.GRA", "C:\\CLIPS\\old.gra")); // itself
     EXPECT_FALSE(plat::f_rename("C:\\CLIPS\\NONE.GRA", "C:\\CLIPS\\X.GRA"));
     EXPECT_EQ(vm::last_dos_error(), 2);
     EXPECT_FALSE(plat::f_rename("C:\\CLIPS\\OLD.GRA", "C:\\NONE\\X.GRA"));
@@ -189,14 +215,16 @@ TEST_F(Files, RenameRefusesAnExistingTargetAndMovesWithinTheDrive) {
     EXPECT_FALSE(vm::file_exists("C:\\CLIPS\\NEW.GRA"));
 }
 
-TEST_F(Files, DeleteRemovesTheFile) {
+TEST_F(Files, DeleteRemovesTheFile)
+{
     vm::write_file("C:\\CLIPS\\A.GRA", "a");
     EXPECT_TRUE(plat::f_delete("c:\\clips\\a.gra"));
     EXPECT_FALSE(vm::file_exists("C:\\CLIPS\\A.GRA"));
     EXPECT_FALSE(plat::f_delete("C:\\CLIPS\\A.GRA"));
 }
 
-TEST_F(Files, ZeroByteWriteSetsTheEndAtThePosition) {
+TEST_F(Files, ZeroByteWriteSetsTheEndAtThePosition)
+{
     create_with("C:\\T.LST", "HELLOWORLD");
     int16_t h = plat::f_open("C:\\T.LST", plat::OPEN_READWRITE);
     ASSERT_GE(h, 0);
@@ -210,7 +238,8 @@ TEST_F(Files, ZeroByteWriteSetsTheEndAtThePosition) {
     EXPECT_EQ(vm::read_file("C:\\T.LST"), "HE");
 }
 
-TEST_F(Files, SeekFromEachOrigin) {
+TEST_F(Files, SeekFromEachOrigin)
+{
     create_with("C:\\S.LST", "0123456789");
     int16_t h = plat::f_open("C:\\S.LST", plat::OPEN_READ);
     ASSERT_GE(h, 0);
@@ -222,7 +251,7 @@ TEST_F(Files, SeekFromEachOrigin) {
     EXPECT_EQ(plat::f_read(h, c, 2), 2);
     EXPECT_EQ(std::string(c, 2), "34");
     EXPECT_EQ(plat::f_seek(h, 9, plat::SEEK_FROM_START), 9);
-    EXPECT_EQ(plat::f_read(h, c, 2), 1);          // short at the end
+    EXPECT_EQ(plat::f_read(h, c, 2), 1); // short at the end
     EXPECT_EQ(plat::f_read(h, c, 2), 0);
     // Before the start: refused, and the position stays where it was.
     EXPECT_EQ(plat::f_seek(h, 4, plat::SEEK_FROM_START), 4);
@@ -233,7 +262,8 @@ TEST_F(Files, SeekFromEachOrigin) {
     EXPECT_TRUE(plat::f_close(h));
 }
 
-TEST_F(Files, HostSideHelpersUseTheSameRules) {
+TEST_F(Files, HostSideHelpersUseTheSameRules)
+{
     vm::write_file("c:\\deep\\er\\f.lst", "abc");
     EXPECT_EQ(vm::host_path("C:\\DEEP\\ER\\F.LST"), vm::root() + "/C/DEEP/ER/F.LST");
     EXPECT_EQ(vm::host_path("c:/deep/er/f.lst"), vm::root() + "/C/DEEP/ER/F.LST");

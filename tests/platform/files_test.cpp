@@ -10,20 +10,22 @@ namespace {
 
 class Faults : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         vm::reset();
         vm::write_file("C:\\CLIPS\\KEEP.LST", "keep");
     }
 };
 
-TEST_F(Faults, DiskFullStoresWhatFitsAndReturnsTheShortCount) {
+TEST_F(Faults, DiskFullStoresWhatFitsAndReturnsTheShortCount)
+{
     int16_t a = plat::f_create("C:\\CLIPS\\A.GRA");
     int16_t b = plat::f_create("C:\\CLIPS\\B.GRA");
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     vm::disk_full_after(10);
     EXPECT_EQ(plat::f_write(a, "123456", 6), 6);
-    EXPECT_EQ(plat::f_write(b, "abcdef", 6), 4);    // the count covers all files
+    EXPECT_EQ(plat::f_write(b, "abcdef", 6), 4); // the count covers all files
     EXPECT_EQ(plat::f_write(a, "789", 3), 0);
     EXPECT_EQ(plat::f_write(b, "x", 1), 0);
     // Cutting a file still works on a full disk.
@@ -43,16 +45,18 @@ TEST_F(Faults, DiskFullStoresWhatFitsAndReturnsTheShortCount) {
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\B.GRA"), "abcdef");
 }
 
-TEST_F(Faults, DiskFullAtZeroWritesNothing) {
+TEST_F(Faults, DiskFullAtZeroWritesNothing)
+{
     vm::disk_full_after(0);
-    int16_t h = plat::f_create("C:\\CLIPS\\Z.GRA");   // making the entry still works
+    int16_t h = plat::f_create("C:\\CLIPS\\Z.GRA"); // making the entry still works
     ASSERT_GE(h, 0);
     EXPECT_EQ(plat::f_write(h, "abc", 3), 0);
     EXPECT_TRUE(plat::f_close(h));
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\Z.GRA"), "");
 }
 
-TEST_F(Faults, WriteProtectedDiskRefusesEveryChange) {
+TEST_F(Faults, WriteProtectedDiskRefusesEveryChange)
+{
     int16_t early = plat::f_open("C:\\CLIPS\\KEEP.LST", plat::OPEN_READWRITE);
     ASSERT_GE(early, 0);
     vm::write_protect(true);
@@ -83,7 +87,8 @@ TEST_F(Faults, WriteProtectedDiskRefusesEveryChange) {
     EXPECT_TRUE(plat::f_delete("C:\\CLIPS\\KEEP.LST"));
 }
 
-TEST_F(Faults, ReadOnlyFileCanBeReadButNotChanged) {
+TEST_F(Faults, ReadOnlyFileCanBeReadButNotChanged)
+{
     vm::set_readonly("c:\\clips\\keep.lst", true);
     EXPECT_EQ(plat::f_open("C:\\CLIPS\\KEEP.LST", plat::OPEN_WRITE), -5);
     EXPECT_EQ(plat::f_open("C:\\CLIPS\\KEEP.LST", plat::OPEN_READWRITE), -5);
@@ -112,7 +117,8 @@ TEST_F(Faults, ReadOnlyFileCanBeReadButNotChanged) {
     EXPECT_THROW(vm::set_readonly("C:\\CLIPS\\NONE.LST", true), std::runtime_error);
 }
 
-TEST_F(Faults, ResetClearsFaultsAndClosesFiles) {
+TEST_F(Faults, ResetClearsFaultsAndClosesFiles)
+{
     int16_t h = plat::f_open("C:\\CLIPS\\KEEP.LST", plat::OPEN_READ);
     ASSERT_GE(h, 0);
     std::string old_root = vm::root();

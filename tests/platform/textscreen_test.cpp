@@ -16,9 +16,10 @@ protected:
 
 // ---- keyboard -------------------------------------------------------------
 
-TEST_F(Console, KeyQueueGivesExtendedKeysAsTwoCodes) {
+TEST_F(Console, KeyQueueGivesExtendedKeysAsTwoCodes)
+{
     vm::type("a\r");
-    vm::key(328);       // Up
+    vm::key(328); // Up
     vm::key(27);
     vm::key(256 + 134); // F12
     EXPECT_EQ(vm::keys_pending(), 7u);
@@ -28,38 +29,42 @@ TEST_F(Console, KeyQueueGivesExtendedKeysAsTwoCodes) {
     EXPECT_EQ(vm::keys_pending(), 0u);
 }
 
-TEST_F(Console, EmptyQueueAsksTheHookThenGivesUp) {
+TEST_F(Console, EmptyQueueAsksTheHookThenGivesUp)
+{
     int asked = 0;
     vm::on_key_wait([&] {
         ++asked;
         if (asked == 1) vm::type("z");
     });
-    EXPECT_FALSE(plat::key_waiting());   // a key test never waits
+    EXPECT_FALSE(plat::key_waiting()); // a key test never waits
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(plat::key_read(), 'z');
     EXPECT_EQ(asked, 1);
     EXPECT_THROW(plat::key_read(), vm::KeysExhausted);
     EXPECT_EQ(asked, 2);
 
-    vm::reset();                         // the hook is gone
+    vm::reset(); // the hook is gone
     EXPECT_THROW(plat::key_read(), vm::KeysExhausted);
     EXPECT_EQ(asked, 2);
 }
 
-TEST_F(Console, KeysExhaustedLeavesTheRunAndTheMachineKnowsIt) {
+TEST_F(Console, KeysExhaustedLeavesTheRunAndTheMachineKnowsIt)
+{
     static bool running_inside;
     running_inside = false;
     EXPECT_THROW(vm::run([] {
-        running_inside = vm::program_running();
-        plat::key_read();
-    }), vm::KeysExhausted);
+                     running_inside = vm::program_running();
+                     plat::key_read();
+                 }),
+                 vm::KeysExhausted);
     EXPECT_TRUE(running_inside);
     EXPECT_FALSE(vm::program_running());
 }
 
 // Records the order of the exit routines and what they saw.
 std::string trail;
-void exit_note() {
+void exit_note()
+{
     trail += "exit(" + std::to_string(plat::exit_code()) + ")";
     plat::con_write("bye");
 }
@@ -67,28 +72,33 @@ void exit_note() {
 struct BreakCase {
     const char* name;
     void (*program)();
-    const char* trail;       // what ran before the end
+    const char* trail; // what ran before the end
 };
 
-void reads_keys() {
+void reads_keys()
+{
     for (;;) trail += (char)plat::key_read();
 }
-void tests_keys() {
+void tests_keys()
+{
     for (;;) {
         if (plat::key_waiting()) trail += (char)plat::key_read();
     }
 }
-void writes() {
+void writes()
+{
     trail += (char)plat::key_read();
     trail += (char)plat::key_read();
     for (;;) plat::con_put('.');
 }
-void reads_lines() {
+void reads_lines()
+{
     char buf[128];
     for (;;) trail += std::to_string(plat::con_read_line(buf, 126, nullptr));
 }
 
-TEST_F(Console, CtrlBreakEndsTheRunWith255ThroughTheExitChain) {
+TEST_F(Console, CtrlBreakEndsTheRunWith255ThroughTheExitChain)
+{
     const BreakCase cases[] = {
         {"key read", reads_keys, "ab"},
         {"key test", tests_keys, "ab"},
@@ -106,13 +116,14 @@ TEST_F(Console, CtrlBreakEndsTheRunWith255ThroughTheExitChain) {
         EXPECT_EQ(vm::run(c.program), 255);
         EXPECT_EQ(trail, std::string(c.trail) + "exit(255)");
         EXPECT_EQ(vm::last_exit_code(), 255);
-        EXPECT_EQ(vm::keys_pending(), 2u);      // "cd" stays in the queue
+        EXPECT_EQ(vm::keys_pending(), 2u); // "cd" stays in the queue
         EXPECT_EQ(vm::runtime_report(), "");
         EXPECT_FALSE(vm::program_running());
     }
 }
 
-TEST_F(Console, CtrlBreakIsSeenByOutputBeforeItWrites) {
+TEST_F(Console, CtrlBreakIsSeenByOutputBeforeItWrites)
+{
     vm::ctrl_break();
     EXPECT_EQ(vm::run([] { plat::con_write("never"); }), 255);
     EXPECT_EQ(vm::row_trimmed(1), "");
@@ -123,7 +134,8 @@ TEST_F(Console, CtrlBreakIsSeenByOutputBeforeItWrites) {
     EXPECT_EQ(vm::cursor_row(), 1);
 }
 
-TEST_F(Console, CtrlBreakWithCheckingOffIsDropped) {
+TEST_F(Console, CtrlBreakWithCheckingOffIsDropped)
+{
     trail.clear();
     vm::type("a");
     vm::ctrl_break();
@@ -131,12 +143,13 @@ TEST_F(Console, CtrlBreakWithCheckingOffIsDropped) {
     vm::type("b");
     vm::ctrl_break();
     EXPECT_EQ(vm::run([] {
-        plat::break_check(false);
-        trail += (char)plat::key_read();
-        trail += (char)plat::key_read();
-        plat::con_write("x");
-        trail += plat::key_waiting() ? "waiting" : "none";
-    }), 0);
+                  plat::break_check(false);
+                  trail += (char)plat::key_read();
+                  trail += (char)plat::key_read();
+                  plat::con_write("x");
+                  trail += plat::key_waiting() ? "waiting" : "none";
+              }),
+              0);
     EXPECT_EQ(trail, "abnone");
     EXPECT_EQ(vm::keys_pending(), 0u);
     EXPECT_FALSE(vm::break_checking());
@@ -144,7 +157,8 @@ TEST_F(Console, CtrlBreakWithCheckingOffIsDropped) {
     EXPECT_TRUE(vm::break_checking());
 }
 
-TEST_F(Console, CtrlBreakFromTheKeyWaitHook) {
+TEST_F(Console, CtrlBreakFromTheKeyWaitHook)
+{
     vm::on_key_wait([] { vm::ctrl_break(); });
     EXPECT_EQ(vm::run([] { plat::key_read(); }), 255);
 }
@@ -153,15 +167,16 @@ TEST_F(Console, CtrlBreakFromTheKeyWaitHook) {
 
 struct LineCase {
     const char* name;
-    std::vector<int> keys;   // GETKEY codes, Enter included
+    std::vector<int> keys; // GETKEY codes, Enter included
     std::string collected;
 };
 
 std::vector<int> codes(const std::string& s) { return std::vector<int>(s.begin(), s.end()); }
 
-TEST_F(Console, ReadLineEditing) {
+TEST_F(Console, ReadLineEditing)
+{
     std::vector<int> ext = codes("ab");
-    ext.push_back(328);          // Up: both its codes are dropped, 'H' is not typed
+    ext.push_back(328); // Up: both its codes are dropped, 'H' is not typed
     ext.push_back(256 + 'K');
     for (int c : codes("c\r")) ext.push_back(c);
     std::vector<int> high = {'a', 128, 200, 255, 127, 13};
@@ -188,11 +203,12 @@ TEST_F(Console, ReadLineEditing) {
         EXPECT_EQ(vm::row_text(3), std::string(4, ' ') + c.collected + std::string(76 - c.collected.size(), ' '));
         EXPECT_EQ(vm::cursor_col(), 1);
         EXPECT_EQ(vm::cursor_row(), 4);
-        EXPECT_EQ(vm::keys_pending(), 4u);   // nothing read past Enter
+        EXPECT_EQ(vm::keys_pending(), 4u); // nothing read past Enter
     }
 }
 
-TEST_F(Console, ReadLineTakesAtMost126) {
+TEST_F(Console, ReadLineTakesAtMost126)
+{
     plat::con_goto(1, 1);
     vm::type(std::string(130, 'q') + "\b\bzz\r");
     char buf[128] = {};
@@ -206,7 +222,8 @@ TEST_F(Console, ReadLineTakesAtMost126) {
 
 // A character beyond max is not taken, not echoed, and refused each time;
 // Backspace makes room again.
-TEST_F(Console, ReadLineTakesAtMostMaxAndRefusesTheRest) {
+TEST_F(Console, ReadLineTakesAtMostMaxAndRefusesTheRest)
+{
     static int refused;
     refused = 0;
     plat::con_goto(10, 4);
@@ -218,15 +235,18 @@ TEST_F(Console, ReadLineTakesAtMostMaxAndRefusesTheRest) {
     EXPECT_EQ(vm::row_trimmed(4), std::string(9, ' ') + "abcg");
 }
 
-TEST_F(Console, ReadLineEchoInCurrentColoursAndBackspaceAcrossTheWrap) {
+TEST_F(Console, ReadLineEchoInCurrentColoursAndBackspaceAcrossTheWrap)
+{
     plat::con_color(14);
     plat::con_background(1);
     plat::con_goto(78, 10);
     vm::type("abcd\b\b\b");
-    EXPECT_THROW({
-        char buf[128];
-        plat::con_read_line(buf, 126, nullptr);
-    }, vm::KeysExhausted);
+    EXPECT_THROW(
+        {
+            char buf[128];
+            plat::con_read_line(buf, 126, nullptr);
+        },
+        vm::KeysExhausted);
     EXPECT_EQ(vm::cursor_col(), 79);
     EXPECT_EQ(vm::cursor_row(), 10);
     EXPECT_EQ(vm::cell(78, 10).ch, 'a');
@@ -237,13 +257,14 @@ TEST_F(Console, ReadLineEchoInCurrentColoursAndBackspaceAcrossTheWrap) {
     EXPECT_EQ(vm::cell(1, 11).ch, ' ');
 }
 
-TEST_F(Console, ReadLineAtTheBottomScrollsAndRubsOutOnTheMovedRow) {
+TEST_F(Console, ReadLineAtTheBottomScrollsAndRubsOutOnTheMovedRow)
+{
     plat::con_goto(79, 25);
     vm::type("xyz\b\b\b\r");
     char buf[128];
     EXPECT_EQ(plat::con_read_line(buf, 126, nullptr), 0);
     EXPECT_EQ(vm::row_trimmed(23), "");
-    EXPECT_EQ(vm::row_trimmed(24), "");       // x and y rubbed out after the scroll
+    EXPECT_EQ(vm::row_trimmed(24), ""); // x and y rubbed out after the scroll
     EXPECT_EQ(vm::row_trimmed(25), "");
     EXPECT_EQ(vm::cursor_row(), 25);
     EXPECT_EQ(vm::cursor_col(), 1);
@@ -251,7 +272,8 @@ TEST_F(Console, ReadLineAtTheBottomScrollsAndRubsOutOnTheMovedRow) {
 
 // ---- output -------------------------------------------------------------------
 
-TEST_F(Console, OutputWrapsAtColumn80AndScrollsAtRow25) {
+TEST_F(Console, OutputWrapsAtColumn80AndScrollsAtRow25)
+{
     for (int r = 1; r <= 25; ++r) {
         plat::con_goto(1, r);
         plat::con_write(("row" + std::to_string(r)).c_str());
@@ -259,19 +281,19 @@ TEST_F(Console, OutputWrapsAtColumn80AndScrollsAtRow25) {
     plat::con_background(4);
     plat::con_color(11);
     plat::con_goto(78, 25);
-    plat::con_write("ABCDE");            // C at 80,25 wraps and scrolls, DE on the new row
+    plat::con_write("ABCDE"); // C at 80,25 wraps and scrolls, DE on the new row
     EXPECT_EQ(vm::row_trimmed(1), "row2");
     EXPECT_EQ(vm::row_trimmed(23), "row24");
     EXPECT_EQ(vm::row_trimmed(24), "row25" + std::string(72, ' ') + "ABC");
     EXPECT_EQ(vm::row_trimmed(25), "DE");
     EXPECT_EQ(vm::cursor_col(), 3);
     EXPECT_EQ(vm::cursor_row(), 25);
-    for (int c = 1; c <= 80; ++c) {      // the new row is blank in the current colours
+    for (int c = 1; c <= 80; ++c) { // the new row is blank in the current colours
         vm::Cell cell = vm::cell(c, 25);
         ASSERT_EQ(cell.bg, 4) << c;
         ASSERT_EQ(cell.fg, 11) << c;
     }
-    EXPECT_EQ(vm::cell(1, 24).bg, 0);    // the old rows keep theirs
+    EXPECT_EQ(vm::cell(1, 24).bg, 0); // the old rows keep theirs
 
     plat::con_newline();
     EXPECT_EQ(vm::row_trimmed(24), "DE");
@@ -279,13 +301,14 @@ TEST_F(Console, OutputWrapsAtColumn80AndScrollsAtRow25) {
     EXPECT_EQ(vm::cursor_col(), 1);
 
     plat::con_goto(80, 25);
-    plat::con_put('Z');                  // the last cell scrolls at once
+    plat::con_put('Z'); // the last cell scrolls at once
     EXPECT_EQ(vm::row_trimmed(24), std::string(79, ' ') + "Z");
     EXPECT_EQ(vm::cursor_col(), 1);
     EXPECT_EQ(vm::cursor_row(), 25);
 }
 
-TEST_F(Console, WrapInTheMiddleAndControlCharacters) {
+TEST_F(Console, WrapInTheMiddleAndControlCharacters)
+{
     plat::con_goto(79, 5);
     plat::con_write("abc\rX\nY\bZ", 9);
     EXPECT_EQ(vm::cell(79, 5).ch, 'a');
@@ -297,7 +320,8 @@ TEST_F(Console, WrapInTheMiddleAndControlCharacters) {
     EXPECT_EQ(vm::cursor_row(), 7);
 }
 
-TEST_F(Console, ClearAndClearToEndOfRowUseTheBackground) {
+TEST_F(Console, ClearAndClearToEndOfRowUseTheBackground)
+{
     plat::con_write("some text here");
     plat::con_background(2);
     plat::con_color(15);
@@ -320,7 +344,8 @@ TEST_F(Console, ClearAndClearToEndOfRowUseTheBackground) {
         }
 }
 
-TEST_F(Console, GotoOutsideTheScreenIsIgnoredAndColoursAreMasked) {
+TEST_F(Console, GotoOutsideTheScreenIsIgnoredAndColoursAreMasked)
+{
     plat::con_goto(7, 8);
     const int bad[][2] = {{0, 1}, {81, 1}, {1, 0}, {1, 26}, {-3, 5}};
     for (auto& b : bad) plat::con_goto(b[0], b[1]);
@@ -332,7 +357,8 @@ TEST_F(Console, GotoOutsideTheScreenIsIgnoredAndColoursAreMasked) {
     EXPECT_EQ(vm::text_background(), 3);
 }
 
-TEST_F(Console, CursorShape) {
+TEST_F(Console, CursorShape)
+{
     EXPECT_TRUE(vm::cursor_visible());
     EXPECT_EQ(vm::cursor_start(), 6);
     EXPECT_EQ(vm::cursor_end(), 7);

@@ -25,34 +25,66 @@ std::vector<int> decode(const std::string& bytes, bool expire = false)
     return std::vector<int>(d.codes().begin(), d.codes().end());
 }
 
-struct Seq { const char* bytes; std::vector<int> codes; };
+struct Seq {
+    const char* bytes;
+    std::vector<int> codes;
+};
 
 TEST(Keys, TerminalSequencesGiveTheBiosCodes)
 {
     const Seq table[] = {
-        {"\x1b[A", {0, 72}}, {"\x1b[B", {0, 80}}, {"\x1b[D", {0, 75}}, {"\x1b[C", {0, 77}},
-        {"\x1bOA", {0, 72}}, {"\x1bOB", {0, 80}},                 // application cursor keys
-        {"\x1b[5~", {0, 73}}, {"\x1b[6~", {0, 81}},
-        {"\x1b[H", {0, 71}}, {"\x1bOH", {0, 71}}, {"\x1b[1~", {0, 71}}, {"\x1b[7~", {0, 71}},
-        {"\x1b[F", {0, 79}}, {"\x1bOF", {0, 79}}, {"\x1b[4~", {0, 79}}, {"\x1b[8~", {0, 79}},
-        {"\x1b[2~", {0, 82}}, {"\x1b[3~", {0, 83}},
-        {"\x1b[1;5D", {0, 115}}, {"\x1b[1;5C", {0, 116}},        // Ctrl-Left, Ctrl-Right
-        {"\x1b[5;5~", {0, 132}}, {"\x1b[6;5~", {0, 118}},        // Ctrl-PgUp, Ctrl-PgDn
-        {"\x1bOP", {0, 59}}, {"\x1bOS", {0, 62}}, {"\x1b[[A", {0, 59}}, {"\x1b[[E", {0, 63}},
-        {"\x1b[15~", {0, 63}}, {"\x1b[17~", {0, 64}}, {"\x1b[21~", {0, 68}},
-        {"\x1b[23~", {0, 133}}, {"\x1b[24~", {0, 134}}, {"\x1b[23;2~", {0, 135}},
+        {"\x1b[A", {0, 72}},
+        {"\x1b[B", {0, 80}},
+        {"\x1b[D", {0, 75}},
+        {"\x1b[C", {0, 77}},
+        {"\x1bOA", {0, 72}},
+        {"\x1bOB", {0, 80}}, // application cursor keys
+        {"\x1b[5~", {0, 73}},
+        {"\x1b[6~", {0, 81}},
+        {"\x1b[H", {0, 71}},
+        {"\x1bOH", {0, 71}},
+        {"\x1b[1~", {0, 71}},
+        {"\x1b[7~", {0, 71}},
+        {"\x1b[F", {0, 79}},
+        {"\x1bOF", {0, 79}},
+        {"\x1b[4~", {0, 79}},
+        {"\x1b[8~", {0, 79}},
+        {"\x1b[2~", {0, 82}},
+        {"\x1b[3~", {0, 83}},
+        {"\x1b[1;5D", {0, 115}},
+        {"\x1b[1;5C", {0, 116}}, // Ctrl-Left, Ctrl-Right
+        {"\x1b[5;5~", {0, 132}},
+        {"\x1b[6;5~", {0, 118}}, // Ctrl-PgUp, Ctrl-PgDn
+        {"\x1bOP", {0, 59}},
+        {"\x1bOS", {0, 62}},
+        {"\x1b[[A", {0, 59}},
+        {"\x1b[[E", {0, 63}},
+        {"\x1b[15~", {0, 63}},
+        {"\x1b[17~", {0, 64}},
+        {"\x1b[21~", {0, 68}},
+        {"\x1b[23~", {0, 133}},
+        {"\x1b[24~", {0, 134}},
+        {"\x1b[23;2~", {0, 135}},
         {"\x1b[Z", {0, 15}},
-        {"\r", {13}}, {"\n", {13}}, {"\x7f", {8}}, {"\b", {8}}, {"\t", {9}},
+        {"\r", {13}},
+        {"\n", {13}},
+        {"\x7f", {8}},
+        {"\b", {8}},
+        {"\t", {9}},
         {"\x03", {term::KEYBREAK}},
         {"aZ5 .", {'a', 'Z', '5', ' ', '.'}},
-        {"\xc3\xa9", {0x82}}, {"\xe2\x94\x80", {196}}, {"\xc3\x9f", {0xE1}},   // é ─ ß
-        {"\xe2\x82\xac", {}},                                    // € has no code
-        {"\x1b[?1;2c", {}}, {"\x1b[200~", {}}, {"\x1b[M", {}},   // replies and odd keys: nothing
+        {"\xc3\xa9", {0x82}},
+        {"\xe2\x94\x80", {196}},
+        {"\xc3\x9f", {0xE1}}, // é ─ ß
+        {"\xe2\x82\xac", {}}, // € has no code
+        {"\x1b[?1;2c", {}},
+        {"\x1b[200~", {}},
+        {"\x1b[M", {}}, // replies and odd keys: nothing
         {"\x1b[A\x1b[6~q", {0, 72, 0, 81, 'q'}},
     };
     for (const Seq& s : table)
         EXPECT_EQ(decode(s.bytes), s.codes) << "bytes " << testing::PrintToString(std::string(s.bytes));
-    EXPECT_EQ(decode(std::string("\0", 1)), (std::vector<int>{0, 3}));   // Ctrl-@
+    EXPECT_EQ(decode(std::string("\0", 1)), (std::vector<int>{0, 3})); // Ctrl-@
 }
 
 TEST(Keys, LoneEscWaitsForTheRestAndIsEscWhenNothingCame)
@@ -81,8 +113,7 @@ TEST(Keys, SequencesAndCharactersSplitOverReads)
         KeyDecoder d;
         d.feed(whole.substr(0, cut));
         d.feed(whole.substr(cut));
-        EXPECT_EQ(std::vector<int>(d.codes().begin(), d.codes().end()),
-                  (std::vector<int>{0, 81, 196, 0, 116, 'x'}))
+        EXPECT_EQ(std::vector<int>(d.codes().begin(), d.codes().end()), (std::vector<int>{0, 81, 196, 0, 116, 'x'}))
             << "cut at " << cut;
         EXPECT_FALSE(d.holding());
     }
@@ -90,12 +121,14 @@ TEST(Keys, SequencesAndCharactersSplitOverReads)
 
 TEST(Cp437, GlyphsOfTheScreenBytes)
 {
-    const struct { uint8_t c; uint32_t u; } table[] = {
-        {218, 0x250C}, {196, 0x2500}, {191, 0x2510}, {179, 0x2502}, {192, 0x2514}, {217, 0x2518},
-        {24, 0x2191}, {25, 0x2193}, {26, 0x2192}, {27, 0x2190}, {1, 0x263A}, {3, 0x2665},
-        {0, ' '}, {' ', ' '}, {'A', 'A'}, {'~', '~'}, {127, 0x2302},
-        {0x80, 0xC7}, {0x82, 0xE9}, {0x9E, 0x20A7}, {0xB0, 0x2591}, {0xDB, 0x2588},
-        {0xDF, 0x2580}, {0xE1, 0xDF}, {0xE3, 0x3C0}, {0xF8, 0xB0}, {0xFE, 0x25A0}, {0xFF, 0xA0},
+    const struct {
+        uint8_t c;
+        uint32_t u;
+    } table[] = {
+        {218, 0x250C},  {196, 0x2500},  {191, 0x2510}, {179, 0x2502}, {192, 0x2514}, {217, 0x2518},  {24, 0x2191},
+        {25, 0x2193},   {26, 0x2192},   {27, 0x2190},  {1, 0x263A},   {3, 0x2665},   {0, ' '},       {' ', ' '},
+        {'A', 'A'},     {'~', '~'},     {127, 0x2302}, {0x80, 0xC7},  {0x82, 0xE9},  {0x9E, 0x20A7}, {0xB0, 0x2591},
+        {0xDB, 0x2588}, {0xDF, 0x2580}, {0xE1, 0xDF},  {0xE3, 0x3C0}, {0xF8, 0xB0},  {0xFE, 0x25A0}, {0xFF, 0xA0},
     };
     for (auto& t : table) EXPECT_EQ(term::cp437_unicode(t.c), t.u) << "byte " << (int)t.c;
     EXPECT_EQ(term::cp437_utf8(218), "\xe2\x94\x8c");
@@ -110,14 +143,14 @@ TEST(Cp437, GlyphsOfTheScreenBytes)
             EXPECT_EQ(term::unicode_cp437(term::cp437_unicode((uint8_t)c)), c);
         }
     }
-    EXPECT_EQ(term::unicode_cp437(0x263A), -1);   // symbols of the control range are not text
+    EXPECT_EQ(term::unicode_cp437(0x263A), -1); // symbols of the control range are not text
 }
 
 // ---- a small terminal: enough of ANSI to read back what was drawn -------------------
 
 struct Shown {
     std::string ch = " ";
-    int fg = -1, bg = -1;            // 0..15 (ANSI order, bright + 8), 0x1000000 | RGB, -1 default
+    int fg = -1, bg = -1; // 0..15 (ANSI order, bright + 8), 0x1000000 | RGB, -1 default
 };
 
 class Terminal {
@@ -152,7 +185,7 @@ public:
             } else {
                 ADD_FAILURE() << "drawn outside the terminal at " << col_ << "," << row_;
             }
-            if (col_ < cols_ - 1) ++col_;   // no wrap
+            if (col_ < cols_ - 1) ++col_; // no wrap
             i += n;
         }
     }
@@ -176,16 +209,22 @@ private:
         } else if (f == 'm') {
             for (size_t i = 0; i < n.size(); ++i) {
                 int v = n[i];
-                if (v == 0) fg_ = bg_ = -1;
-                else if (v >= 30 && v <= 37) fg_ = v - 30;
-                else if (v >= 90 && v <= 97) fg_ = v - 90 + 8;
-                else if (v >= 40 && v <= 47) bg_ = v - 40;
-                else if (v == 49) bg_ = -1;
+                if (v == 0)
+                    fg_ = bg_ = -1;
+                else if (v >= 30 && v <= 37)
+                    fg_ = v - 30;
+                else if (v >= 90 && v <= 97)
+                    fg_ = v - 90 + 8;
+                else if (v >= 40 && v <= 47)
+                    bg_ = v - 40;
+                else if (v == 49)
+                    bg_ = -1;
                 else if ((v == 38 || v == 48) && i + 4 < n.size() + 0 && n[i + 1] == 2) {
                     int rgb = 0x1000000 | (n[i + 2] << 16) | (n[i + 3] << 8) | n[i + 4];
                     (v == 38 ? fg_ : bg_) = rgb;
                     i += 4;
-                } else ADD_FAILURE() << "SGR " << v;
+                } else
+                    ADD_FAILURE() << "SGR " << v;
             }
         } else if (f == 'h' || f == 'l') {
             // modes: not part of the picture
@@ -227,9 +266,12 @@ void expect_shows(const Terminal& t, const term::TextScreen& s, int cols, int ro
 
 TEST(Render, ColourPairsAsSgr)
 {
-    const struct { uint8_t fg, bg; const char* want; } table[] = {
+    const struct {
+        uint8_t fg, bg;
+        const char* want;
+    } table[] = {
         {7, 0, "\x1b[0;37;40m"}, {15, 2, "\x1b[0;97;42m"}, {10, 0, "\x1b[0;92;40m"},
-        {1, 4, "\x1b[0;34;41m"}, {6, 3, "\x1b[0;33;46m"}, {14, 1, "\x1b[0;93;44m"},
+        {1, 4, "\x1b[0;34;41m"}, {6, 3, "\x1b[0;33;46m"},  {14, 1, "\x1b[0;93;44m"},
         {8, 7, "\x1b[0;90;47m"}, {12, 5, "\x1b[0;91;45m"}, {9, 6, "\x1b[0;94;43m"},
     };
     for (auto& t : table) EXPECT_EQ(term::sgr(t.fg, t.bg), t.want) << (int)t.fg << " on " << (int)t.bg;
@@ -239,22 +281,22 @@ TEST(Render, TextScreenDrawnWholeThenOnlyWhatChanged)
 {
     static term::TextScreen now, shown;
     fill(now, 0);
-    Terminal t(100, 30);                 // bigger than the screen: drawn at the top left
+    Terminal t(100, 30); // bigger than the screen: drawn at the top left
     t.feed(term::draw_text(now, shown, true, 100, 30));
     expect_shows(t, now, 80, 25);
     EXPECT_EQ(t.writes(), 80 * 25);
-    EXPECT_EQ(t.at(80, 0).ch, " ");      // nothing beside the screen
+    EXPECT_EQ(t.at(80, 0).ch, " "); // nothing beside the screen
     EXPECT_EQ(t.at(0, 25).ch, " ");
 
     // Three cells change: three cells are written, the rest stays.
     now[0][0] = term::TextCell{218, 10, 0};
     now[12][40] = term::TextCell{'x', 15, 2};
-    now[24][79] = term::TextCell{217, 10, 0};   // the last cell: no scrolling, no wrap
+    now[24][79] = term::TextCell{217, 10, 0}; // the last cell: no scrolling, no wrap
     Terminal before = t;
     t.feed(term::draw_text(now, shown, false, 100, 30));
     expect_shows(t, now, 80, 25);
     EXPECT_EQ(t.writes() - before.writes(), 3);
-    EXPECT_EQ(term::draw_text(now, shown, false, 100, 30), "");   // nothing left to do
+    EXPECT_EQ(term::draw_text(now, shown, false, 100, 30), ""); // nothing left to do
 }
 
 TEST(Render, SmallTerminalGetsWhatFits)
@@ -262,16 +304,18 @@ TEST(Render, SmallTerminalGetsWhatFits)
     static term::TextScreen now, shown;
     fill(now, 7);
     Terminal t(50, 10);
-    t.feed(term::draw_text(now, shown, true, 50, 10));   // the model fails on a cell outside
+    t.feed(term::draw_text(now, shown, true, 50, 10)); // the model fails on a cell outside
     expect_shows(t, now, 50, 10);
     EXPECT_EQ(t.writes(), 500);
 }
 
 TEST(Render, PictureFitsTheTerminalWithMode9Proportions)
 {
-    const struct { int cols, rows, w, h; } table[] = {
-        {80, 25, 80, 50}, {320, 100, 320, 200}, {100, 25, 80, 50}, {80, 40, 80, 50},
-        {640, 200, 640, 400}, {200, 24, 76, 48}, {1, 1, 1, 1}, {132, 43, 132, 82},
+    const struct {
+        int cols, rows, w, h;
+    } table[] = {
+        {80, 25, 80, 50},     {320, 100, 320, 200}, {100, 25, 80, 50}, {80, 40, 80, 50},
+        {640, 200, 640, 400}, {200, 24, 76, 48},    {1, 1, 1, 1},      {132, 43, 132, 82},
     };
     for (auto& t : table) {
         term::Fit f = term::fit_picture(t.cols, t.rows);
@@ -320,8 +364,8 @@ TEST(Render, SmallerPictureAveragesThePixelsACellCovers)
     Terminal t(80, 25);
     t.feed(term::draw_picture(fb, 80, 25));
     EXPECT_EQ(t.at(0, 0).fg, rgb(9));
-    EXPECT_EQ(t.at(1, 0).fg, 0x1000000 | (128 << 16) | (128 << 8) | 128);   // (8 x 255 + 8) / 16
-    EXPECT_EQ(t.at(2, 0).bg, 0x1000000 | (11 << 16));                        // (170 + 8) / 16
+    EXPECT_EQ(t.at(1, 0).fg, 0x1000000 | (128 << 16) | (128 << 8) | 128); // (8 x 255 + 8) / 16
+    EXPECT_EQ(t.at(2, 0).bg, 0x1000000 | (11 << 16));                     // (170 + 8) / 16
     EXPECT_EQ(t.at(3, 0).fg, rgb(0));
     EXPECT_EQ(t.at(79, 24).bg, rgb(0));
 }
@@ -330,9 +374,9 @@ TEST(Render, OddPictureHeightLeavesTheLastLowerHalfEmpty)
 {
     static uint8_t fb[mode9::FBSIZE];
     std::memset(fb, 0xFF, sizeof fb);
-    term::Fit f = term::fit_picture(200, 24);   // 76 x 48: even
+    term::Fit f = term::fit_picture(200, 24); // 76 x 48: even
     EXPECT_EQ(f.height % 2, 0);
-    f = term::fit_picture(24, 40);              // 24 x 15: odd
+    f = term::fit_picture(24, 40); // 24 x 15: odd
     ASSERT_EQ(f.height, 15);
     Terminal t(24, 40);
     t.feed(term::draw_picture(fb, 24, 40));

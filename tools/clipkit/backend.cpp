@@ -19,7 +19,7 @@ namespace {
 
 uint8_t FRAMEBUFFER[mode9::FBSIZE];
 uint8_t MODE = 3;
-std::string drive;     // the folder of C:
+std::string drive; // the folder of C:
 
 void nothing() {}
 int nokey() { return 0; }
@@ -69,7 +69,7 @@ uint8_t* framebuffer() { return FRAMEBUFFER; }
 
 std::string drive_file(const std::string& name, const std::string& bytes)
 {
-    dosfs::state();      // mounts C:
+    dosfs::state(); // mounts C:
     std::ofstream out(drive + "/" + name, std::ios::binary);
     out.write(bytes.data(), (std::streamsize)bytes.size());
     if (!out.flush()) throw Error{EXIT_INPUT, "cannot write the temporary file " + name};

@@ -53,7 +53,7 @@ int check(const Args& args, std::ostream& out)
     std::vector<ListLine> lines = read_list(read_file(files[0]), files[0]);
 
     int missing = 0, differs = 0, unreadable = 0, unlisted = 0, zeros = 0;
-    std::set<std::string> named;     // host entries some line names
+    std::set<std::string> named; // host entries some line names
     for (const ListLine& l : lines) {
         const std::string at = "line " + std::to_string(l.number) + ": " + shown_name(l.rec) + ": ";
         std::string why;

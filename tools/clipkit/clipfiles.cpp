@@ -76,7 +76,7 @@ const int CUT_OFF[] = {SIGHUP, SIGINT, SIGTERM, SIGXFSZ};
 extern "C" void drop_part(int sig)
 {
     if (g_armed) ::unlink(g_part);
-    ::raise(sig);                    // the handler was reset: ends the run
+    ::raise(sig); // the handler was reset: ends the run
 }
 
 // While it lives, a signal that ends the run removes the temporary file
@@ -150,9 +150,12 @@ void write_file(const std::string& path, const std::string& bytes)
     if (fd < 0) throw Error{EXIT_OUTPUT, path + ": cannot write it" + because(err)};
     for (size_t done = 0; done < bytes.size() && !err;) {
         ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n > 0) done += (size_t)n;
-        else if (n == 0) err = ENOSPC;
-        else if (errno != EINTR) err = errno;
+        if (n > 0)
+            done += (size_t)n;
+        else if (n == 0)
+            err = ENOSPC;
+        else if (errno != EINTR)
+            err = errno;
     }
     if (!err && ::fsync(fd) != 0) err = errno;
     if (::close(fd) != 0 && !err) err = errno;
@@ -170,11 +173,13 @@ void refuse_overwrite(const char* command, const std::string& output, const std:
     for (const std::string& input : inputs) {
         const fs::path in(input);
         const bool same = same_file(out, in);
-        if (!same && !(dos_rules && dosfs::upper(out.filename().string()) == dosfs::upper(in.filename().string()) &&
-                       same_file(folder_of(out), folder_of(in))))
+        if (!same &&
+            !(dos_rules && dosfs::upper(out.filename().string()) == dosfs::upper(in.filename().string()) &&
+              same_file(folder_of(out), folder_of(in))))
             continue;
-        throw Error{EXIT_SAME_FILE, output + ": the same file as " + input + (same ? "" : " by the DOS rules (any case)") +
-                                        ", which " + command + " reads; give another output file"};
+        throw Error{EXIT_SAME_FILE,
+                    output + ": the same file as " + input + (same ? "" : " by the DOS rules (any case)") + ", which " +
+                        command + " reads; give another output file"};
     }
 }
 
@@ -205,14 +210,13 @@ std::string clip_problem(const ClipInfo& c)
 {
     switch (c.state) {
     case ClipInfo::OK: return "";
-    case ClipInfo::SHORT:
-        return std::to_string(c.length) + " bytes, shorter than the 4-byte header";
+    case ClipInfo::SHORT: return std::to_string(c.length) + " bytes, shorter than the 4-byte header";
     case ClipInfo::BADSIZE:
         return "the header says " + std::to_string(c.width) + " x " + std::to_string(c.height) +
-               " pixels, not a picture of 1..320 x 1..200";
+            " pixels, not a picture of 1..320 x 1..200";
     case ClipInfo::TRUNCATED:
         return std::to_string(c.length) + " bytes, the header's " + std::to_string(c.width) + " x " +
-               std::to_string(c.height) + " pixels need " + std::to_string(c.need);
+            std::to_string(c.height) + " pixels need " + std::to_string(c.need);
     }
     return "unreadable";
 }
@@ -322,11 +326,11 @@ std::vector<ListLine> read_list(const std::string& bytes, const std::string& nam
     while (reader.next(line, n)) {
         ++number;
         if (nul_line && number >= nul_line) break;
-        if (n == 0) continue;            // empty lines make no entry
+        if (n == 0) continue; // empty lines make no entry
         if (name_runs_on(line, n)) {
             runs_on = "line " + std::to_string(number) + ": " + quoted(std::string(line, NAMECOLUMNS)) +
-                      " runs on into column 13 (" + quoted(std::string(1, line[NAMECOLUMNS])) +
-                      "), where a list line has a blank";
+                " runs on into column 13 (" + quoted(std::string(1, line[NAMECOLUMNS])) +
+                "), where a list line has a blank";
             break;
         }
         ListLine l;
@@ -347,16 +351,13 @@ std::vector<ListLine> read_list(const std::string& bytes, const std::string& nam
     plat::f_delete(path);
     if (!runs_on.empty()) throw Error{EXIT_NOT_A_LIST, not_a_list + runs_on};
     if (nul_line)
-        throw Error{EXIT_NOT_A_LIST, not_a_list + "line " + std::to_string(nul_line) + ", column " +
-                                         std::to_string(nul_column) + ": a NUL byte" +
-                                         (nul_after_end ? ", after the Ctrl-Z that ends the text" : "")};
+        throw Error{EXIT_NOT_A_LIST,
+                    not_a_list + "line " + std::to_string(nul_line) + ", column " + std::to_string(nul_column) +
+                        ": a NUL byte" + (nul_after_end ? ", after the Ctrl-Z that ends the text" : "")};
     return out;
 }
 
-std::string clip_name(const LISTTYPE& rec)
-{
-    return std::string(rec.FILENAME.S, (size_t)rec.FILENAME.trimmed_size());
-}
+std::string clip_name(const LISTTYPE& rec) { return std::string(rec.FILENAME.S, (size_t)rec.FILENAME.trimmed_size()); }
 
 std::string find_clip(const fs::path& dir, const LISTTYPE& rec, std::string& why)
 {

@@ -17,8 +17,13 @@ namespace clipkit {
 // 1: check found something, the list is not a clip list, or the output would
 // replace a file the command reads.
 enum ExitCode {
-    EXIT_OK = 0, EXIT_INCONSISTENT = 1, EXIT_NOT_A_LIST = 1, EXIT_SAME_FILE = 1,
-    EXIT_USAGE = 2, EXIT_INPUT = 3, EXIT_OUTPUT = 4
+    EXIT_OK = 0,
+    EXIT_INCONSISTENT = 1,
+    EXIT_NOT_A_LIST = 1,
+    EXIT_SAME_FILE = 1,
+    EXIT_USAGE = 2,
+    EXIT_INPUT = 3,
+    EXIT_OUTPUT = 4
 };
 
 // What ends a command: the message for the user and the exit code.
@@ -63,12 +68,12 @@ struct Picture {
 // picture it announces, as ORDEX's View judges it.
 struct ClipInfo {
     enum State { OK, SHORT, BADSIZE, TRUNCATED } state = SHORT;
-    int width = 0, height = 0;       // pixels (header width in bits div 4) and rows
-    uint16_t need = 0;               // SIZEOFIMAGE(width, height)
-    uintmax_t length = 0;            // bytes in the file
+    int width = 0, height = 0; // pixels (header width in bits div 4) and rows
+    uint16_t need = 0;         // SIZEOFIMAGE(width, height)
+    uintmax_t length = 0;      // bytes in the file
 };
 ClipInfo inspect_clip(const std::string& bytes, uintmax_t length);
-std::string clip_problem(const ClipInfo& info);   // "" when OK
+std::string clip_problem(const ClipInfo& info); // "" when OK
 // Reads a clip image file: Error(EXIT_INPUT) when it is missing or unreadable.
 Picture load_clip(const std::string& path);
 // The picture as PUTPIC draws it at 0, 0 (the file's bytes, INFO.state OK).
@@ -79,7 +84,7 @@ std::string encode_clip(const Picture& pic);
 
 // One line of a clip list file that the reading rules turn into a record.
 struct ListLine {
-    int number;                      // line number in the file, from 1 (empty lines counted)
+    int number; // line number in the file, from 1 (empty lines counted)
     LISTTYPE rec;
     // Fields that read as 0 because the reading rules made them so (no
     // number there, or one that is not right-aligned...), not because they

@@ -8,20 +8,19 @@ namespace {
 
 using clipkit::Args;
 
-const char USAGE[] =
-    "usage: clipkit COMMAND ARGUMENTS...\n"
-    "\n"
-    "  topng CLIP.GRA OUT.PNG [--scale N] [--aspect]   a clip as a PNG\n"
-    "  frompng IN.PNG OUT.GRA [--dither]               a picture of up to 320 x 200 as a clip\n"
-    "  sheet LIST.LST OUT.PNG                          every clip of a list on one PNG\n"
-    "  check LIST.LST                                  the list against its folder\n"
-    "\n"
-    "clipkit COMMAND --help tells more. Exit codes: 0 done (check: consistent),\n"
-    "1 check found something, the list is not a clip list (sheet and check), or\n"
-    "the output is a file the command reads (by any path or link; for sheet also\n"
-    "the list's clips, any case), 2 wrong arguments, 3 an input file missing or\n"
-    "not usable, 4 the output could not be written. A command that fails writes\n"
-    "nothing.\n";
+const char USAGE[] = "usage: clipkit COMMAND ARGUMENTS...\n"
+                     "\n"
+                     "  topng CLIP.GRA OUT.PNG [--scale N] [--aspect]   a clip as a PNG\n"
+                     "  frompng IN.PNG OUT.GRA [--dither]               a picture of up to 320 x 200 as a clip\n"
+                     "  sheet LIST.LST OUT.PNG                          every clip of a list on one PNG\n"
+                     "  check LIST.LST                                  the list against its folder\n"
+                     "\n"
+                     "clipkit COMMAND --help tells more. Exit codes: 0 done (check: consistent),\n"
+                     "1 check found something, the list is not a clip list (sheet and check), or\n"
+                     "the output is a file the command reads (by any path or link; for sheet also\n"
+                     "the list's clips, any case), 2 wrong arguments, 3 an input file missing or\n"
+                     "not usable, 4 the output could not be written. A command that fails writes\n"
+                     "nothing.\n";
 
 struct Command {
     const char* name;

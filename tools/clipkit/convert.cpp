@@ -121,21 +121,25 @@ Parsed parse(const Args& args, const char* command, size_t files, bool scale_asp
             char* end = nullptr;
             long n = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || *end || n < 1 || n > 16)
-                throw Error{EXIT_USAGE, std::string(command) + ": --scale takes a whole number from 1 to 16, not \"" + value + "\""};
+                throw Error{EXIT_USAGE,
+                            std::string(command) + ": --scale takes a whole number from 1 to 16, not \"" + value +
+                                "\""};
             p.scale = (int)n;
         } else if (scale_aspect && a == "--aspect") {
             p.aspect = true;
         } else if (dither && a == "--dither") {
             p.dither = true;
         } else if (a.size() > 1 && a[0] == '-') {
-            throw Error{EXIT_USAGE, std::string(command) + ": unknown option " + a + " (see clipkit " + command + " --help)"};
+            throw Error{EXIT_USAGE,
+                        std::string(command) + ": unknown option " + a + " (see clipkit " + command + " --help)"};
         } else {
             p.files.push_back(a);
         }
     }
     if (p.files.size() != files)
-        throw Error{EXIT_USAGE, std::string(command) + ": needs " + std::to_string(files) + " file names (see clipkit " +
-                                    command + " --help)"};
+        throw Error{EXIT_USAGE,
+                    std::string(command) + ": needs " + std::to_string(files) + " file names (see clipkit " + command +
+                        " --help)"};
     return p;
 }
 
@@ -173,8 +177,9 @@ int frompng(const Args& args, std::ostream& out)
     int w = 0, h = 0;
     png_size(bytes, p.files[0], w, h);
     if (w > 320 || h > 200)
-        throw Error{EXIT_INPUT, p.files[0] + ": too large: " + std::to_string(w) + " x " + std::to_string(h) +
-                                    " pixels, a clip is at most 320 x 200"};
+        throw Error{EXIT_INPUT,
+                    p.files[0] + ": too large: " + std::to_string(w) + " x " + std::to_string(h) +
+                        " pixels, a clip is at most 320 x 200"};
     if (w < 1 || h < 1) throw Error{EXIT_INPUT, p.files[0] + ": an empty picture"};
     Image img = png_decode(bytes, p.files[0]);
     Picture pic = to_colours(img, p.dither);

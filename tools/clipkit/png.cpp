@@ -35,10 +35,13 @@ enum { CHUNKHEAD = 8, CHUNKCRC = 4, HEADERDATA = 13 };
 uint32_t be32(const std::string& b, size_t at)
 {
     return (uint32_t)(uint8_t)b[at] << 24 | (uint32_t)(uint8_t)b[at + 1] << 16 | (uint32_t)(uint8_t)b[at + 2] << 8 |
-           (uint32_t)(uint8_t)b[at + 3];
+        (uint32_t)(uint8_t)b[at + 3];
 }
 
-Error truncated(const std::string& name) { return Error{EXIT_INPUT, name + ": truncated (the file ends inside the picture)"}; }
+Error truncated(const std::string& name)
+{
+    return Error{EXIT_INPUT, name + ": truncated (the file ends inside the picture)"};
+}
 
 // Whether the chunks of a PNG end before its end chunk does: a chunk that
 // runs past the end of the file, or no end chunk at all.

@@ -8,7 +8,7 @@ namespace clipkit {
 
 struct Image {
     int width = 0, height = 0;
-    std::vector<uint8_t> rgb;        // 3 bytes a pixel, row by row
+    std::vector<uint8_t> rgb; // 3 bytes a pixel, row by row
     void resize(int w, int h, uint8_t r = 0, uint8_t g = 0, uint8_t b = 0)
     {
         width = w;

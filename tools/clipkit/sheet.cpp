@@ -13,9 +13,11 @@ namespace {
 
 enum {
     MARGIN = 8,
-    PICW = 240, PICH = 150,          // the picture area of a tile (320 x 200 at 3/4)
+    PICW = 240,
+    PICH = 150, // the picture area of a tile (320 x 200 at 3/4)
     LINEH = GLYPHH + 2,
-    TILEW = PICW, TILEH = PICH + 4 + 2 * LINEH,
+    TILEW = PICW,
+    TILEH = PICH + 4 + 2 * LINEH,
     COLUMNS = 4,
     TITLEH = LINEH + MARGIN,
     MAXTILES = 1000,
@@ -126,8 +128,8 @@ int sheet(const Args& args, std::ostream& out)
     Image img;
     img.resize(MARGIN + cols * (TILEW + MARGIN), TITLEH + std::max(rows, 1) * (TILEH + MARGIN) + MARGIN);
 
-    std::string title = list.filename().string() + ": " + std::to_string(lines.size()) +
-                        (lines.size() == 1 ? " clip" : " clips");
+    std::string title =
+        list.filename().string() + ": " + std::to_string(lines.size()) + (lines.size() == 1 ? " clip" : " clips");
     if (shown < lines.size()) title += ", the first " + std::to_string(shown) + " shown";
     draw_text(img, MARGIN, MARGIN, title, YELLOW);
     if (lines.empty()) draw_text(img, MARGIN, TITLEH + MARGIN, "(no clips in the list)", GREY);
