@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The picture routines of the DOS build, timed in DOSBox (machine=tandy,
 core=normal, a fixed number of cycles, so that emulated time counts
 instructions): runs PICBENCH.COM, which times each case with PIT channel 0

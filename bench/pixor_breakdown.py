@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """PIXOR's resident part by kind, from the link map (pixor.ld keeps the
 resident part first, from the PSP to __resident_end): PSP, code, data
 (constants and state), the pop-up stack, the stream buffer (which is, with

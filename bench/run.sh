@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every host benchmark of a build, then every executable bench/extra/*.sh
 # with the build directory as its argument. Exit code 1 when one of them fails
 # or misses its goal.

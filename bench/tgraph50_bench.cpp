@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The host build's figures: cost of moving pictures between the virtual
 // machine's frame buffer (plain memory) and memory, against memcpy of the
 // same number of bytes in the same run. Prints the usual benchmark table and

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # DOS programs: tiny-model .COM files built with this machine's g++ in 16-bit
 # form and linked by ld (platform/dos/dos.ld unless a program has its own).
 #

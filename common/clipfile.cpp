@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "common/clipfile.h"
 #include "common/tgraph50.h"
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading a clip image file (.GRA): its 4-byte header and the picture.
 #pragma once
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clip list line: reading and writing rules, PIXOR's append form, the
 // line reader and opening for appending.
 #include "common/cliplist.h"

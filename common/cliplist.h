@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clip list file (.LST): one 67-character line per clip and CR LF.
 // Columns 1-12 file name, 14-16 width, 18-20 height, 22-26 size, 28-67
 // description. Shared by both programs.

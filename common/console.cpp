@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console helpers shared by both programs.
 #include "common/console.h"
 #include "common/decimal.h"

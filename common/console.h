@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console helpers shared by both programs: the title box, the sounds, the
 // cursor switch, key reading and the yes/no prompt.
 #pragma once

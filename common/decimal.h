@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The decimal text of a number, as the list line and the console write it.
 #pragma once
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The start-up dialogs' clip name question.
 #include "common/dialog.h"
 #include "common/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Questions that both programs' start-up dialogs ask.
 #pragma once
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes that a full disk cannot turn into lost data.
 #include "common/diskwrite.h"
 #include "platform/platform.h"

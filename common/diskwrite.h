@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing on a disk that may be full. Some DOS file systems (DOSBox's FAT
 // driver among them) report a write for which no cluster is free as done,
 // putting its bytes where they do harm, and ignore a write of 0 bytes meant

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file names: characters, devices, 8.3 names, clip names, bare names,
 // and the paths of a list and its clips.
 #include "common/dosname.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file names: the rules for names the programs take from the user or
 // from a list, and the paths built from them, written once for both programs.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Line input with echo and editing, for the dialogs: held to MAX characters
 // and to the cursor's row.
 #include "common/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TGRAPH50's machine test: the maker's name in the ROM, the machine
 // identification byte and the BIOS memory size, the /T switch that skips the
 // test, and the question when it cannot tell. Only the start of a program

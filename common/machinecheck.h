@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a program's start asks of the command line and the machine.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Length-prefixed strings of fixed capacity N: a length and at most N
 // characters. Longer input is cut to the capacity. A NUL is kept after the
 // characters so that a string can be handed to DOS as a path.

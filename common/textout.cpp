@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console helpers of the dialogs: a box from a C string, the cursor switch,
 // C strings, colours, the cursor position and blanks to a column.
 #include "common/console.h"

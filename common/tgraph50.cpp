@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TGRAPH50: Mode 9 pictures, the video mode and the machine test.
 //
 // The frame buffer is four banks of 2000h bytes; line Y is in bank Y mod 4 at

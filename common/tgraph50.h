@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TGRAPH50: Mode 9 pictures, the video mode and the machine test.
 //
 // Picture buffer: 16-bit little-endian width in bits (4 x pixels) and number

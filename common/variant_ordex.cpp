@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ORDEX's variant of the shared code: PUTPIC draws by replacement, BOX in
 // light green, left in light green.
 #include "common/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yes/no prompt of both programs' dialogs.
 #include "common/console.h"
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ZUL: the small utility module.
 #include "common/zul.h"
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ZUL: the small utility module.
 #pragma once
 void CONFIRM(); // discards keys typed ahead, then waits for one key code

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make dist: the programs for a real machine or another emulator, without a
 # build there.
 #   dist/make_dist.sh [BUILD_DIR [OUT_DIR]]

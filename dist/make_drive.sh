@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Drive C: of the demo, the scripted tour and the web page: PIXOR, ORDEX and
 # SHOW9, the sample list in SAMPLES\ (make_samples.sh) and an empty CLIPS\
 # for the clips. DIR is made afresh.

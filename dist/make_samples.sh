@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The sample list of clips: DEMO.LST and DEMO1.GRA ... in a folder, cut from
 # SHOW9's test scene (GETPIC on the virtual machine, fbtool) at the
 # rectangles of dist/samples.txt, the list lines as PIXOR and ORDEX write

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make demo: the programs in DOSBox (machine=tandy).
 #
 # With a display: DOSBox in a window, with build/demo/drive as C: (made afresh

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Runs the real .COM files in DOSBox (machine=tandy) under a private Xvfb.
 
     from dosbox import DOSBox

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The emulators of the npm package `emulators` (DOSBox-X and DOSBox built
 // for WebAssembly, run headless in Node) for the end-to-end harness:
 // e2e/jsdos.py starts this script and talks to it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The second backend of the harness: DOSBox-X (or the other DOSBox) of the npm
 package `emulators`, run headless in Node by e2e/emu.js.
 

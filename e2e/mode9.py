@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Mode 9 frame buffers and clip image files (.GRA), read in Python.
 
 A frame-buffer file is the 32 KB at B800:0000: line Y in bank Y mod 4 at

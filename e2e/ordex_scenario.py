@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The ORDEX scenario that runs in DOSBox (e2e/test_ordex.py) and in a real
 terminal (tests/term/test_term_ordex.py): the key steps, the files and list
 bytes each run must leave, and what both tests need to read the virtual

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # BUSYDOS.COM, the test program that makes DOS busy on purpose (e2e/tools),
 # and the tests of PIXOR's resident kit that run it (e2e/test_resident.py):
 # the busy paths, the removal under a foreign hook, the keys at the edges;

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # PIXOR and ORDEX on an 8086 and a 286 (DOSBox-X, cputype): they say a 386
 # is needed and end with exit code 1; on the 386 they start.
 add_test(NAME e2e.cpu.dosbox-x

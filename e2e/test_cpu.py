@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """PIXOR.COM and ORDEX.COM on processors older than a 386, in DOSBox-X
 (the npm package's; machine=tandy, core=normal, which its 286 needs): with
 cputype=8086 and cputype=286 each

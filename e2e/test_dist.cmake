@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # make dist's output: dist/make_dist.sh into a temporary folder, README.TXT
 # as a DOS text file, the zip and the 720 KB floppy image, and ORDEX run
 # from the image in DOSBox on the sample list.

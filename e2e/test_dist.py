@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The distribution (dist/make_dist.sh): README.TXT, the zip, and the floppy
 image in DOSBox (machine=tandy).
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # PIXOR's capture scenario (test_pixor.py run 1) and ORDEX's view and save
 # scenario (test_ordex.py) on DOSBox-X too: the npm package's, run in Node by
 # e2e/jsdos.py (scripts/deps.sh installs Node and the package).

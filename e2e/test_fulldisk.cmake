@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # PIXOR and ORDEX on a full FAT floppy image (mtools, imgmount): three
 # groups of runs, side by side under ctest -j; fsck.fat checks the image.
 find_program(E2E_FSCK_FAT fsck.fat PATHS /usr/sbin /sbin REQUIRED)

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """PIXOR and ORDEX on a full FAT floppy in DOSBox (machine=tandy).
 
 Each run gets a 720 KB floppy image made with mtools (mformat, mcopy):

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # ORDEX.COM end to end in DOSBox (machine=tandy): e2e/test_ordex.py, with
 # the host helper that cuts the clips and gives the expected screens.
 add_test(NAME e2e.ordex

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """ORDEX.COM /T in DOSBox (machine=tandy) on a list of 12 clips cut by the
 project's own GETPIC (ordex_e2e_tool clips).
 

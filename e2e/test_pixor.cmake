@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # PIXOR.COM end to end in DOSBox: the captures, the screen left as it was,
 # the pop-ups, the removal and the resident size (e2e/test_pixor.py).
 add_test(NAME e2e.pixor

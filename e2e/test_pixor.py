@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """PIXOR.COM in DOSBox (machine=tandy), end to end.
 
 Run 1, at the DOS prompt with PIXPROBE.COM reading memory and the screen:

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """PIXOR's resident kit where DOS is busy, its removal under a foreign hook,
 and the keys at the edges of its life, with the real PIXOR.COM.
 

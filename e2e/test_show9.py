@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """SHOW9.COM in DOSBox (machine=tandy) against the host build of the same code.
 
 1. SHOW9 shows its test scene. The screenshot (the 640 x 400 frame) must equal,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The scripted tour (what make demo runs without a display) as a test: every
 # step of PIXOR, SHOW9 and ORDEX in DOSBox checked. Its screenshots go to
 # build/e2e-artifacts/tour (make demo writes build/demo).

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The scripted tour of the real programs in DOSBox (machine=tandy), under
 Xvfb: what `make demo` runs without a display.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs ORDEX on the virtual machine with a fixed key script: one step each
 // time the program waits for a key. Shared by the fuzz targets.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as a clip list file: loaded, drawn, paged, an entry
 // described and the list saved.
 #include "fuzz_driver.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes as a clip image file, shown by View.
 #include "fuzz_driver.h"
 #include "platform/mode9.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzzers with clang (libFuzzer, AddressSanitizer, UndefinedBehavior-
 # Sanitizer) in their own build folder and runs each for a bounded time.
 #   FUZZ_SECONDS  seconds per fuzzer (default 60)

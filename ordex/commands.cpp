@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands on the highlighted entry: View, Describe, Rename, Erase.
 #include "ordex/commands.h"
 #include "common/clipfile.h"

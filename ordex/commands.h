@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands on the highlighted entry: View, Describe, Rename, Erase. They
 // use the list screen and the work list.
 #pragma once

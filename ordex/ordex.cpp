@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ORDEX start-up, setup dialog, command loop and exit routine.
 #include "ordex/ordex.h"
 #include "common/console.h"

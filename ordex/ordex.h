@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ORDEX, the work-list manager: start-up, the setup dialog, the command loop
 // and the exit routine, on the modules below. Its state is in state.h.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list screen: title, header, one page of entries, the command bar.
 #include "ordex/screen.h"
 #include "common/console.h"

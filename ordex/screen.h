@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list screen: title, header, one page of entries, the command bar, and
 // the moves of the highlight. Uses the work list (an empty one is erased or
 // kept here, and ORDEX ends), never the commands.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ORDEX's state, the one instance.
 #include "ordex/state.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ORDEX's state: the work list and its file, the paging of the list
 // screen, the command loop's keys.
 #pragma once

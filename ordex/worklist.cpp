@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The work list and its clip list file: loading, saving, the orderly finish.
 #include "ordex/worklist.h"
 #include "common/console.h"

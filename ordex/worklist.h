@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The work list and its clip list file: loading, saving, the orderly finish.
 // Uses nothing else of ORDEX but its state.
 #pragma once

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks PIXOR.COM's layout (pixor.ld): nothing that stays resident may use
 what lies in .install, the code and data that only the start and the
 installation use, which the resident copy does not keep.

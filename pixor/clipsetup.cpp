@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installation dialog: clip name, directory, what to do with a list
 // that exists, the first clip number. Every question is asked until it gets
 // an acceptable answer; a list that can be neither opened nor created

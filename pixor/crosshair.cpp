@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cross-hair: a plus sign of 5 x 5 pixels around the point, centre left
 // out, drawn by XOR with colour 15. For every pair of column and row class
 // there is a picture already cut to the part that lies on the screen, so

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What only the start of PIXOR runs: the machine check, the registration
 // with the resident kit, the check for a resident copy with the second
 // start, and the installation report. On DOS this code lies after the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PIXOR's resident routines around the pop-up: the second start's report,
 // the removal and the end-of-program routine, and the state every copy
 // keeps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PIXOR, the resident clipper: start-up and residency, the installation
 // dialog, the cross-hair and the pop-up that saves a clip.
 #pragma once

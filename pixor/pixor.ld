@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* PIXOR.COM: a tiny-model .COM laid out for a small resident copy.
 
    The resident part comes first: a jump to the start-up code at 100h, then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pop-up: on the hot key, over a Mode 9 screen, mark a rectangle (or
 // take the last one again with D), save it as the next numbered .GRA and
 // append its line to the .LST; or R, to remove PIXOR. Nothing is written on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Mode 9 screen as tests and tools model it: the 16 colours as the
 // Tandy 1000 shows them (components 00, 55, AA, FF; brown AA5500) and the
 // pixels of its 32 KB frame buffer (four banks of 2000h, 160 bytes a line,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine services that the programs use. Everything outside platform/
 // reaches DOS, the BIOS and the hardware only through these declarations.
 // Implementations: platform/dos (real mode), and on Linux platform/vm (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident kit: keeps a program in memory, watches its hot key, calls the
 // program's routines back at moments when DOS is not busy, lets a later start
 // of the same program talk to the resident copy, and removes the copy again.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building, testing and the demo need, and
 # the Node packages of package-lock.json (the web page's emulator and the
 # browser driver of its test) into node_modules.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The test scene, as a function of the pixel position, and its drawing.
 #include "show9/scene.h"
 #include "platform/platform.h"

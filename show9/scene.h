@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SHOW9's test scene: every colour, odd and even edges, 1-pixel detail, the
 // bank interleave line by line. No text.
 #pragma once

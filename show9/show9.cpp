@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SHOW9: shows a test picture on the Mode 9 screen and waits for a key.
 //
 //   SHOW9            the built-in test scene

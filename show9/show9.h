@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // SHOW9's picture loading, shared with the host tool.
 #pragma once
 #include <stdint.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes docs/sheet.png: clips cut from SHOW9's test scene with fbtool (GETPIC
 # on the virtual Tandy 1000), listed as ORDEX writes a described list, one
 # clip file deleted, and the contact sheet that clipkit draws of them.

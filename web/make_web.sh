@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # make web: the page that runs the programs in the browser.
 #   web/make_web.sh [BUILD_DIR]
 # makes BUILD_DIR/web: index.html and the page's scripts, the emulator's

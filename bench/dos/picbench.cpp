@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PICBENCH.COM: the picture routines of the DOS build timed in the emulated
 // machine's own time. PIT channel 0 runs in mode 2 with its full count
 // (65536, the BIOS tick rate unchanged); a time is the BIOS tick count and

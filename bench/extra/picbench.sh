@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The picture routines of the DOS build timed in DOSBox against rep movsw.
 # usage: bench/extra/picbench.sh BUILD_DIR
 set -u

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # PIXOR's resident size, measured in DOSBox (machine=tandy): the largest free
 # block before the installation, while the copy is resident and after its
 # removal (PIXPROBE.COM asks DOS for FFFFh paragraphs); RESIDENTSIZE and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // BUSYDOS.COM: makes DOS busy on purpose under a resident PIXOR, for the
 // busy-path tests (e2e/test_resident.py). Not shipped.
 //

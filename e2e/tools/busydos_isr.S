@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* BUSYDOS's interrupt handlers (see busydos.cpp). Real mode, 16-bit code;
    each uses only the registers it saves and reaches its data through CS.
 

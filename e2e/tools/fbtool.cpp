@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // fbtool: SHOW9's drawing on the virtual Tandy 1000, and frame-buffer files.
 //
 //   fbtool scene OUT.fb                 SHOW9's test scene: the 32 KB frame buffer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Host helper of ORDEX's DOSBox test, built on the project's own routines.
 //
 //   ordex_e2e_tool clips DIR N       draws a test scene on the virtual Mode 9

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PIXPROBE.COM, a helper of PIXOR's DOSBox test and resident-size figure.
 //
 //   PIXPROBE FREE NAME           the largest free memory block, in paragraphs,

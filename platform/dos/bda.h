@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The BIOS data area at 0040:0000, as far as a Tandy 1000-class BIOS keeps
 // it. The offsets are #defines so that the preprocessed assembly reads them
 // too; the struct checks them.

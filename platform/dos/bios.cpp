@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The video BIOS, the Mode 9 frame buffer and the text console (int 10h),
 // the keyboard (int 16h). The calls only dialogs make are in dialogio.cpp.
 #include "platform/platform.h"

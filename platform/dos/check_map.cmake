@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Post-link check of a DOS program: reads the map and fails when the image,
 # .bss and stack do not end below FFFFh. Usage: cmake -DMAP=.. -DCOM=.. -P this
 file(STRINGS "${MAP}" lines REGEX "^ +0x[0-9a-f]+ +(__image_end|__bss_end|__stack_top|__dos_end) ")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console calls that only dialogs make: the cursor's shape and
 // position, C strings, line input with echo and editing; and reading
 // physical memory (the machine test). PIXOR's resident copy needs none of

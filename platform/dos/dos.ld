@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Tiny-model .COM: one segment, image at 100h, then .bss, then the stack.
    __stack_size comes from the link command (--defsym). */
 OUTPUT_FORMAT("elf32-i386")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small DOS and BIOS helpers shared by the platform files.
 #pragma once
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS run time's own services, for the resident kit and the platform
 // files. C linkage so that assembly can use them too (cdecl, 32-bit calls:
 // the code is built with -m16; assembly files start with .code16gcc).

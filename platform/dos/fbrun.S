@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Runs of frame-buffer bytes (platform.h: plat::fb_get ... fb_xor_shifted
    call these fbrun_ entry points), with string instructions and 32-bit
    registers. Called with regparm(3): the destination in AX, the source in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS files through int 21h handles.
 #include "platform/platform.h"
 #include "platform/dos/dosio.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A memory control block: the paragraph DOS keeps just before every block
 // of memory it hands out (a program's block begins at its PSP, so the PSP's
 // segment - 1 holds its header). Offsets as #defines for the assembly too.

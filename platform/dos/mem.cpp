@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block functions that the compiler calls in a freestanding build.
 #include <stddef.h>
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program segment prefix DOS builds at offset 0 of a .COM's segment.
 // The offsets the code uses are #defines so that the preprocessed assembly
 // reads them too; the struct checks them.

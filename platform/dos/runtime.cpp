@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program end, exit-routine chain, run-time errors, Ctrl-Break checking
 // and DOS memory. What only a program's start asks is in startcalls.cpp.
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Start-up of a tiny-model .COM and the run time's interrupt handlers.
    DOS enters at 100h with CS = DS = ES = SS = the PSP. The C++ code is
    compiled with -m16: 32-bit calls (calll/retl), cdecl, ES = DS = SS. */

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The run time's calls that only a program's start makes: the command line,
 // Ctrl-Break checking switched, the exit routine asked for, a run-time
 // error and its message, the wait for a clock tick. PIXOR keeps none of them resident

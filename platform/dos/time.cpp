@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PC speaker (PIT channel 2, port 61h) and timing.
 #include "platform/platform.h"
 #include "platform/dos/dosio.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident kit's rules: the numbers both of its implementations keep to
 // (tsr_isr.S and tsr_install.cpp in real mode, platform/vm/tsr_model.cpp on
 // the test machine) and that platform/tsr.h offers to programs. Plain

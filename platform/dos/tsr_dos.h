@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared between the two parts of the real-mode resident kit: tsr_isr.S
 // (what stays resident: the interrupt handlers, the tasks they run, release,
 // the error beep and the kit's state) and tsr_install.cpp (what only the

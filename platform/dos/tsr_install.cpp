@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident kit in real mode, the part that only the starting program
 // runs: registration, the check for a resident copy, the call of its user
 // routine and the installation. None of it is needed once the program is

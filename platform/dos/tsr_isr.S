@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The resident kit's interrupt handlers (real mode, 16-bit code).
 
    int 09h  the hot key: scan code and shift rule; the stroke is swallowed

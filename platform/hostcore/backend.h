@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a backend of the host DOS services provides: the virtual machine of
 // the tests (platform/vm) and the terminal (platform/term) each define these
 // four, and the services of this folder (DOS files, the text screen, the

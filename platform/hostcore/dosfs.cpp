@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file rules over host folders and the file calls of platform.h on them.
 // Where the drives are is up to the backend (dosfs::prepare, State::root or
 // State::mounts).

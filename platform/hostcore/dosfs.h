@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file rules over host folders: drive letters, '\' or '/' between names,
 // names matched without regard to case and cut to 8.3, a small handle table
 // and the faults a test can inject. dosfs.cpp implements plat::f_* on top of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's side of DOS, and the calls of platform.h on it.
 #include "platform/hostcore/dosprog.h"
 #include "platform/hostcore/backend.h"

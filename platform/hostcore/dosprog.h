@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The running program's side of DOS on a host backend: the command tail, the
 // free memory a program may ask for, the exit-routine chain with its exit
 // code and pending run-time error, and whether Ctrl-Break is checked.

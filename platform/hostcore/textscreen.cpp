@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text screen model, and the console calls of platform.h on it.
 #include "platform/hostcore/textscreen.h"
 #include "platform/platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 80 x 25 colour text screen as the BIOS keeps it: cells, cursor and its
 // shape, colours, teletype output with wrap and scrolling, line input with
 // echo and editing, and what a mode change does to it. Shared by the host

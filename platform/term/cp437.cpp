@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437 as Unicode: the glyph of every byte the text screen can hold,
 // the control range included (the BIOS shows those as symbols too).
 #include "platform/term/cp437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 437 and Unicode (UTF-8) for the terminal backend.
 #pragma once
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal key sequences (xterm, VT220, the Linux console) to BIOS key codes.
 #include "platform/term/keys.h"
 #include "platform/term/cp437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a terminal sends for a key, turned into the codes of the keyboard
 // BIOS: a character code, or 0 followed by the scan code of an extended key.
 #pragma once

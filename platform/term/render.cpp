@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Drawing the text screen and the Mode 9 picture with escape sequences.
 #include "platform/term/render.h"
 #include "platform/term/cp437.h"

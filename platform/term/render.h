@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Escape text for the terminal: the 80 x 25 text screen in the 16 colours
 // (ANSI SGR) with code page 437 glyphs, and the Mode 9 frame buffer in 24-bit
 // colour half blocks, two pixel rows to a cell.

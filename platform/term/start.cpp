@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up of a program on the terminal backend: `NAME [/switch...] [DIR]`.
 // DIR (default: the current directory) is drive C:; the switches are the
 // program's command line, as typed after its name at the DOS prompt.

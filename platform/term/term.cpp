@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // plat:: on a real Linux terminal. The text screen is the host platform's
 // 80 x 25 cells (platform/hostcore/textscreen), as the BIOS keeps them, and the
 // terminal is brought up to date with it whenever the program waits (for a

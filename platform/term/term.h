@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal backend of platform.h: a real Linux terminal as the 80 x 25
 // colour screen and the keyboard, the Mode 9 frame buffer shown in 24-bit
 // colour half blocks while a program waits for a key in that mode, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS files on the virtual machine: drive folders under a temporary root,
 // DOS path rules (8.3 names, any case, backslashes), a small handle table
 // and the faults a test can inject. The rules and the file calls are in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual Tandy 1000: memory, video, keyboard, speaker, DOS memory,
 // command line and program end. The text screen and the console calls are
 // in textscreen.cpp, files in dosfiles.cpp.

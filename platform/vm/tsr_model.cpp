@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident kit on the virtual Tandy 1000. Interrupts are simulated by
 // the calls of tsrvm.h; the kit's operations (tsr.h) behave as on DOS as far
 // as a program can tell.

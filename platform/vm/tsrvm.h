@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident kit on the virtual Tandy 1000: what tests use to press the hot
 // key, let the clock tick, make DOS busy and see the resident copies.
 //

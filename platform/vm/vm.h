@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The virtual Tandy 1000 of the tests (platform/vm): what tests and test
 // tools use to set up the machine, drive a program and look at what it did.
 #pragma once

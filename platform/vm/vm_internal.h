@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared between the parts of the virtual machine; not for tests.
 #pragma once
 

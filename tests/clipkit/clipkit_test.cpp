@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clipkit as the user runs it: exit codes, messages, the files it writes and
 // the files it must not write. Clips are cut with GETPIC from a scene on the
 // virtual Mode 9 screen and listed with PIXOR's CLIPLINE; PNGs are written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clip list line: number rule, reading and writing rules, PIXOR's line,
 // the line reader and opening for appending, on the virtual machine's disk.
 #include "common/cliplist.h"

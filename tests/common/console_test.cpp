@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console helpers and ZUL on the virtual machine: sounds, cursor, keys, the
 // output helpers and the yes/no prompt.
 #include "common/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes on a full disk: the room is asked for first, a cut checked after,
 // also on a disk that reports a write without room as done (as DOSBox's FAT
 // driver does).

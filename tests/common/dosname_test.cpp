@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DOS name rules: characters, devices, 8.3 names, clip names, bare names;
 // the paths of a list and its clips.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names a user or a list may give: valid 8.3 names, and the ones DOS cuts,
 // refuses or turns into a device. One table for the name rules and for the
 // dialogs and commands of both programs that take a file name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TGRAPH50 on the virtual machine's frame buffer: pictures, sizes, video
 // mode and the machine test. Expected values come from a pixel-level model
 // of the screen written independently of the byte-wise routines.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What each program's variant of the shared code gives it: BOX colours and
 // the PUTPIC combining rule. Built once per variant.
 #include "common/console.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PICTEST.COM: GETPIC and both PUTPIC forms of the DOS build against a
 // pixel-by-pixel model of the screen and the picture, in the emulated
 // machine. The screen holds a fixed pattern (a hash of the offset); each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PLATTEST: self-test of the DOS platform layer, run in DOSBox by
 // run_plattest.py. The first word of the command line picks the run:
 //   MAIN  files, memory, video, frame buffer, console, keys (typed by the

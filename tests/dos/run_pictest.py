@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs PICTEST.COM in DOSBox (machine=tandy): GETPIC and both PUTPIC forms
 of the DOS build against a pixel model, every case at the line's ends and
 every run length; passes when PICTEST.TXT reports no failure.

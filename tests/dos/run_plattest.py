@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs PLATTEST.COM in DOSBox (machine=tandy) with the e2e harness, types the
 keys it asks for, and checks the result files it writes.
 

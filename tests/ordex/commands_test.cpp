@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // View, Describe, Rename, Erase and the removal of entries.
 #include "ordex_fixture.h"
 #include "../common/hostile_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for driving ORDEX on the virtual machine: list files made with
 // PIXOR's own line routine, clip image files, and a key script that feeds
 // one step each time the program waits for a key.

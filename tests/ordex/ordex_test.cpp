@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up (machine and memory checks, setup dialog, loading limits) and
 // the ends of a run (quit, Ctrl-Break, a fatal run-time error).
 #include "ordex_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list screen: layout and colours on each page, highlight and page moves.
 #include "ordex_fixture.h"
 #include <cstdio>

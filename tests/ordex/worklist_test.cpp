@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clip list file: never rewritten unchanged, written by the line rules,
 // lines added meanwhile by PIXOR kept, and a failed save loses nothing.
 #include "ordex_fixture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cross-hair: its 25 pictures against the plus-sign definition, the
 // pixels it changes, the key table with its clamps and the first-corner
 // bound, and the screen left as it was.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The installation dialog, run as part of a real installation: answers,
 // re-asks, the existing-list question, the first clip number and the disk
 // error loop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Shared set-up of PIXOR's host tests: a fresh virtual machine, the kit
 // without copies, a C:\CLIPS folder, and helpers to install, pop up and look
 // at the screen, the speaker and the frame buffer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pop-up through the resident kit: refusals, R, D, two corners, and the
 // save with its failure rules under injected faults.
 #include "pixor_fixture.h"

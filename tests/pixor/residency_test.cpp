@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PIXOR's life around the pop-up: the machine check, installation and its
 // report, the second start with R, the removal and what delays it, the hot
 // key's rules and the waiting for DOS.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The streamed save: STREAMPIC writes what GETPIC of the whole rectangle
 // gives, a piece of rows at a time through the stream buffer; and a save
 // whose writes or close fail after the room was granted leaves no partial

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // DOS file rules of the virtual machine.
 #include <gtest/gtest.h>
 

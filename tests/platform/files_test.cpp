@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File faults a test can inject: disk full, write protection, read-only files.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Memory, video, speaker, DOS memory and program end of the virtual machine.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text console and keyboard of the virtual machine.
 #include <gtest/gtest.h>
 

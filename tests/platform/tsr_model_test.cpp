@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The resident kit's model on the virtual machine: the hot key is the one
 // the program handed to install, not any one program's.
 #include <gtest/gtest.h>

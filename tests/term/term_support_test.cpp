@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal backend without a terminal: key sequences to BIOS codes, code
 // page 437 glyphs, and what the drawing code makes a terminal show (read
 // back through a small terminal model).

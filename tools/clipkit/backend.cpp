@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clipkit's platform: the shared routines run on a plain Mode 9 frame buffer
 // in memory, and the shared list reader reads through the DOS file rules of
 // hostcore from a private folder mounted as drive C: (removed at exit). The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clipkit check: a list against the clip files in its folder.
 #include "tools/clipkit/commands.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Clip files and lists for clipkit, through the shared routines.
 #include "tools/clipkit/clipfiles.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clipkit's reading and writing of clip files and lists. The files are read
 // and written with the C++ library; their contents are taken apart and put
 // together by the shared routines (LINEREADER, RECORDFROMLINE, GETPIC,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clipkit: clip image files (.GRA) and clip lists (.LST) on the host.
 #include <iostream>
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands of clipkit. Each takes its arguments after the command name,
 // writes its report to OUT and throws Error for what ends it otherwise.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clipkit topng and frompng: a clip image file to a PNG and back.
 #include "tools/clipkit/commands.h"
 #include "tools/clipkit/font.h"

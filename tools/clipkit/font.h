@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A 5 x 9 pixel font for the printable ASCII characters, drawn for clipkit's
 // contact sheet: capitals and digits in the top 7 rows, the descenders of
 // g, j, p, q and y in the last 2; one byte per row, bit 4 the leftmost pixel.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG through libpng's simplified interface.
 #include "tools/clipkit/png.h"
 #include "tools/clipkit/clipfiles.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PNG in and out through libpng, 8-bit RGB in memory.
 #pragma once
 #include <stdint.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // clipkit sheet: every clip of a list on one PNG, each with its file name
 // and description under it.
 #include "tools/clipkit/commands.h"
