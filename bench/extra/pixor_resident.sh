@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# PIXOR's resident size, measured in DOSBox (machine=tandy): the largest free
+# PIXOR's resident size, measured in DOSBox and in DOSBox-X (machine=tandy): the largest free
 # block before the installation, while the copy is resident and after its
 # removal (PIXPROBE.COM asks DOS for FFFFh paragraphs); RESIDENTSIZE and the
 # resident part by kind from the link map; how deep the report/removal stack
@@ -14,16 +14,22 @@ for f in PIXOR.COM PIXOR.map PIXPROBE.COM; do
   [ -f "$build/dos/$f" ] || { echo "pixor_resident: no $build/dos/$f (build first)" >&2; exit 1; }
 done
 python3 "$here/../pixor_breakdown.py" "$build/dos/PIXOR.map" "$here/../../pixor/pixor.h" || exit 1
-out="$(python3 "$here/../../e2e/test_pixor.py" --measure --dos "$build/dos" 2>&1)"
-status=$?
-echo "$out" | grep -v '^test_pixor '
-paras="$(echo "$out" | sed -n 's/^resident_paragraphs: //p')"
-size="$(echo "$out" | sed -n 's/^RESIDENTSIZE_paragraphs: //p')"
-if [ -n "$paras" ] && [ -n "$size" ]; then
-  echo "PIXOR resident, measured in DOSBox: $((paras * 16)) bytes ($paras paragraphs, memory header included, environment freed; goal $goal)"
-  echo "PIXOR RESIDENTSIZE (PSP to the end of its data and stacks): $((size * 16)) bytes ($size paragraphs)"
-  [ $((paras * 16)) -le $goal ] || { echo "PIXOR resident: over the goal of $goal bytes"; status=1; }
-else
-  status=1
-fi
+status=0
+size=""
+for emu in dosbox dosbox-x; do
+  name=DOSBox
+  [ "$emu" = dosbox-x ] && name=DOSBox-X
+  out="$(python3 "$here/../../e2e/test_pixor.py" --measure --emulator "$emu" --dos "$build/dos" 2>&1)" || status=1
+  echo "$out" | grep -v '^test_pixor '
+  paras="$(echo "$out" | sed -n 's/^resident_paragraphs: //p')"
+  size="$(echo "$out" | sed -n 's/^RESIDENTSIZE_paragraphs: //p')"
+  if [ -n "$paras" ]; then
+    echo "PIXOR resident, measured in $name: $((paras * 16)) bytes ($paras paragraphs, memory header included, environment freed; goal $goal)"
+    [ $((paras * 16)) -le $goal ] || { echo "PIXOR resident in $name: over the goal of $goal bytes"; status=1; }
+  else
+    echo "PIXOR resident in $name: not measured"
+    status=1
+  fi
+done
+[ -n "$size" ] && echo "PIXOR RESIDENTSIZE (PSP to the end of its data and stacks): $((size * 16)) bytes ($size paragraphs)"
 exit $status
