@@ -55,6 +55,11 @@ def read(path):
         return f.read()
 
 
+def listline(name, w, h, size, desc="." * 40):
+    """A line of a .LST as the programs write it."""
+    return ("%-12s %3d %3d %5d %-40s\r\n" % (name, w, h, size, desc)).encode("cp437")
+
+
 def lines(lst):
     return [lst[i:i + LINE] for i in range(0, len(lst), LINE)]
 

@@ -32,7 +32,7 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from dosbox import DOSBox, DOSBoxError, errorlevel_lines  # noqa: E402
-from tour import Screen, StepFailed, font_commands, learn_font, wait_text  # noqa: E402
+from textscreen import Screen, StepFailed, font_commands, learn_font, wait_text  # noqa: E402
 
 REPO = os.path.dirname(HERE)
 PROGRAMS = ("PIXOR.COM", "ORDEX.COM", "SHOW9.COM")

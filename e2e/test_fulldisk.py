@@ -60,7 +60,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from dosbox import DOSBox, DOSBoxError, errorlevel_lines  # noqa: E402
-from tour import font_commands, learn_font, listline, render, with_crosshair  # noqa: E402
+from textscreen import font_commands, learn_font  # noqa: E402
+from tour import render, with_crosshair  # noqa: E402
 import mode9  # noqa: E402
 import ordex_scenario as scenario  # noqa: E402
 
@@ -378,7 +379,7 @@ def pixor_case(args, tmp, group, case, free, tail, lands):
     want, want_free = dict(files), free
     if lands:
         want["ABCD%d.GRA" % FIRST] = whole
-        want["ABCD.LST"] = lines + listline("ABCD%d.GRA" % FIRST, 319, 199, WHOLE)
+        want["ABCD.LST"] = lines + scenario.listline("ABCD%d.GRA" % FIRST, 319, 199, WHOLE)
         want_free = free - clusters(WHOLE) - 1
     check_floppy(name, img, want, want_free, work, problems)
     return problems

@@ -38,6 +38,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DOSBoxError, emulator, make_drive  # noqa: E402
+from ordex_scenario import listline  # noqa: E402
 
 STACKFILL = 0x5A
 STREAMBYTES = 644               # pixor.h: the stream buffer, then the pop-up stack
@@ -53,10 +54,6 @@ class Problem(Exception):
 def check(cond, what):
     if not cond:
         raise Problem(what)
-
-
-def listline(name, w, h, size):
-    return "%-12s %3d %3d %5d %s\r\n" % (name, w, h, size, "." * 40)
 
 
 def mapsymbol(mapfile, name):
@@ -212,7 +209,7 @@ def run1(args, tmp, figures):
             gra = f.read()
         check(gra == cut(0, 0, 319, 199), "ABCD1.GRA is not the scene's frame buffer")
         with open(s.clips("ABCD.LST"), "rb") as f:
-            lst = f.read().decode("latin-1")
+            lst = f.read()
         check(lst == listline("ABCD1.GRA", 319, 199, 32004), "list after D: %r" % lst)
 
         # (160, 100) -> first corner (157, 98); second corner (172, 110)
@@ -237,7 +234,7 @@ def run1(args, tmp, figures):
         with open(p, "rb") as f:
             check(f.read() == want, "ABCD3.GRA is not the rectangle (6,10)-(314,194)")
         with open(s.clips("ABCD.LST"), "rb") as f:
-            lst = f.read().decode("latin-1")
+            lst = f.read()
         check(lst == listline("ABCD1.GRA", 319, 199, 32004) + listline("ABCD2.GRA", 15, 12, 108)
               + listline("ABCD3.GRA", 308, 184, len(want)), "list after three clips: %r" % lst)
 

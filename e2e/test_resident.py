@@ -42,7 +42,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DOSBoxError, emulator, make_drive  # noqa: E402
-from tour import font_commands, learn_font  # noqa: E402
+from textscreen import font_commands, learn_font  # noqa: E402
 
 BOXV = "\xb3"                   # the box's side as PIXPROBE SCREEN gives it
 BOXL = "\u2502"                 # as the frame shows it
