@@ -5,8 +5,9 @@ project's own GETPIC (ordex_e2e_tool clips).
 
 The same key steps also run on the virtual machine (ordex_e2e_tool expect),
 which gives the screen ORDEX must show before each step. In DOSBox every
-text cell must hold only its foreground and background colours (and no
-foreground where the cell is blank), and a Mode 9 screen must equal, pixel
+text cell must show the expected character in its foreground and background
+colours (read with the emulator's own font, learned in a short run first;
+the cursor may cover a cell's lowest rows), and a Mode 9 screen must equal, pixel
 for pixel, the 2 x 2 rendering of the clip drawn by PUTPIC at 0, 0 on a
 cleared screen. Afterwards the .LST and the folder must hold exactly the
 expected bytes and files, worked out here from the list as it was made.
@@ -31,9 +32,9 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DOSBoxError, FRAME_W, FRAME_H, emulator  # noqa: E402
-from mode9 import PALETTE  # noqa: E402
 import ordex_scenario as scenario  # noqa: E402
 from ordex_scenario import read  # noqa: E402
+from textscreen import Screen, font_commands, learn_font, screen_mismatches  # noqa: E402
 
 # DOSBox opens a redirection even when the IF is false: the exit code is
 # the content of whichever file is not empty. DONE.TXT tells that the lines
@@ -65,33 +66,6 @@ class Frame:
         return b"".join(rows)
 
 
-def text_mismatches(shot, screen):
-    """Cells whose colours in the screenshot differ from the expected screen
-    (as ordex_scenario.read_screen gives it)."""
-    cursor, cells = screen
-    bad = []
-    if shot.w < 640 or shot.h < 400:
-        return ["screenshot too small"]
-    for r in range(1, 26):
-        for c in range(1, 81):
-            ch, fg, bg = cells[r - 1][c - 1]
-            seen = set()
-            for y in range((r - 1) * 16, r * 16):
-                i = 3 * (y * shot.w + (c - 1) * 8)
-                line = shot.px[i:i + 24]
-                for k in range(0, 24, 3):
-                    seen.add(tuple(line[k:k + 3]))
-            allowed = {PALETTE[fg], PALETTE[bg]}
-            blank = ch in (0x00, 0x20, 0xFF)
-            if not seen <= allowed:
-                bad.append("col %d row %d: colours %s, want fg %d bg %d" % (c, r, sorted(seen), fg, bg))
-            elif blank and fg != bg and PALETTE[fg] in seen and cursor != (c, r):
-                bad.append("col %d row %d: blank cell shows colour %d" % (c, r, fg))
-            elif not blank and fg != bg and PALETTE[fg] not in seen:
-                bad.append("col %d row %d: character %02X not shown" % (c, r, ch))
-    return bad
-
-
 def mode9_mismatches(shot, ppm):
     w, h, want = scenario.read_ppm(ppm)
     if shot.w < w or shot.h < h:
@@ -101,6 +75,14 @@ def mode9_mismatches(shot, ppm):
         return []
     diff = sum(1 for i in range(0, len(want), 3) if got[i:i + 3] != want[i:i + 3])
     return ["%d of %d pixels differ from the PUTPIC rendering" % (diff, w * h)]
+
+
+def emulator_font(emu, folder):
+    """The emulator's text glyphs, learned in a run of their own (so that the
+    batch lines around ORDEX stay as they are)."""
+    os.makedirs(folder)
+    with emulator(emu)(folder, font_commands(folder, on_drive=True), artifacts=os.path.join(folder, "artifacts"), start_timeout=40) as box:
+        return learn_font(box)
 
 
 # ---- one scenario ------------------------------------------------------------------------
@@ -115,24 +97,24 @@ def run_scenario(name, args, tmp, steps, problems):
         problems.append("%s: the run on the virtual machine failed" % name)
         return made, drive, expect
     try:
-        drive_in_dosbox(name, args.emulator, drive, expect, steps, os.path.join(base, "artifacts"), problems)
+        drive_in_dosbox(name, args.emulator, args.font, drive, expect, steps, os.path.join(base, "artifacts"), problems)
     except DOSBoxError as e:
         problems.append("%s: %s (artifacts in %s)" % (name, e, os.path.join(base, "artifacts")))
     return made, drive, expect
 
 
-def drive_in_dosbox(name, emu, drive, expect, steps, artifacts, problems):
+def drive_in_dosbox(name, emu, font, drive, expect, steps, artifacts, problems):
     """Types the steps in the emulator, each once the screen is the one expected."""
     commands = COMMANDS + (["exit"] if emu == "dosbox" else [])
     with emulator(emu)(drive, commands, artifacts=artifacts, start_timeout=40) as box:
         for i, step, path, picture in scenario.expected_screens(expect, steps):
             if picture:
-                want, check = read(path), mode9_mismatches
+                want, check = read(path), lambda frame, ppm: mode9_mismatches(Frame(frame), ppm)
             else:
-                want, check = scenario.read_screen(path), text_mismatches
+                want, check = Screen.from_cells(path), lambda frame, screen: screen_mismatches(font, frame, screen)
             deadline = time.monotonic() + (40 if i == 0 else 15)
             while True:
-                bad = check(Frame(box.frame()), want)
+                bad = check(box.frame(), want)
                 if not bad:
                     break
                 if time.monotonic() > deadline:
@@ -185,6 +167,11 @@ def main():
             return 1
     tmp = tempfile.mkdtemp(prefix="test_ordex-")
     problems = []
+    try:
+        args.font = emulator_font(args.emulator, os.path.join(tmp, "font"))
+    except (DOSBoxError, ValueError) as e:
+        problems.append("could not learn the emulator's font: %s" % e)
+        return scenario.report("test_ordex", tmp, args.keep, problems)
 
     made, drive, expect = run_scenario("run1", args, tmp, scenario.RUN1_STEPS, problems)
     files, want = scenario.run1_want(made)
