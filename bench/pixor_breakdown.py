@@ -8,8 +8,12 @@ removal), and the alignment between sections. The sizes of the two stack
 areas come from pixor.h; the map must give SCRATCH their sum.
 
 usage: pixor_breakdown.py PIXOR.map PIXOR.H"""
+import os
 import re
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import cheader  # noqa: E402
 
 
 def sections(text):
@@ -28,21 +32,15 @@ def symbol(text, name):
     return int(m.group(1), 16)
 
 
-def constant(header, name):
-    m = re.search(r"\b%s\s*=\s*([0-9 +*]+)[,\n}]" % name, header)
-    if not m:
-        raise SystemExit("pixor_breakdown: no %s in pixor.h" % name)
-    return eval(m.group(1))    # digits, + and * only
-
-
 def breakdown(mapfile, headerfile):
     with open(mapfile) as f:
         text = f.read()
-    with open(headerfile) as f:
-        header = f.read()
     text = text[text.index("Linker script and memory map"):]
     sec = sections(text)
-    stream, popup = constant(header, "STREAMBYTES"), constant(header, "POPUPSTACKBYTES")
+    try:
+        stream, popup = cheader.values(os.path.abspath(headerfile), "STREAMBYTES", "POPUPSTACKBYTES")
+    except KeyError as e:
+        raise SystemExit("pixor_breakdown: %s" % e)
     if sec.get(".bss.SCRATCH") != stream + popup:
         raise SystemExit("pixor_breakdown: SCRATCH is %s bytes in the map, pixor.h gives %d"
                          % (sec.get(".bss.SCRATCH"), stream + popup))

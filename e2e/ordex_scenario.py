@@ -14,8 +14,10 @@ import os
 import shutil
 import subprocess
 
+import cheader
+
 CLIPS = 12                           # clips in the list ordex_e2e_tool makes
-LINE = 69                            # a list line with its CR LF
+LINE = cheader.values("common/cliplist.h", "LINECHARS") + 2   # a list line with its CR LF
 
 
 def keys(text):

@@ -69,7 +69,7 @@ FSCK = shutil.which("fsck.fat") or "/usr/sbin/fsck.fat"
 MTOOLS_ENV = dict(os.environ, MTOOLS_SKIP_CHECK="1", MTOOLSRC="/dev/null")
 CLUSTER = 1024                     # a 720 KB floppy: 2 sectors of 512 bytes
 CLIPS = 59                         # 59 lines of 69 bytes: 4071, 4 clusters
-LINE = 69
+LINE = scenario.LINE
 FIRST = CLIPS + 1                  # the number PIXOR is given
 WHOLE = 32004                      # D at once: the whole screen
 NOTES = b"".join(b"Notes on the clips, line %d: kept as they are.\r\n" % i for i in range(60))

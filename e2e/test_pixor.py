@@ -39,11 +39,12 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DOSBoxError, emulator, make_drive  # noqa: E402
 from ordex_scenario import listline  # noqa: E402
+import cheader  # noqa: E402
 
-STACKFILL = 0x5A
-STREAMBYTES = 644               # pixor.h: the stream buffer, then the pop-up stack
-POPUPSTACKBYTES = 480
-USERSTACKBYTES = STREAMBYTES + POPUPSTACKBYTES   # the report's and the removal's: both
+# the scratch area: the stream buffer, then the pop-up stack; the report
+# and the removal use both as their stack
+STACKFILL, STREAMBYTES, POPUPSTACKBYTES, USERSTACKBYTES = cheader.values(
+    "pixor/pixor.h", "STACKFILL", "STREAMBYTES", "POPUPSTACKBYTES", "USERSTACKBYTES")
 BOXV = "\xb3"                   # the box's vertical line (code page 437)
 
 

@@ -43,11 +43,16 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DOSBoxError, emulator, make_drive  # noqa: E402
 from textscreen import font_commands, learn_font  # noqa: E402
+import cheader  # noqa: E402
 
 BOXV = "\xb3"                   # the box's side as PIXPROBE SCREEN gives it
 BOXL = "\u2502"                 # as the frame shows it
-ERRORBEEP = [1056, 1008, 960, 912, 864, 816, 768]
-BEEPTICKS = 8
+_FIRST, _STEP, _TONES, _TONETICKS, BEEPTICKS = cheader.values(
+    "platform/dos/tsr_abi.h", "TSR_BEEP_FIRST_HZ", "TSR_BEEP_STEP_HZ", "TSR_BEEP_TONES", "TSR_BEEP_TONE_TICKS",
+    "TSR_RETRY_TICKS")               # BEEPTICKS: the hot key waits this long for DOS, then beeps
+ERRORBEEP = [_FIRST - i * _STEP for i in range(_TONES)]
+BEEPLEN = _TONES * _TONETICKS        # ticks of tone
+HOTSCAN = cheader.values("pixor/pixor.h", "HOTSCAN")     # the T of the hot key
 HELD = 24            # H: BUSYDOS reads keys from this many ticks after the hot key
 
 
@@ -249,14 +254,14 @@ def case_dropped(run, rec_of, scene_png, clips_before):
     check(all(rec.has(t, "L") for t in range(h, len(rec.ticks))), "the program lost the processor: %s"
           % rec.show(h, h + 30))
     beep = rec.where("S")
-    check(len(beep) == 7 and beep == list(range(beep[0], beep[0] + 7)),
-          "not seven ticks of tone in a row: %s" % rec.show(h, h + 30))
+    check(len(beep) == BEEPLEN and beep == list(range(beep[0], beep[0] + BEEPLEN)),
+          "not %d ticks of tone in a row: %s" % (BEEPLEN, rec.show(h, h + 30)))
     check(beep[0] in (h + BEEPTICKS, h + BEEPTICKS + 1), "the beep starts at tick %d, the hot key was at %d"
           % (beep[0], h))
     tones = [rec.ticks[t][1] for t in beep]
     check(all(tone_is(a, b) for a, b in zip(tones, ERRORBEEP)), "tones %s, not %s" % (tones, ERRORBEEP))
     keys = [ax for t, ax in rec.keys]
-    check(keys[:1] == [0x1C0D] and not [k for k in keys if k >> 8 == 0x14],
+    check(keys[:1] == [0x1C0D] and not [k for k in keys if k >> 8 == HOTSCAN],
           "keys that reached the program: %s (Enter first, no T)" % ["%04X" % k for k in keys])
     check(run.box.listdir("CLIPS") == clips_before, "files in CLIPS: %s" % run.box.listdir("CLIPS"))
     return "beep at tick hot+%d, tones %s" % (beep[0] - h, tones)
@@ -386,8 +391,8 @@ def busy_cases(args, tmp, figures, without):
                 check(not rec.where("Q"), "int 28h was called in DOSBox: %s" % rec.show(h, h + 20))
                 check(not rec.stretches("P"), "a pop-up showed: %s" % rec.show(h, h + 30))
                 beep = rec.where("S")
-                check(beep[:1] in ([h + BEEPTICKS], [h + BEEPTICKS + 1]) and len(beep) == 7,
-                      "no error beep at hot+8: %s" % rec.show(h, h + 20))
+                check(beep[:1] in ([h + BEEPTICKS], [h + BEEPTICKS + 1]) and len(beep) == BEEPLEN,
+                      "no error beep at hot+%d: %s" % (BEEPTICKS, rec.show(h, h + 20)))
                 check([ax for t, ax in rec.keys] == [0x081B] and rec.keys[0][0] >= h + h_end,
                       "the console read gave %s" % rec.keys)
                 return "no int 28h in the console read: dropped, beep at hot+%d" % (beep[0] - h)
@@ -556,7 +561,7 @@ def keys(args, tmp, figures):
             run.install()
             rec, x0 = popup_case(run, lambda d: run.busydos("", d, scene_png), scene_png, ["d"], "ABCD1.GRA",
                                  whole, strokes=2)
-            check(not [k for t, k in rec.keys if k >> 8 == 0x14], "a T reached the program: %s" % rec.keys)
+            check(not [k for t, k in rec.keys if k >> 8 == HOTSCAN], "a T reached the program: %s" % rec.keys)
             check(run.box.listdir("CLIPS") == ["ABCD.LST", "ABCD1.GRA"], "files: %s" % run.box.listdir("CLIPS"))
             return "one pop-up, one clip, the second stroke swallowed"
         step("hotkey_during_popup", during_popup)
@@ -583,7 +588,7 @@ def keys(args, tmp, figures):
                     for c in combos:
                         b.hotkey("t", shifts=c)
                 rec = run.busydos("", during, scene_png)
-                got = [ax for t, ax in rec.keys if ax >> 8 == 0x14]
+                got = [ax for t, ax in rec.keys if ax >> 8 == HOTSCAN]
                 check(got == [0x1414, 0x1400, 0x1454, 0x1454],
                       "T strokes that reached the program: %s (Ctrl-T, Alt-T, T, T)" % ["%04X" % k for k in got])
                 check(rec.strokes == 0 and not rec.stretches("P"), "a pop-up showed (%d strokes seen)" % rec.strokes)

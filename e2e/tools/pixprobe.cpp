@@ -15,6 +15,7 @@
 //
 // The start-up has already shrunk this program's block to its size, so the
 // free-memory answer is DOS's largest block with only PIXPROBE loaded.
+#include "platform/dos/tsr_abi.h"
 #include "platform/platform.h"
 
 namespace {
@@ -70,15 +71,15 @@ uint16_t muxseg, muxdi;
 // The segment of the resident copy named PIXORZUL, 0 if none answers.
 uint16_t residentsegment()
 {
-    for (uint16_t n = 0; n < 0xFF; ++n) {
-        uint16_t ax = 0x5453, bx = 0, cx = n, dx = 0, di = 0;
+    for (uint16_t n = 0; n < tsr::abi::NUMBERS; ++n) {
+        uint16_t ax = tsr::abi::MUX, bx = tsr::abi::FN_CHECK, cx = n, dx = 0, di = 0;
         asm volatile("pushw %%es; push %%ebp; int $0x2f; mov %%es, %%cs:%5; pop %%ebp; popw %%es"
                      : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx), "+D"(di), "=m"(muxseg)::"si", "cc", "memory");
-        if (ax != 0xFFFF) return 0;
+        if (ax != tsr::abi::FOUND) return 0;
         muxdi = di;
         const char* id = "PIXORZUL";
         bool match = true;
-        for (uint16_t i = 0; i < 8; ++i) {
+        for (uint16_t i = 0; i < tsr::abi::IDLEN; ++i) {
             uint8_t b;
             asm volatile("pushw %%es; mov %%cs:%2, %%es; movb %%es:(%1), %0; popw %%es"
                          : "=q"(b)
