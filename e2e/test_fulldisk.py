@@ -60,7 +60,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from dosbox import DOSBox, DOSBoxError, errorlevel_lines  # noqa: E402
-from textscreen import font_commands, learn_font  # noqa: E402
+from textscreen import font_commands, learn_font, screen_rows  # noqa: E402
 from tour import render, with_crosshair  # noqa: E402
 import mode9  # noqa: E402
 import ordex_scenario as scenario  # noqa: E402
@@ -200,11 +200,6 @@ def check_floppy(case, img, want, want_free, work, problems):
 
 
 # ---- text on the screen ----------------------------------------------------------------
-
-def screen_rows(box, font):
-    f = box.frame()
-    return [font.read(f, r) for r in range(1, 26)]
-
 
 def within(row, text):
     """Whether row shows text, where one cell may read as ? (the blinking

@@ -77,12 +77,20 @@ def mode9_mismatches(shot, ppm):
     return ["%d of %d pixels differ from the PUTPIC rendering" % (diff, w * h)]
 
 
-def emulator_font(emu, folder):
+def emulator_font(emu, folder, attempts=2):
     """The emulator's text glyphs, learned in a run of their own (so that the
-    batch lines around ORDEX stay as they are)."""
+    batch lines around ORDEX stay as they are). The run only shows text, so
+    an emulator that ends during it (the wasm build now and then) is started
+    again."""
     os.makedirs(folder)
-    with emulator(emu)(folder, font_commands(folder, on_drive=True), artifacts=os.path.join(folder, "artifacts"), start_timeout=40) as box:
-        return learn_font(box)
+    for attempt in range(1, attempts + 1):
+        try:
+            with emulator(emu)(folder, font_commands(folder, on_drive=True), start_timeout=40,
+                               artifacts=os.path.join(folder, "artifacts%d" % attempt)) as box:
+                return learn_font(box)
+        except DOSBoxError:
+            if attempt == attempts:
+                raise
 
 
 # ---- one scenario ------------------------------------------------------------------------

@@ -40,12 +40,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DOSBoxError, emulator, make_drive  # noqa: E402
 from ordex_scenario import listline  # noqa: E402
 import cheader  # noqa: E402
+from textscreen import font_commands, learn_font, wait_rows  # noqa: E402
 
 # the scratch area: the stream buffer, then the pop-up stack; the report
 # and the removal use both as their stack
 STACKFILL, STREAMBYTES, POPUPSTACKBYTES, USERSTACKBYTES = cheader.values(
     "pixor/pixor.h", "STACKFILL", "STREAMBYTES", "POPUPSTACKBYTES", "USERSTACKBYTES")
-BOXV = "\xb3"                   # the box's vertical line (code page 437)
+BOXV = "\xb3"                   # the box's vertical line (code page 437), as PIXPROBE SCREEN gives it
+BOXL = "\u2502"                 # as the frame shows it
+PROMPT = "C:\\>"                # the DOS prompt waiting for a command
 
 
 class Problem(Exception):
@@ -73,6 +76,21 @@ class Session:
     def __init__(self, box, drive, tools):
         self.box, self.drive, self.tools = box, drive, tools
         self.n = 0
+        self.font = learn_font(box)     # also: the prompt is there
+        box.line("cls")
+
+    def wait_rows(self, *texts, timeout=20):
+        """Waits until the frame shows each text as a row (or the start of one)."""
+        wait_rows(self.box, self.font, *texts, timeout=timeout)
+
+    def second_start(self, key):
+        """PIXOR /T with a copy resident, the key at its question, and the
+        prompt after it (the start waits up to a second for the copy to go)."""
+        self.box.line("cls")
+        self.box.line("PIXOR /T")
+        self.wait_rows("You may press R now to remove it.")
+        self.box.key(key)
+        self.wait_rows(PROMPT)
 
     def path(self, name):
         return self.box.find(name)
@@ -115,13 +133,14 @@ def stack_use(data):
 
 
 def install(s, name="abcd"):
+    """PIXOR /T with the dialog typed (the keys wait in the BIOS buffer), up
+    to the installed report and the prompt after it."""
+    s.box.line("cls")
     s.box.line("PIXOR /T")
-    time.sleep(0.8)
     s.box.line(name)
-    time.sleep(0.3)
     s.box.line("c:\\clips")
     s.wait_list(name.upper() + ".LST")
-    time.sleep(0.5)
+    s.wait_rows(BOXL + " PIXOR installed for C:\\CLIPS\\%s. " % name.upper() + BOXL, PROMPT)
 
 
 def listlines(s):
@@ -136,7 +155,7 @@ def popup(s, keys, scene_png, shot, lines=None):
     """The hot key over the scene, the keys once the cross-hair shows, and the
     screen back to the scene. With lines: waits until the list holds that
     many lines, and a moment more for the pop-up to return (a hot key while a
-    pop-up is under way is ignored)."""
+    pop-up is under way is ignored; nothing shows when it has)."""
     before = s.box.frame()
     s.box.hotkey()
     s.box.wait_frame_change(before, timeout=10)
@@ -144,7 +163,7 @@ def popup(s, keys, scene_png, shot, lines=None):
     s.box.wait_frame_matches(scene_png, timeout=15, name=shot)
     if lines is not None:
         s.box.wait_until(lambda: listlines(s) == lines, 15, "%d lines in ABCD.LST" % lines)
-        time.sleep(0.4)
+        time.sleep(0.4)    # no sign of the pop-up's return: a short settle
 
 
 def run1(args, tmp, figures):
@@ -167,9 +186,9 @@ def run1(args, tmp, figures):
 
     scratch = mapsymbol(os.path.join(args.dos, "PIXOR.map"), "SCRATCH")
 
-    with emulator(args.emulator)(drive, [], artifacts=os.path.join(args.artifacts, "run1"), keep=args.keep) as box:
+    with emulator(args.emulator)(drive, font_commands(drive, on_drive=True),
+                                 artifacts=os.path.join(args.artifacts, "run1"), keep=args.keep) as box:
         s = Session(box, drive, args)
-        time.sleep(1.0)
         free0 = s.free()
 
         install(s)
@@ -186,10 +205,7 @@ def run1(args, tmp, figures):
         figures["resident_paragraphs"] = free0 - free1
 
         # A second start, any key but R: the report, and the copy stays.
-        box.line("PIXOR /T")
-        time.sleep(1.0)
-        box.key("x")
-        time.sleep(0.5)
+        s.second_start("x")
         rows = s.screen()
         check(rows[1].rstrip() == BOXV + " PIXOR active for C:\\CLIPS\\ABCD. " + BOXV,
               "active report: %r" % rows[1])
@@ -240,24 +256,26 @@ def run1(args, tmp, figures):
               + listline("ABCD3.GRA", 308, 184, len(want)), "list after three clips: %r" % lst)
 
         # Back at the prompt in text mode: the hot key gives no file, and the
-        # T does not reach the prompt (else the next command would fail).
+        # T does not reach the prompt (else the next command would fail); the
+        # files are looked at again after the removal, later than any retry.
         box.key("Return")
-        time.sleep(1.0)
+        s.wait_rows(PROMPT)
         box.hotkey()
+        # nothing shows when PIXOR is done with a hot key in text mode, and the
+        # keys of a command typed meanwhile are not read and overflow the BIOS
+        # buffer: a settle
         time.sleep(2.0)
-        check(box.listdir("CLIPS") == ["ABCD.LST", "ABCD1.GRA", "ABCD2.GRA", "ABCD3.GRA"],
-              "files after the hot key in text mode: %s" % box.listdir("CLIPS"))
         s.free()
+        clips = ["ABCD.LST", "ABCD1.GRA", "ABCD2.GRA", "ABCD3.GRA"]
+        check(box.listdir("CLIPS") == clips, "files after the hot key in text mode: %s" % box.listdir("CLIPS"))
 
         # A second start with R: removed, memory back as before. The second
         # start says so once the copy has gone.
-        box.line("PIXOR /T")
-        time.sleep(1.0)
-        box.key("r")
-        time.sleep(1.0)
+        s.second_start("r")
         rows = s.screen()
         check(rows[1].rstrip() == BOXV + " PIXOR has been removed from memory. " + BOXV,
               "removal report: %r" % rows[1])
+        check(box.listdir("CLIPS") == clips, "files after the hot key in text mode: %s" % box.listdir("CLIPS"))
         check(s.segment() == 0, "a copy still answers after R")
         free2 = s.free()
         check(free2 == free0, "free memory after the removal %d, before the installation %d" % (free2, free0))
@@ -268,10 +286,7 @@ def run1(args, tmp, figures):
         check(rows[1].rstrip() == BOXV + " PIXOR installed for C:\\CLIPS\\WXYZ. " + BOXV,
               "third start: %r" % rows[1])
         check(s.free() == free1, "the third installation keeps another size")
-        box.line("PIXOR /T")
-        time.sleep(1.0)
-        box.key("r")
-        time.sleep(1.0)
+        s.second_start("r")
         check(s.free() == free0, "free memory after the second removal")
 
         # ORDEX opens the list PIXOR wrote and views ABCD2.GRA.
@@ -280,20 +295,19 @@ def run1(args, tmp, figures):
             clip_png = os.path.join(tmp, "clip2.png")
             subprocess.run([args.fbtool, "put", s.clips("ABCD2.GRA"), clip_fb], check=True)
             subprocess.run([args.fbtool, "png", clip_fb, clip_png], check=True)
+            worklist = BOXL + " PIXOR Work List:  C:\\CLIPS\\ABCD.LST " + BOXL
+            box.line("cls")
             box.line("ORDEX /T")
-            time.sleep(1.0)
+            s.wait_rows("Four letter name for the clip list? ...")
             box.line("abcd")
-            time.sleep(0.3)
             box.line("c:\\clips")
-            time.sleep(1.0)
-            box.key("Down")
-            time.sleep(0.3)
-            box.key("v")
+            s.wait_rows(worklist, "ABCD2.GRA ...")
+            box.key("Down", "v")
             box.wait_frame_matches(clip_png, timeout=15, name="ordex-view.png")
             box.key("Return")
-            time.sleep(1.0)
+            s.wait_rows(worklist)
             box.key("q")
-            time.sleep(1.0)
+            s.wait_rows(PROMPT)
             s.free()
         else:
             figures["ordex"] = "not built: view skipped"
@@ -309,9 +323,9 @@ def run2(args, tmp, figures):
     subprocess.run([args.fbtool, "png", scene_fb, scene_png], check=True)
     moves = [["Right"], ["Left", "Left"], ["Up"], ["Down", "Down", "Down"], ["F11"], ["shift+F12"], []]
     scratch = mapsymbol(os.path.join(args.dos, "PIXOR.map"), "SCRATCH")
-    with emulator(args.emulator)(drive, [], artifacts=os.path.join(args.artifacts, "run2"), keep=args.keep) as box:
+    with emulator(args.emulator)(drive, font_commands(drive, on_drive=True),
+                                 artifacts=os.path.join(args.artifacts, "run2"), keep=args.keep) as box:
         s = Session(box, drive, args)
-        time.sleep(1.0)
         free0 = s.free()
         install(s)
         seg = s.segment()
@@ -321,7 +335,6 @@ def run2(args, tmp, figures):
             popup(s, moves[i % 7] + ["Return"] + moves[(i + 3) % 7] + ["Return"], scene_png,
                   "after%02d.png" % (i + 1), lines=i + 1)
         box.wait_until(lambda: s.clips("ABCD40.GRA"), 10, "ABCD40.GRA")
-        time.sleep(0.5)
         with open(s.clips("ABCD.LST"), "rb") as f:
             lines = f.read().split(b"\r\n")
         check(len(lines) == 41 and lines[-1] == b"", "forty list lines, got %d" % (len(lines) - 1))
@@ -336,13 +349,17 @@ def run2(args, tmp, figures):
         box.wait_frame_change(before, timeout=10)
         box.key("r")
         box.wait_frame_matches(scene_png, timeout=15, name="after-r.png")
-        time.sleep(1.5)
-        box.wait_frame_matches(scene_png, timeout=1, name="after-removal.png")
+        scene = box.frame()
+        watch_until = time.monotonic() + 1.5     # through the removal: every frame the scene
+        while time.monotonic() < watch_until:
+            if box.frame() != scene:
+                check(False, "the scene changed during the removal (%s)" % box.screenshot("after-removal.png"))
+            time.sleep(0.05)
         # SHOW9 still runs: a key ends it.
         before = box.frame()
         box.key("Return")
         box.wait_frame_change(before, timeout=10)
-        time.sleep(0.5)
+        s.wait_rows(PROMPT)
         check(s.segment() == 0, "a copy still answers after R inside the pop-up")
         check(s.free() == free0, "free memory after R inside the pop-up")
         # The freed block still holds the stack area, which no report used in
@@ -362,17 +379,14 @@ def measure(args, tmp, figures):
     mapfile = os.path.join(args.dos, "PIXOR.map")
     figures["RESIDENTSIZE_paragraphs"] = (mapsymbol(mapfile, "__resident_end") + 15) // 16
     scratch = mapsymbol(mapfile, "SCRATCH")
-    with emulator(args.emulator)(drive, [], artifacts=os.path.join(args.artifacts, "measure"), keep=args.keep) as box:
+    with emulator(args.emulator)(drive, font_commands(drive, on_drive=True),
+                                 artifacts=os.path.join(args.artifacts, "measure"), keep=args.keep) as box:
         s = Session(box, drive, args)
-        time.sleep(1.0)
         free0 = s.free()
         install(s)
         free1 = s.free()
         seg = s.segment()
-        box.line("PIXOR /T")
-        time.sleep(1.0)
-        box.key("r")
-        time.sleep(1.0)
+        s.second_start("r")
         check(s.segment() == 0, "a copy still answers after R")
         free2 = s.free()
         user = s.probe("DUMP", seg, scratch, USERSTACKBYTES)

@@ -42,7 +42,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DOSBoxError, emulator, make_drive  # noqa: E402
-from textscreen import font_commands, learn_font  # noqa: E402
+from textscreen import font_commands, learn_font, screen_rows, wait_rows  # noqa: E402
 import cheader  # noqa: E402
 
 BOXV = "\xb3"                   # the box's side as PIXPROBE SCREEN gives it
@@ -143,17 +143,10 @@ class Run:
 
     def rows(self):
         """The text screen's rows as the frame shows them (code page 437)."""
-        f = self.box.frame()
-        return [self.font.read(f, r) for r in range(1, 26)]
+        return screen_rows(self.box, self.font)
 
     def wait_rows(self, *texts, timeout=20):
-        """Waits until each text is a row of the screen (or, ending in "...",
-        the start of one)."""
-        def ok():
-            rows = self.rows()
-            return all(any(r == t or (t.endswith("...") and r.startswith(t[:-3].rstrip())) for r in rows)
-                       for t in texts)
-        self.box.wait_until(ok, timeout, "rows %s on the screen" % (texts,), 0.15)
+        wait_rows(self.box, self.font, *texts, timeout=timeout)
 
     def __exit__(self, *exc):
         return self.box.__exit__(*exc)

@@ -204,3 +204,20 @@ def wait_text(box, font, screen, what, timeout=15):
         box.wait_until(ok, timeout, what, 0.15)
     except DOSBoxError:
         raise StepFailed("%s not on the screen:\n  %s" % (what, "\n  ".join(last.get("bad", []))))
+
+
+def screen_rows(box, font):
+    """The 25 rows of the text screen as the frame shows them (Font.read)."""
+    f = box.frame()
+    return [font.read(f, r) for r in range(1, 26)]
+
+
+def wait_rows(box, font, *texts, timeout=20):
+    """Waits until each text is a row of the screen (or, ending in "...",
+    the start of one); returns the rows."""
+    def ok():
+        rows = screen_rows(box, font)
+        return rows if all(any(r == t or (t.endswith("...") and r.startswith(t[:-3].rstrip())) for r in rows)
+                           for t in texts) else None
+    return box.wait_until(ok, timeout, "rows %s on the screen" % (texts,), 0.15)
+
