@@ -22,6 +22,7 @@ import os
 import select
 import shutil
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -82,6 +83,10 @@ def keycode(name):
     if len(name) == 1 and name.upper() in CHARS:
         return CHARS[name.upper()][0]
     raise DOSBoxError("no js-dos key for %r" % name)
+
+
+# The line a run writes to standard error when the emulator itself crashed.
+CRASH_MARK = "jsdos: the emulator crashed (a RuntimeError of its wasm code), see"
 
 
 class JsDOS(DOSBox):
@@ -187,6 +192,11 @@ class JsDOS(DOSBox):
         if self._stopped:
             return
         self._stopped = True
+        if self.proc is not None and self.proc.poll() is not None and "RuntimeError" in self._tail("emu.log", 60):
+            # the wasm build died of itself (now and then on a loaded
+            # machine): said in a line of its own, for crash_retry.py
+            sys.stderr.write("%s %s/emu.log\n" % (CRASH_MARK, self.rundir))
+            sys.stderr.flush()
         if self.proc is not None and self.proc.poll() is None:
             try:
                 self._request({"op": "exit"}, timeout=5)

@@ -6,9 +6,9 @@
 foreach(emu dosbox dosbox-x)
   foreach(part busy removal keys)
     add_test(NAME e2e.resident.${part}.${emu}
-             COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/test_resident.py
+             COMMAND ${DOSBOXX_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/test_resident.py
                      --dos ${DOS_OUTPUT_DIR} --fbtool $<TARGET_FILE:fbtool> --emulator ${emu}
                      --run ${part} --artifacts ${E2E_ARTIFACTS}/resident-${part}-${emu})
-    set_tests_properties(e2e.resident.${part}.${emu} PROPERTIES LABELS e2e TIMEOUT 400)
+    set_tests_properties(e2e.resident.${part}.${emu} PROPERTIES LABELS e2e TIMEOUT 400 PROCESSORS 2)
   endforeach()
 endforeach()

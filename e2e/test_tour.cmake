@@ -9,7 +9,7 @@ add_test(NAME e2e.tour
 set_tests_properties(e2e.tour PROPERTIES LABELS e2e TIMEOUT 240)
 # the same tour on DOSBox-X (the npm package's, in Node)
 add_test(NAME e2e.tour.dosbox-x
-         COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/tour.py --emulator dosbox-x
+         COMMAND ${DOSBOXX_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/tour.py --emulator dosbox-x
                  --build ${CMAKE_BINARY_DIR}
                  --out ${E2E_ARTIFACTS}/tour-dosbox-x)
-set_tests_properties(e2e.tour.dosbox-x PROPERTIES LABELS e2e TIMEOUT 240)
+set_tests_properties(e2e.tour.dosbox-x PROPERTIES LABELS e2e TIMEOUT 240 PROCESSORS 2)
