@@ -252,14 +252,28 @@ class DOSBox:
         return False
 
     def start(self):
-        check_tools()
-        _install_term_handler()
         _remove_stale_runs(self.run_root)
-        self.rundir = tempfile.mkdtemp(prefix="dosbox-run-", dir=self.run_root)
+        self._make_run("dosbox-run-")
         with open(os.path.join(self.rundir, "owner.pid"), "w") as f:
             f.write("%d\n" % os.getpid())
-        os.makedirs(os.path.join(self.rundir, "shots"))
         os.makedirs(os.path.join(self.rundir, "home"))
+        self._start_xvfb()
+        self._write_config()
+        self._start_dosbox()
+        self.window = self._find_window()
+        self.ready_after = time.monotonic() - self.started_at
+
+    @staticmethod
+    def check_tools():
+        check_tools()
+
+    def _make_run(self, prefix):
+        """The run folder (with shots/) and the folder to mount, made or
+        checked; the run counts as live from here on."""
+        self.check_tools()
+        _install_term_handler()
+        self.rundir = tempfile.mkdtemp(prefix=prefix, dir=self.run_root)
+        os.makedirs(os.path.join(self.rundir, "shots"))
         if self.folder is None:
             self.folder = os.path.join(self.rundir, "drive_c")
             os.makedirs(self.folder)
@@ -267,11 +281,6 @@ class DOSBox:
         if not os.path.isdir(self.folder):
             raise DOSBoxError("folder to mount is missing: %s" % self.folder)
         _live.add(self)
-        self._start_xvfb()
-        self._write_config()
-        self._start_dosbox()
-        self.window = self._find_window()
-        self.ready_after = time.monotonic() - self.started_at
 
     def _start_xvfb(self):
         rfd, wfd = os.pipe()
@@ -674,6 +683,19 @@ def errorlevel_lines(tag, codes=(0, 1, 255)):
         else:
             lines.append("if errorlevel %d if not errorlevel %d echo %d >> %s.TXT" % (c, c + 1, c, tag))
     return lines
+
+
+def report(label, tmp, keep, problems):
+    """Prints the problems and the verdict; keeps TMP when asked or failed.
+    Returns the exit status."""
+    for p in problems:
+        print("PROBLEM:", p)
+    if keep or problems:
+        print("files kept in", tmp)
+    else:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print(label, "FAILED" if problems else "PASSED")
+    return 1 if problems else 0
 
 
 def make_drive(files, into):

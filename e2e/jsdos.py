@@ -23,11 +23,10 @@ import select
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 from dosbox import (DEFAULT_CYCLES, FRAME_H, FRAME_W, DOSBox, DOSBoxError, Timeout,
-                    _die_with_parent, _install_term_handler, _kill_group, _live, find_file)
+                    _die_with_parent, _kill_group, _live, find_file)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
@@ -108,18 +107,12 @@ class JsDOS(DOSBox):
 
     # ---- start and stop -----------------------------------------------------
 
-    def start(self):
+    @staticmethod
+    def check_tools():
         check_tools()
-        _install_term_handler()
-        self.rundir = tempfile.mkdtemp(prefix="jsdos-run-", dir=self.run_root)
-        os.makedirs(os.path.join(self.rundir, "shots"))
-        if self.folder is None:
-            self.folder = os.path.join(self.rundir, "drive_c")
-            os.makedirs(self.folder)
-        self.folder = os.path.abspath(self.folder)
-        if not os.path.isdir(self.folder):
-            raise DOSBoxError("folder to mount is missing: %s" % self.folder)
-        _live.add(self)
+
+    def start(self):
+        self._make_run("jsdos-run-")
         files, dirs = [], []
         for root, ds, fs in os.walk(self.folder):
             rel = os.path.relpath(root, self.folder)

@@ -15,6 +15,8 @@ import shutil
 import subprocess
 
 import cheader
+from dosbox import report  # noqa: F401  (the scenario tests call scenario.report)
+from textscreen import read_cells
 
 CLIPS = 12                           # clips in the list ordex_e2e_tool makes
 LINE = cheader.values("common/cliplist.h", "LINECHARS") + 2   # a list line with its CR LF
@@ -138,21 +140,9 @@ def expected_screens(expect, steps):
             return
 
 
-def read_screen(path):
-    """A screenN.txt: ((col, row) of the cursor or None when hidden, 25 rows of
-    80 (character byte, fg, bg))."""
-    with open(path) as f:
-        rows = f.read().splitlines()
-    _, ccol, crow, cvis = rows[0].split()
-    cursor = (int(ccol), int(crow)) if cvis == "1" else None
-    cells = [[(int(row[4 * c:4 * c + 2], 16), int(row[4 * c + 2], 16), int(row[4 * c + 3], 16))
-              for c in range(80)] for row in rows[1:26]]
-    return cursor, cells
-
-
 def screen_row(path, row):
     """The text of row ROW (1..25) of a screenN.txt, without trailing blanks."""
-    _, cells = read_screen(path)
+    _, cells = read_cells(path)
     return "".join(chr(ch) for ch, _, _ in cells[row - 1]).rstrip()
 
 
@@ -200,15 +190,3 @@ def check_folder(name, drive, expect, rc, want_files, want_list, want_code, prob
     if vm_rc != str(want_code):
         problems.append("%s: exit code %s on the virtual machine" % (name, vm_rc))
 
-
-def report(label, tmp, keep, problems):
-    """Prints the problems and the verdict; keeps TMP when asked or failed.
-    Returns the exit status."""
-    for p in problems:
-        print("PROBLEM:", p)
-    if keep or problems:
-        print("files kept in", tmp)
-    else:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print(label, "FAILED" if problems else "PASSED")
-    return 1 if problems else 0

@@ -59,7 +59,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from dosbox import DOSBox, DOSBoxError, errorlevel_lines  # noqa: E402
+from dosbox import DOSBox, DOSBoxError, errorlevel_lines, report  # noqa: E402
 from textscreen import font_commands, learn_font, screen_rows  # noqa: E402
 from tour import render, with_crosshair  # noqa: E402
 import mode9  # noqa: E402
@@ -461,14 +461,7 @@ def main():
                 got = ["%s-%s: %s" % (group, c[0], e)]
             problems += got
             print("%s-%s: %s (%.1f s)" % (group, c[0], "FAILED" if got else "passed", time.monotonic() - started))
-    for p in problems:
-        print("PROBLEM:", p)
-    if problems or args.keep:
-        print("files kept in", tmp)
-    else:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("test_fulldisk", "FAILED" if problems else "PASSED")
-    return 1 if problems else 0
+    return report("test_fulldisk", tmp, args.keep, problems)
 
 
 if __name__ == "__main__":

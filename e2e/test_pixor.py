@@ -37,7 +37,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dosbox import DOSBoxError, emulator, make_drive  # noqa: E402
+from dosbox import DOSBoxError, emulator, make_drive, report  # noqa: E402
 from ordex_scenario import listline  # noqa: E402
 import cheader  # noqa: E402
 from textscreen import font_commands, learn_font, wait_rows  # noqa: E402
@@ -425,14 +425,7 @@ def main():
     if "resident_paragraphs" in figures:
         print("resident bytes (paragraphs x 16, memory header included): %d"
               % (figures["resident_paragraphs"] * 16))
-    for p in problems:
-        print("PROBLEM:", p)
-    if problems or args.keep:
-        print("files kept in", tmp)
-    else:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("test_pixor", "FAILED" if problems else "PASSED")
-    return 1 if problems else 0
+    return report("test_pixor", tmp, args.keep, problems)
 
 
 if __name__ == "__main__":

@@ -34,14 +34,13 @@ usage: test_resident.py --dos BUILD/dos --fbtool BUILD/host/fbtool
 import argparse
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dosbox import DOSBoxError, emulator, make_drive  # noqa: E402
+from dosbox import DOSBoxError, emulator, make_drive, report  # noqa: E402
 from textscreen import font_commands, learn_font, screen_rows, wait_rows  # noqa: E402
 import cheader  # noqa: E402
 
@@ -622,14 +621,7 @@ def main():
     print("emulator: %s" % args.emulator)
     for k, v in figures.items():
         print("%s: %s" % (k, v))
-    for p in problems:
-        print("PROBLEM:", p)
-    if problems or args.keep:
-        print("files kept in", tmp)
-    else:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("test_resident", "FAILED" if problems else "PASSED")
-    return 1 if problems else 0
+    return report("test_resident", tmp, args.keep, problems)
 
 
 if __name__ == "__main__":

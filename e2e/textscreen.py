@@ -138,16 +138,23 @@ class Screen:
 
     @staticmethod
     def from_cells(path):
-        """A screen as ordex_e2e_tool writes it: a cursor line, then 25 rows
-        of 80 cells "CCFB" (hex code, foreground, background)."""
-        with open(path) as f:
-            lines = f.read().splitlines()
+        """A screen as ordex_e2e_tool writes it (read_cells)."""
         s = Screen()
-        for r in range(25):
-            row = lines[1 + r]
-            s.rows[r] = [(int(row[4 * c:4 * c + 2], 16), int(row[4 * c + 2], 16), int(row[4 * c + 3], 16))
-                         for c in range(80)]
+        s.rows = read_cells(path)[1]
         return s
+
+
+def read_cells(path):
+    """A screen file of ordex_e2e_tool: a cursor line, then 25 rows of 80
+    cells "CCFB" (hex code, foreground, background). Returns ((col, row) of
+    the cursor or None when hidden, 25 rows of 80 (code, fg, bg))."""
+    with open(path) as f:
+        rows = f.read().splitlines()
+    _, ccol, crow, cvis = rows[0].split()
+    cursor = (int(ccol), int(crow)) if cvis == "1" else None
+    cells = [[(int(row[4 * c:4 * c + 2], 16), int(row[4 * c + 2], 16), int(row[4 * c + 3], 16))
+              for c in range(80)] for row in rows[1:26]]
+    return cursor, cells
 
 
 def screen_mismatches(font, frame, screen):

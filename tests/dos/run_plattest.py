@@ -12,7 +12,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "e2e"))
-from dosbox import DOSBox, DOSBoxError  # noqa: E402
+from dosbox import DOSBox, DOSBoxError, report  # noqa: E402
 
 TIMEOUT = 180          # whole DOSBox session, seconds
 
@@ -102,14 +102,7 @@ def main():
         out = read(os.path.join(drive, "OUT%s.TXT" % run))
         need(out == "", "%s run: stdout %r, want nothing" % (run, out))
 
-    for p in problems:
-        print("PROBLEM:", p)
-    if keep or problems:
-        print("files kept in", tmp)
-    else:
-        shutil.rmtree(tmp, ignore_errors=True)
-    print("PLATTEST", "FAILED" if problems else "PASSED")
-    return 1 if problems else 0
+    return report("PLATTEST", tmp, keep, problems)
 
 
 if __name__ == "__main__":

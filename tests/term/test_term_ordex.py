@@ -164,7 +164,7 @@ def parse_capture(text):
 # ---- what the screen must be ----------------------------------------------------------
 
 def want_text(path):
-    cursor, cells = scenario.read_screen(path)
+    cursor, cells = scenario.read_cells(path)
     return [[(glyph(ch), fg, bg) for ch, fg, bg in row] for row in cells], cursor
 
 
