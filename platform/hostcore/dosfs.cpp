@@ -17,6 +17,10 @@
 
 namespace dosfs {
 
+static_assert((int)plat::ERR_NOFILE == (int)E_NOFILE && (int)plat::ERR_NOPATH == (int)E_NOPATH &&
+                  (int)plat::ERR_EXISTS == (int)E_EXISTS,
+              "the DOS error codes of the interface");
+
 State& state()
 {
     static State s;
@@ -286,17 +290,18 @@ static int16_t open_impl(const char* path, uint8_t mode)
     return take(fd, mode);
 }
 
-static int16_t create_impl(const char* path)
+static int16_t create_impl(const char* path, bool only_new = false)
 {
     State& f = state();
     if (free_slot() < 0) return -E_NOHANDLES;
     Resolved r = resolve(path, STRICT);
     if (r.err) return (int16_t)-r.err;
     if (r.name.empty()) return -E_NOPATH;
-    if (r.isdir) return -E_DENIED;
+    if (r.isdir) return only_new ? -E_EXISTS : -E_DENIED;
+    if (only_new && !r.entry.empty()) return -E_EXISTS;
     if (!r.entry.empty() && is_readonly(r.full())) return -E_DENIED;
     if (f.wprot) return -E_WRITEPROT;
-    int fd = ::open(r.full().c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+    int fd = ::open(r.full().c_str(), O_RDWR | O_CREAT | (only_new ? O_EXCL : O_TRUNC), 0644);
     if (fd < 0) return -E_DENIED;
     return take(fd, OPEN_READWRITE);
 }
@@ -405,6 +410,7 @@ bool f_close(int16_t h)
 
 int16_t f_open(const char* path, uint8_t mode) { return noted(open_impl(path, mode)); }
 int16_t f_create(const char* path) { return noted(create_impl(path)); }
+int16_t f_create_new(const char* path) { return noted(create_impl(path, true)); }
 int32_t f_read(int16_t h, void* buf, uint16_t n) { return noted(read_impl(h, buf, n)); }
 int32_t f_write(int16_t h, const void* buf, uint16_t n) { return noted(write_impl(h, buf, n)); }
 int32_t f_seek(int16_t h, int32_t off, uint8_t whence) { return noted(seek_impl(h, off, whence)); }

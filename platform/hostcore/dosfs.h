@@ -26,6 +26,7 @@ enum {
     E_NOTSAME = 17,
     E_WRITEPROT = 19,
     E_SEEK = 25,
+    E_EXISTS = 80,
 };
 
 constexpr int NHANDLES = 20;

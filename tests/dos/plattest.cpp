@@ -177,6 +177,23 @@ void test_files()
     check_eq(f_open("T2.TMP", OPEN_READ), -2, "open missing: file not found");
     check_eq(f_open("NODIR\\X.TMP", OPEN_READ), -3, "open in missing dir: path not found");
     check(f_create("NODIR\\X.TMP") < 0, "create in missing dir fails");
+
+    // create-new: never over an existing file, whose bytes stay
+    h = f_create("T3.TMP");
+    f_write(h, "keep", 4);
+    f_close(h);
+    check_eq(f_create_new("T3.TMP"), -ERR_EXISTS, "create-new over a file: exists");
+    check_eq(f_create_new("t3.tmp"), -ERR_EXISTS, "create-new, other case: exists");
+    h = f_open("T3.TMP", OPEN_READ);
+    check_eq(f_read(h, b, 64), 4, "create-new left the file");
+    f_close(h);
+    check(f_delete("T3.TMP"), "delete T3");
+    h = f_create_new("T3.TMP");
+    check(h >= 0, "create-new of a new name", h, 0);
+    check_eq(f_write(h, "new", 3), 3, "write to new file");
+    f_close(h);
+    check(f_delete("T3.TMP"), "delete new T3");
+    check_eq(f_create_new("NODIR\\X.TMP"), -ERR_NOPATH, "create-new in missing dir: path not found");
 }
 
 // ---- memory, machine -------------------------------------------------------------
