@@ -505,11 +505,14 @@ TEST_P(ViewShows, TheClipAtTheTopLeftOfAClearedScreen)
     // more bytes than the header announces: they are not read
     vm::write_file("C:\\ABCD1.GRA", pic + std::string(300, '\x77'));
     memset(vm::framebuffer(), 0x99, 0x8000);
-    memset(PICBUFF, 0xA5, sizeof PICBUFF);
     Script s;
-    // keys typed with the V are discarded before the wait for a key
+    // keys typed with the V are discarded before the wait for a key; the
+    // list's load used PICBUFF before: it is marked again just before V
     s.open()
-        .keys("vxyz")
+        .then([] {
+            memset(PICBUFF, 0xA5, sizeof PICBUFF);
+            vm::type("vxyz");
+        })
         .then([&] {
             EXPECT_EQ(vm::video_mode(), 9);
             ASSERT_GE(vm::mode_calls().size(), 1u);
@@ -578,11 +581,13 @@ TEST_P(ViewRefuses, AnUnreadableFile)
 {
     vm::write_file("C:\\ABCD.LST", list_bytes(clips(3)));
     vm::write_file("C:\\ABCD2.GRA", GetParam().bytes);
-    memset(PICBUFF, 0xA5, sizeof PICBUFF);
     Script s;
     s.open()
         .key(KEYDOWN)
-        .keys("V")
+        .then([] {
+            memset(PICBUFF, 0xA5, sizeof PICBUFF);
+            vm::type("V");
+        })
         .then([] {
             const int r = 9;
             EXPECT_EQ(cols(r, 1, 13), "ABCD2.GRA    ");

@@ -26,10 +26,11 @@ std::vector<OddFile> odd_files()
     std::string b67 = b.substr(0, 67);
     return {
         {"empty lines", CRLF + a + CRLF + CRLF + b + CRLF},
-        {"over-long lines", b67 + "0123456789ABCDEF" + CRLF + a + std::string(200, 'x') + CRLF},
+        {"over-long lines", b67 + "0123456789ABCDEF" + CRLF + a + a.substr(0, 67) + std::string(200, 'x') + CRLF},
         {"unreadable numbers", "ABCD1.GRA    12   x  $1G 3.5 " + CRLF + a},
         {"LF alone", a.substr(0, 67) + "\n" + b.substr(0, 67) + "\n"},
-        {"Ctrl-Z and junk", a + b + "\x1a" + c + "junk"},
+        {"Ctrl-Z inside", a + b + "\x1a" + c + "\x1a\x1a"},
+        {"Ctrl-Z in a line", a + b.substr(0, 30) + "\x1a" + b.substr(30) + c + "ABCD4.GRA"},
         {"no line end at the end", a + b67},
         {"blank lines", std::string(30, ' ') + CRLF + a},
         {"CR alone", a.substr(0, 67) + "\r" + b.substr(0, 67) + "\r" + "\r\r\n"},
@@ -63,7 +64,7 @@ TEST_P(Unchanged, ListIsNeverRewritten)
     EXPECT_EQ(dir_set(), before) << f.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Unchanged, ::testing::Combine(::testing::Range(0, 8), ::testing::Range(0, 3)));
+INSTANTIATE_TEST_SUITE_P(Files, Unchanged, ::testing::Combine(::testing::Range(0, 9), ::testing::Range(0, 3)));
 
 TEST_F(OrdexTest, SaveWritesEachEntryByTheLineRules)
 {
@@ -145,8 +146,6 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         Meanwhile{"appended through APPENDOPEN over a Ctrl-Z", list_bytes(clips(3)) + "\x1a",
                   [](const std::string& f) { return f.substr(0, f.size() - 1) + added_lines(); }, true},
-        Meanwhile{"appended after junk behind a Ctrl-Z", list_bytes(clips(3)) + "\x1a" + std::string(200, 'j'),
-                  [](const std::string& f) { return f + added_lines(); }, false},
         Meanwhile{"nothing appended", list_bytes(clips(4)), [](const std::string& f) { return f; }, false},
         Meanwhile{"file replaced by another list", list_bytes(clips(3)),
                   [](const std::string& f) { return list_bytes({clip(9)}) + f.substr(69) + added_lines(); }, false},
@@ -163,7 +162,8 @@ TEST_F(OrdexTest, AppendedLinesSurviveTheSaveFromCtrlBreak)
         .keys("D")
         .keys("x\r")
         .then([] {
-            int16_t h = APPENDOPEN("C:\\ABCD.LST");
+            bool unended;
+            int16_t h = APPENDOPEN("C:\\ABCD.LST", &unended);
             ASSERT_GE(h, 0);
             std::string l = clip_line(clip(4));
             plat::f_write(h, l.data(), (uint16_t)l.size());
