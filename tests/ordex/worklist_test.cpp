@@ -2,6 +2,7 @@
 // The clip list file: never rewritten unchanged, written by the line rules,
 // lines added meanwhile by PIXOR kept, and a failed save loses nothing.
 #include "ordex_fixture.h"
+#include "../common/hostile_lists.h"
 
 using namespace ot;
 
@@ -356,6 +357,51 @@ TEST_F(OrdexTest, ListInADirectoryIsSavedThere)
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), list_bytes(v));
     EXPECT_EQ(dir_set("C:\\CLIPS").size(), 3u);
     EXPECT_EQ(dir_set(), std::set<std::string>{"CLIPS"});
+}
+
+// Every list a disk can hold, loaded, a line added by PIXOR's append while
+// ORDEX runs, entry 1 described, the list saved: every line is still there,
+// in order, with the new one after them. A text that is no clip list is
+// refused, named by its line, and never written.
+TEST_F(OrdexTest, EveryListKeepsEveryLineThroughLoadAndSave)
+{
+    for (const hostile::List& l : hostile::lists()) {
+        SCOPED_TRACE(l.what);
+        vm::reset();
+        vm::write_file("C:\\ABCD.LST", l.bytes);
+        const std::string added = hostile::listline(l.next);
+        Script s;
+        if (!l.clip_list) {
+            s.open().then([&] {
+                EXPECT_NE(vm::screen_dump().find("ABCD.LST is not a clip list (line "), std::string::npos);
+                vm::ctrl_break();
+            });
+            s.run();
+            EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), l.bytes);
+            EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
+            continue;
+        }
+        s.open()
+            .then([&] {
+                bool unended;
+                int16_t h = APPENDOPEN("C:\\ABCD.LST", &unended);
+                ASSERT_GE(h, 0);
+                const std::string text = (unended ? "\r\n" : "") + added;
+                EXPECT_EQ(plat::f_write(h, text.data(), (uint16_t)text.size()), (int32_t)text.size());
+                plat::f_close(h);
+                vm::type("D");
+            })
+            .keys("hello\r")
+            .keys("q");
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_TRUE(s.steps.empty());
+        auto want = hostile::text_lines(l.bytes);
+        ASSERT_FALSE(want.empty());
+        want[0].replace(27, 40, pad("hello", 40));
+        want.push_back(added.substr(0, 67));
+        EXPECT_EQ(hostile::text_lines(vm::read_file("C:\\ABCD.LST")), want);
+        EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // save with its failure rules under injected faults.
 #include "pixor_fixture.h"
 
+#include "../common/hostile_lists.h"
 #include "common/console.h"
 
 #include <filesystem>
@@ -251,6 +252,29 @@ TEST_F(Popup, LineReplacesTheEndOfFileMark)
     mode9();
     popsup({KEYENTER, KEYENTER});
     EXPECT_EQ(lst(), old + listline("ABCD2.GRA", 0, 0, 5));
+}
+
+// Every list a disk can hold: the capture's line is added after its last
+// text, as a line of its own, and nothing before it is lost or hidden.
+TEST_F(Popup, EveryListKeepsItsLinesAndGetsTheNewOne)
+{
+    for (const hostile::List& l : hostile::lists()) {
+        SCOPED_TRACE(l.what);
+        SetUp();
+        vm::write_file(LST, l.bytes);
+        install(ANSWERS + "a" + std::to_string(l.next) + "\r");
+        mode9();
+        popsup({'D'});
+        const std::string after = lst();
+        const std::string name = "ABCD" + std::to_string(l.next) + ".GRA";
+        auto want = hostile::text_lines(l.bytes);
+        want.push_back(listline(name, 319, 199, 32004).substr(0, 67));
+        EXPECT_EQ(hostile::text_lines(after), want);
+        std::string text = l.bytes;
+        while (!text.empty() && text.back() == '\x1a') text.pop_back();
+        EXPECT_EQ(after.compare(0, text.size(), text), 0) << "the old text stays as it was";
+        EXPECT_EQ(after.substr(after.size() - 69), listline(name, 319, 199, 32004));
+    }
 }
 
 // A list that is gone (erased by ORDEX, say) is made anew with this clip.
