@@ -147,7 +147,7 @@ void wait_tick(); // until the next BIOS clock tick (about 55 ms)
 enum { OPEN_READ = 0, OPEN_WRITE = 1, OPEN_READWRITE = 2 };
 enum { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
 int16_t f_open(const char* path, uint8_t mode);
-int16_t f_create(const char* path);                      // new, or an existing file cut to 0
+int16_t f_create(const char* path); // new, or an existing file cut to 0
 // A new file only: fails with -ERR_EXISTS when a file of that name is there
 // (int 21h fn 5Bh); never touches an existing file.
 int16_t f_create_new(const char* path);
@@ -162,6 +162,12 @@ bool f_close(int16_t h);
 bool f_space(int16_t h, uint32_t* cluster, uint32_t* freeclusters);
 bool f_rename(const char* from, const char* to);
 bool f_delete(const char* path);
+// The current drive's letter, 'A' for A: (int 21h fn 19h).
+char f_current_drive();
+// The current directory of a drive ('A' for A:) as DOS keeps it, into buf
+// (64 bytes): no drive, no leading backslash, "" at the root (int 21h fn
+// 47h). False when there is no such drive.
+bool f_current_dir(char drive, char* buf);
 
 // ---- DOS memory ---------------------------------------------------------------
 // int 21h fn 48h. True when the block was granted; largest gets the size of the
