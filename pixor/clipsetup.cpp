@@ -6,6 +6,7 @@
 #include "pixor/pixor.h"
 #include "common/console.h"
 #include "common/dialog.h"
+#include "common/dosname.h"
 #include "platform/platform.h"
 
 namespace {
@@ -53,7 +54,16 @@ void writepath(const char* TAIL)
     WRITE(TAIL);
 }
 
-// At least two characters, and room after them for the backslash.
+void askagain(const char* WHY)
+{
+    BOOP();
+    WRITE(WHY);
+    WRITE("  Please try again.");
+    WRITELN();
+}
+
+// At least two characters, kept in full: the drive and its current
+// directory of this moment in front of a relative answer (FULLDIRECTORY).
 void askdirectory()
 {
     for (;;) {
@@ -62,13 +72,20 @@ void askdirectory()
         WRITE(".LST? ");
         char buf[128];
         const int n = READLINERAW(buf, PIX.DIRPREFIX.capacity() - 1); // and the backslash
-        if (n >= 2) {
-            PIX.DIRPREFIX.assign(buf, n);
-            break;
+        if (n < 2) continue;
+        const char drive = PATHDRIVE(buf, n, plat::f_current_drive());
+        char cwd[64];
+        if (!plat::f_current_dir(drive, cwd)) cwd[0] = 0; // no such drive: the list says so
+        char full[sizeof PIX.DIRPREFIX.S];
+        const int r = FULLDIRECTORY(buf, n, drive, cwd, full, PIX.DIRPREFIX.capacity());
+        if (r == FULLOK) {
+            PIX.DIRPREFIX.assign(full);
+            return;
         }
+        static_assert(sizeof PIX.DIRPREFIX.S == 50 + 1, "the count in the message");
+        askagain(r == FULLTOOLONG ? "The full pathname has more than 50 characters."
+                                  : "There is no directory above the root.");
     }
-    if (PIX.DIRPREFIX[PIX.DIRPREFIX.LEN - 1] != '\\') PIX.DIRPREFIX.append('\\');
-    PIX.DIRPREFIX.upcase();
 }
 
 // The existing-list question; 'D' or 'A'.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The installation dialog, run as part of a real installation: answers,
-// re-asks, the existing-list question, the first clip number and the disk
-// error loop.
+// re-asks, the directory kept in full, the existing-list question, the
+// first clip number, the disk error loop and the check that the directory
+// can be written.
 #include "pixor_fixture.h"
 #include "../common/hostile_names.h"
 
@@ -112,6 +113,159 @@ INSTANTIATE_TEST_SUITE_P(Dialog, DirectoryAnswers,
                                            DirCase{"c:\\clips\\\r", "C:\\CLIPS\\",
                                                    "C:\\CLIPS\\ABCD.LST"}, // no second backslash
                                            DirCase{"C:\\Clips\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"}));
+
+// Answers taken with C:\WORK current and D:\PICS\OLD the current
+// directory of D:; each becomes the full path kept and shown.
+class FullDirectories : public PixorTest, public ::testing::WithParamInterface<DirCase> {
+protected:
+    void SetUp() override
+    {
+        PixorTest::SetUp();
+        vm::make_dir("C:\\WORK\\CLIPS");
+        vm::make_dir("C:\\A");
+        vm::make_dir("D:\\PICS\\OLD");
+        vm::set_current_dir("D:\\PICS\\OLD");
+        vm::set_current_dir("C:\\WORK");
+    }
+};
+
+TEST_P(FullDirectories, AreKeptInFull)
+{
+    const DirCase& c = GetParam();
+    install(std::string("abcd\r") + c.typed);
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), c.prefix);
+    EXPECT_EQ(listfile(), c.list);
+    EXPECT_TRUE(vm::file_exists(c.list));
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for " + std::string(c.prefix) + "ABCD. \xB3");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, FullDirectories,
+    ::testing::Values(DirCase{"clips\r", "C:\\WORK\\CLIPS\\", "C:\\WORK\\CLIPS\\ABCD.LST"},
+                      DirCase{"\\clips\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"},
+                      DirCase{"c:clips\r", "C:\\WORK\\CLIPS\\", "C:\\WORK\\CLIPS\\ABCD.LST"},
+                      DirCase{"c:\\clips\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"},
+                      DirCase{"c:\r", "C:\\WORK\\", "C:\\WORK\\ABCD.LST"},
+                      DirCase{"d:\r", "D:\\PICS\\OLD\\", "D:\\PICS\\OLD\\ABCD.LST"},
+                      DirCase{"d:..\r", "D:\\PICS\\", "D:\\PICS\\ABCD.LST"},
+                      DirCase{".\\\r", "C:\\WORK\\", "C:\\WORK\\ABCD.LST"}, DirCase{"..\r", "C:\\", "C:\\ABCD.LST"},
+                      DirCase{"..\\work\\.\\clips\r", "C:\\WORK\\CLIPS\\", "C:\\WORK\\CLIPS\\ABCD.LST"},
+                      DirCase{"c:\\a\\..\\clips\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"},
+                      DirCase{"c:/clips/\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"},
+                      DirCase{"c:\\\\clips\\\\\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"},
+                      DirCase{"Clips/\r", "C:\\WORK\\CLIPS\\", "C:\\WORK\\CLIPS\\ABCD.LST"}));
+
+// A directory answered relative to the current one stays the same folder
+// after a cd: the capture goes where the list is.
+TEST_F(Dialog, RelativeDirectoryHoldsAfterTheCurrentOneChanges)
+{
+    vm::make_dir("C:\\WORK\\CLIPS");
+    vm::set_current_dir("C:\\WORK");
+    install("abcd\rclips\r");
+    vm::set_current_dir("C:\\");
+    mode9();
+    ASSERT_EQ(popup({'D'}), tsrvm::POPPED_UP);
+    EXPECT_TRUE(vm::file_exists("C:\\WORK\\CLIPS\\ABCD1.GRA"));
+    EXPECT_EQ(vm::read_file("C:\\WORK\\CLIPS\\ABCD.LST"), listline("ABCD1.GRA", 319, 199, 32004));
+    EXPECT_FALSE(vm::file_exists("C:\\CLIPS\\ABCD1.GRA"));
+}
+
+// The questions and messages after the directory show its full form.
+TEST_F(Dialog, MessagesShowTheFullDirectory)
+{
+    vm::make_dir("C:\\WORK\\CLIPS");
+    vm::write_file("C:\\WORK\\CLIPS\\ABCD.LST", "");
+    vm::write_file("C:\\WORK\\CLIPS\\ABCD3.GRA", "x");
+    vm::set_current_dir("C:\\WORK");
+    std::string screen;
+    vm::type("abcd\rclips\ra3\r");
+    vm::on_key_wait([&] {
+        screen = vm::screen_dump();
+        vm::on_key_wait(nullptr);
+        vm::type("4\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_NE(screen.find("C:\\WORK\\CLIPS\\ABCD.LST already exists."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("C:\\WORK\\CLIPS\\ABCD3.GRA already exists."), std::string::npos) << screen;
+    EXPECT_EQ(PIX.CLIPNUMBER, 4);
+
+    SetUp();
+    vm::set_current_dir("C:\\CLIPS");
+    vm::type("abcd\rnodir\r");
+    vm::on_key_wait([&] {
+        screen = vm::screen_dump();
+        vm::on_key_wait(nullptr);
+        vm::type(ANSWERS);
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_NE(screen.find("Disk error: C:\\CLIPS\\NODIR\\ABCD.LST invalid?"), std::string::npos) << screen;
+}
+
+struct RefusedCase {
+    const char* current; // the current directory
+    const char* typed;   // refused
+    const char* message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << "typed " << shown(c.typed) << " in " << c.current; }
+
+class RefusedDirectories : public PixorTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+// An answer with no full form that fits, or none at all, is refused with a
+// message and the directory asked again on the next row.
+TEST_P(RefusedDirectories, AreAskedAgain)
+{
+    const RefusedCase& c = GetParam();
+    vm::make_dir(c.current);
+    vm::set_current_dir(c.current);
+    std::vector<std::string> rows;
+    size_t tonesbefore = 0;
+    vm::type("abcd\r");
+    vm::on_key_wait([&] {
+        tonesbefore = vm::speaker_log().size();
+        vm::on_key_wait([&] {
+            rows = {vm::row_trimmed(6), vm::row_trimmed(7), vm::row_trimmed(8)};
+            vm::on_key_wait(nullptr);
+            vm::type("c:\\clips\r");
+        });
+        vm::type(std::string(c.typed) + "\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(rows.size(), 3u) << vm::screen_dump();
+    EXPECT_EQ(rows[0], "Full pathname for .GRA and ABCD.LST? " + std::string(c.typed));
+    EXPECT_EQ(rows[1], std::string(c.message) + "  Please try again.");
+    EXPECT_EQ(rows[2], "Full pathname for .GRA and ABCD.LST?");
+    EXPECT_EQ(tones(tonesbefore), BOOPTONES);
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), "C:\\CLIPS\\");
+}
+
+// C:\AAAAAAAA\BBBBBBBB\CCCCCCCC\DDDDDDDD\ has 39 characters of the 50.
+const char* const DEEP = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD";
+const char* const TOOLONG = "The full pathname has more than 50 characters.";
+const char* const ABOVEROOT = "There is no directory above the root.";
+
+INSTANTIATE_TEST_SUITE_P(Dialog, RefusedDirectories,
+                         ::testing::Values(RefusedCase{DEEP, "EEEEEEEE\\FF", TOOLONG},
+                                           RefusedCase{DEEP, "c:EEEEEEEE\\FFFFFFFF", TOOLONG},
+                                           RefusedCase{"C:\\", "..", ABOVEROOT},
+                                           RefusedCase{"C:\\CLIPS", "..\\..\\x", ABOVEROOT},
+                                           RefusedCase{"C:\\CLIPS", "c:\\..", ABOVEROOT}));
+
+// The longest full form that fits is taken and shown whole.
+TEST_F(Dialog, FullDirectoryOfFiftyCharactersIsTaken)
+{
+    const std::string deep = std::string(DEEP) + "\\EEEEEEEE\\F";
+    vm::make_dir(deep);
+    vm::set_current_dir(DEEP);
+    install("abcd\rEEEEEEEE\\F\r");
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), deep + "\\");
+    EXPECT_EQ(PIX.DIRPREFIX.LEN, 50);
+    EXPECT_TRUE(vm::file_exists(deep + "\\ABCD.LST"));
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for " + deep + "\\ABCD. \xB3");
+}
 
 TEST_F(Dialog, ShortDirectoryAnswerAsksAgainOnTheNextRow)
 {
