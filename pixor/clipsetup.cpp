@@ -113,15 +113,15 @@ char askdeleteorappend()
     }
 }
 
-// The first clip number of a continued list: in range and without an image
-// file that can be opened.
+// The first clip number of a continued list: one a capture can use (below
+// LASTNUMBER) and without an image file of any kind.
 int16_t askfirstnumber()
 {
     for (;;) {
         WRITELN();
         WRITE("What is the first Clip Number to use? ");
         int16_t n;
-        if (!readnumber(&n) || n < 0 || n > LASTNUMBER) continue;
+        if (!readnumber(&n) || n < 0 || n >= LASTNUMBER) continue;
         PSTR<4> text;
         NUMBERTEXT(text, n);
         char tail[9];
@@ -131,9 +131,10 @@ int16_t askfirstnumber()
         tail[k] = 0;
         char path[64];
         CLIPPATH(path, tail);
-        const int16_t h = plat::f_open(path, plat::OPEN_READWRITE);
-        if (h < 0) return n;
-        plat::f_close(h);
+        // a capture creates its image only where DOS finds no file
+        const int16_t h = plat::f_open(path, plat::OPEN_READ);
+        if (h == -plat::ERR_NOFILE) return n;
+        if (h >= 0) plat::f_close(h);
         BOOP();
         WRITE(path);
         WRITE(" already exists.");

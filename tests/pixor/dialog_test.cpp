@@ -406,7 +406,8 @@ TEST_P(FirstNumbers, AreTakenOrAskedAgain)
 
 INSTANTIATE_TEST_SUITE_P(Dialog, FirstNumbers,
                          ::testing::Values(NumberCase{"7\r", 7, 1}, NumberCase{"0007\r", 7, 1}, NumberCase{"0\r", 0, 1},
-                                           NumberCase{"9999\r", 9999, 1}, NumberCase{"  42  rest of the line\r", 42, 1},
+                                           NumberCase{"9998\r", 9998, 1}, NumberCase{"9999\r", 0, 2},
+                                           NumberCase{"  42  rest of the line\r", 42, 1},
                                            NumberCase{"\r  \r12\r", 12, 1}, // empty lines are skipped
                                            NumberCase{"+8\r", 8, 1}, NumberCase{"10000\r", 0, 2},
                                            NumberCase{"99999999999999999999\r", 0, 2}, NumberCase{"-1\r", 0, 2},
@@ -441,13 +442,25 @@ TEST_F(Dialog, FirstNumberWithExistingImageBoopsAndAsksAgain)
     EXPECT_EQ(vm::open_files(), 0);
 }
 
-TEST_F(Dialog, ReadOnlyImageDoesNotCountAsExisting)
+// A capture creates its file only where no file of the name is: a
+// read-only one counts as existing too.
+TEST_F(Dialog, ReadOnlyImageCountsAsExisting)
 {
     vm::write_file("C:\\CLIPS\\ABCD.LST", "");
     vm::write_file("C:\\CLIPS\\ABCD7.GRA", "x");
     vm::set_readonly("C:\\CLIPS\\ABCD7.GRA", true);
-    install(ANSWERS + "a7\r");
-    EXPECT_EQ(PIX.CLIPNUMBER, 7);
+    std::string screen;
+    vm::type(ANSWERS + "a7\r");
+    vm::on_key_wait([&] {
+        screen = vm::screen_dump();
+        vm::on_key_wait(nullptr);
+        vm::type("8\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_NE(screen.find("C:\\CLIPS\\ABCD7.GRA already exists."), std::string::npos) << screen;
+    EXPECT_EQ(PIX.CLIPNUMBER, 8);
+    EXPECT_EQ(vm::open_files(), 0);
 }
 
 TEST_F(Dialog, BadDirectoryShowsTheDiskErrorAndAsksNameAndDirectoryAgain)
