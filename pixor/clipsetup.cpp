@@ -2,7 +2,8 @@
 // The installation dialog: clip name, directory, what to do with a list
 // that exists, the first clip number. Every question is asked until it gets
 // an acceptable answer; a list that can be neither opened nor created
-// starts the questions again.
+// starts the questions again, a directory where nothing can be written the
+// directory question.
 #include "pixor/pixor.h"
 #include "common/console.h"
 #include "common/dialog.h"
@@ -45,6 +46,19 @@ bool readnumber(int16_t* V)
     if (v > 10000) v = 10000;
     *V = (int16_t)(negative ? -v : v);
     return digits > 0;
+}
+
+// TEXT on the row when it fits there, else on the next row without its
+// leading blanks.
+void writefitting(const char* TEXT)
+{
+    int n = 0;
+    while (TEXT[n]) ++n;
+    if (plat::con_col() - 1 + n > 80) {
+        WRITELN();
+        while (*TEXT == ' ') ++TEXT;
+    }
+    WRITE(TEXT);
 }
 
 void writepath(const char* TAIL)
@@ -151,15 +165,36 @@ bool createlist()
     return plat::f_close(h);
 }
 
+// Whether a file can be written in the directory: a new file (the clip name
+// and ".$$0" to ".$$9", the first no file has) made, one byte written to
+// it, closed and deleted. A drive may open files for writing and fail every
+// write (a CD-ROM drive in some emulators).
+bool canwrite()
+{
+    char probe[64];
+    char ext[] = ".$$0";
+    for (; ext[3] <= '9'; ++ext[3]) {
+        CLIPPATH(probe, ext);
+        const int16_t h = plat::f_create_new(probe);
+        if (h == -plat::ERR_EXISTS) continue;
+        if (h < 0) return false;
+        const bool written = plat::f_write(h, "$", 1) == 1;
+        const bool closed = plat::f_close(h);
+        return plat::f_delete(probe) && written && closed;
+    }
+    return false;
+}
+
 } // namespace
 
 void CLIPSETUP()
 {
     BOX("Installing PIXOR [1.01]");
     WRITELN();
+    bool askname = true;
     for (;;) {
         TEXTCOLOR(7);
-        ASKCLIPNAME("Four letter name for the clip files? ....", PIX.CLIPNAME);
+        if (askname) ASKCLIPNAME("Four letter name for the clip files? ....", PIX.CLIPNAME);
         askdirectory();
         PIX.CLIPNUMBER = 1;
         CLIPPATH(LISTFILE, ".LST");
@@ -174,13 +209,21 @@ void CLIPSETUP()
             }
         }
         if (!ready) ready = createlist();
-        if (ready) break;
+        askname = !ready;
+        if (ready && canwrite()) break;
 
         WRITELN();
-        WRITE("Disk error: ");
-        writepath(".LST invalid?");
-        WRITELN();
-        WRITE("Bad pathname?  Please try again.");
+        if (ready) {
+            writefitting("Cannot write in ");
+            writefitting(PIX.DIRPREFIX.S);
+            writefitting(" -- write-protected or read-only drive?");
+            writefitting("  Please try again.");
+        } else {
+            WRITE("Disk error: ");
+            writepath(".LST invalid?");
+            WRITELN();
+            WRITE("Bad pathname?  Please try again.");
+        }
         WRITELN();
         WRITELN();
     }

@@ -560,5 +560,122 @@ TEST_F(Dialog, WriteProtectedDiskAfterDeleteIsADiskError)
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), "keep\r\n");
 }
 
+struct ProbeCase {
+    const char* name;
+    const char* list; // the list's content, or nullptr for none
+    const char* keys; // after the directory
+    int fault;        // 0 write protection from the list question on,
+                      // else writes fail from the start with this DOS error
+                      // (-1: a short count)
+};
+
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteProbe : public PixorTest, public ::testing::WithParamInterface<ProbeCase> {};
+
+// A directory where nothing can be written (a write-protected disk, a
+// CD-ROM drive that opens files for writing and fails every write) is
+// refused before PIXOR stays, and the directory (not the name) asked again.
+TEST_P(WriteProbe, RefusesADirectoryThatCannotBeWritten)
+{
+    const ProbeCase& c = GetParam();
+    if (c.list) vm::write_file("C:\\CLIPS\\ABCD.LST", c.list);
+    if (c.fault) vm::writes_fail_after(0, c.fault < 0 ? 0 : c.fault);
+    vm::make_dir("C:\\GOOD");
+    std::vector<std::string> rows;
+    // asked for the directory again: a good one, the fault gone
+    auto again = [&] {
+        for (int r = 1; r <= 25; ++r) rows.push_back(vm::row_trimmed(r));
+        vm::write_protect(false);
+        vm::writes_fail_after(-1);
+        vm::on_key_wait(nullptr);
+        vm::type("c:\\good\r");
+    };
+    vm::type(ANSWERS);
+    vm::on_key_wait([&] {
+        if (!*c.keys) return again(); // no list question
+        if (c.fault == 0) vm::write_protect(true);
+        vm::on_key_wait(again);
+        vm::type(c.keys);
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_TRUE(tsrvm::resident(ID));
+    // 83 characters: the last words go to the next row
+    auto at = std::find(rows.begin(), rows.end(), "Cannot write in C:\\CLIPS\\ -- write-protected or read-only drive?");
+    ASSERT_NE(at, rows.end()) << vm::screen_dump();
+    ASSERT_LT(at + 3, rows.end());
+    EXPECT_EQ(*(at - 1), "") << "a blank row before the message";
+    EXPECT_EQ(*(at + 1), "Please try again.");
+    EXPECT_EQ(*(at + 2), "");
+    EXPECT_EQ(*(at + 3), "Full pathname for .GRA and ABCD.LST?") << "the name is not asked again";
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), "C:\\GOOD\\");
+    EXPECT_EQ(listfile(), "C:\\GOOD\\ABCD.LST");
+    EXPECT_EQ(vm::list_dir("C:\\GOOD"), std::vector<std::string>{"ABCD.LST"});
+    if (c.list) {
+        EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), c.list);
+    }
+    EXPECT_EQ(vm::open_files(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, WriteProbe,
+                         ::testing::Values(ProbeCase{"AppendOnAWriteProtectedDisk", "old\r\n", "a5\r", 0},
+                                           ProbeCase{"AppendWhereWritesFail", "old\r\n", "a5\r", 19},
+                                           ProbeCase{"AppendWhereWritesStoreNothing", "old\r\n", "a5\r", -1},
+                                           ProbeCase{"DeleteWhereWritesFail", "", "d", 19},
+                                           ProbeCase{"NewListWhereWritesFail", nullptr, "", 19}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& i) { return std::string(i.param.name); });
+
+// The message is held to the screen's rows, broken only between its parts.
+TEST_F(Dialog, CannotWriteMessageKeepsItsWordsWhole)
+{
+    const std::string deep = std::string(DEEP) + "\\EEEEEEEE\\F\\"; // 50 characters
+    struct {
+        std::string dir, typed; // typed in the current directory DEEP
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"C:\\X\\", "c:\\x", {"Cannot write in C:\\X\\ -- write-protected or read-only drive?  Please try again."}},
+        {deep, "EEEEEEEE\\F", {"Cannot write in " + deep, "-- write-protected or read-only drive?  Please try again."}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        SetUp();
+        vm::make_dir(c.dir);
+        vm::make_dir(DEEP);
+        vm::set_current_dir(DEEP);
+        vm::write_file(c.dir + "ABCD.LST", "");
+        vm::writes_fail_after(0, 19);
+        std::vector<std::string> rows;
+        vm::type("abcd\r" + c.typed + "\ra5\r");
+        vm::on_key_wait([&] {
+            for (int r = 1; r <= 25; ++r) rows.push_back(vm::row_trimmed(r));
+            vm::writes_fail_after(-1);
+            vm::on_key_wait(nullptr);
+            vm::type(c.typed + "\ra5\r");
+        });
+        vm::set_command_tail(" /T");
+        ASSERT_EQ(vm::run(program_main), 0);
+        auto at = std::find(rows.begin(), rows.end(), c.rows[0]);
+        ASSERT_NE(at, rows.end()) << vm::screen_dump();
+        ASSERT_LE(at + (long)c.rows.size() + 1, rows.end());
+        EXPECT_EQ(std::vector<std::string>(at, at + (long)c.rows.size()), c.rows);
+        EXPECT_EQ(*(at + (long)c.rows.size()), "");
+        EXPECT_EQ(std::string(PIX.DIRPREFIX.S), c.dir);
+    }
+}
+
+// The probe takes a name no file has and leaves the directory as it was.
+TEST_F(Dialog, WriteProbeLeavesNoFileAndTouchesNoneThatIsThere)
+{
+    vm::write_file("C:\\CLIPS\\ABCD.$$0", "keep");
+    vm::set_readonly("C:\\CLIPS\\ABCD.$$0", true);
+    vm::write_file("C:\\CLIPS\\ABCD.$$1", "also");
+    install();
+    EXPECT_EQ(vm::list_dir("C:\\CLIPS"), (std::vector<std::string>{"ABCD.$$0", "ABCD.$$1", "ABCD.LST"}));
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.$$0"), "keep");
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.$$1"), "also");
+    EXPECT_EQ(vm::open_files(), 0);
+}
+
 } // namespace
 } // namespace pixortest
