@@ -127,86 +127,95 @@ void LINEREADER::start(int16_t h)
     HANDLE = h;
     POS = 0;
     FILL = 0;
+    BASE = 0;
+    TEXTEND = 0;
+    NULCOLUMN = 0;
+    ENDED = false;
     ATEND = false;
     FAILED = false;
 }
 
-// The next byte without taking it, -1 at the end of the file (end of data,
-// Ctrl-Z or a failed read).
+// The next text byte without taking it, -1 at the end of the file (end of
+// data or a failed read). Ctrl-Z bytes are passed over.
 int LINEREADER::peek()
 {
-    if (ATEND) return -1;
-    if (POS >= FILL) {
-        int32_t r = plat::f_read(HANDLE, BUF, sizeof BUF);
-        POS = 0;
-        FILL = 0;
-        if (r < 0) FAILED = true;
-        if (r <= 0) {
-            ATEND = true;
-            return -1;
+    for (;;) {
+        if (ATEND) return -1;
+        if (POS >= FILL) {
+            int32_t r = plat::f_read(HANDLE, BUF, sizeof BUF);
+            BASE += FILL;
+            POS = 0;
+            FILL = 0;
+            if (r < 0) FAILED = true;
+            if (r <= 0) {
+                ATEND = true;
+                return -1;
+            }
+            FILL = (int16_t)r;
         }
-        FILL = (int16_t)r;
+        if (BUF[POS] != CTRLZ) return BUF[POS];
+        ++POS;
     }
-    if (BUF[POS] == CTRLZ) {
-        ATEND = true;
-        return -1;
-    }
-    return BUF[POS];
 }
 
 bool LINEREADER::next(char* LINE67, int& N)
 {
     N = 0;
+    NULCOLUMN = 0;
+    ENDED = false;
     if (peek() < 0) return false;
-    for (;;) {
+    for (int column = 1;; ++column) {
         int c = peek();
-        if (c < 0) return true; // last line without CR LF
+        if (c < 0) return true; // last line without a line end
         ++POS;
-        if (c == CR) {
-            if (peek() == LF) ++POS;
+        TEXTEND = offset();
+        if (c == CR || c == LF) {
+            if (c == CR && peek() == LF) {
+                ++POS;
+                TEXTEND = offset();
+            }
+            ENDED = true;
             return true;
         }
+        if (c == 0 && NULCOLUMN == 0) NULCOLUMN = (int16_t)column;
         if (N < LINECHARS) LINE67[N++] = (char)c;
     }
 }
 
+bool NAMERUNSON(const char* LINE, int N)
+{
+    if (N <= NAMEWIDTH) return false;
+    const char c = LINE[NAMEWIDTH];
+    return c != ' ' && c != '-' && !(c >= '0' && c <= '9');
+}
+
 // ---- opening for appending ------------------------------------------------------
 
-int16_t APPENDOPEN(const char* PATH)
+int16_t APPENDOPEN(const char* PATH, bool* UNENDED)
 {
     int16_t h = plat::f_open(PATH, plat::OPEN_READWRITE);
+    if (h == -plat::ERR_NOFILE) h = plat::f_create_new(PATH);
     if (h < 0) return h;
-    int32_t size = plat::f_seek(h, 0, plat::SEEK_FROM_END);
-    if (size < 0) {
-        plat::f_close(h);
-        return (int16_t)size;
+    // Back from the end over the Ctrl-Z bytes to the last text byte, a byte
+    // at a time (the run is short); reading it leaves the file after it.
+    const int32_t size = plat::f_seek(h, 0, plat::SEEK_FROM_END);
+    int32_t end = size, r = size;
+    uint8_t last = LF; // no text: no line end needed
+    while (r >= 0 && end > 0) {
+        r = plat::f_seek(h, end - 1, plat::SEEK_FROM_START);
+        if (r >= 0 && plat::f_read(h, &last, 1) != 1) r = -1;
+        if (r < 0 || last != CTRLZ) break;
+        --end;
+        last = LF;
     }
-    if (size > 0) {
-        int32_t from = size > 128 ? size - 128 : 0;
-        uint8_t tail[128];
-        int32_t got = plat::f_seek(h, from, plat::SEEK_FROM_START);
-        if (got >= 0) got = plat::f_read(h, tail, (uint16_t)(size - from));
-        if (got < 0) {
-            plat::f_close(h);
-            return (int16_t)got;
-        }
-        int32_t cut = -1;
-        for (int32_t i = 0; i < got; ++i)
-            if (tail[i] == CTRLZ) {
-                cut = from + i;
-                break;
-            }
-        int32_t r;
-        if (cut >= 0) {
-            r = plat::f_seek(h, cut, plat::SEEK_FROM_START);
-            if (r >= 0 && !CUTFILE(h)) r = -1;
-        } else {
-            r = plat::f_seek(h, 0, plat::SEEK_FROM_END);
-        }
-        if (r < 0) {
-            plat::f_close(h);
-            return (int16_t)r;
-        }
+    *UNENDED = last != CR && last != LF;
+    if (r >= 0 && end < size) {
+        r = plat::f_seek(h, end, plat::SEEK_FROM_START);
+        if (r >= 0 && !CUTFILE(h)) r = -1;
+    }
+    if (r < 0) {
+        plat::f_close(h);
+        return (int16_t)r;
     }
     return h;
 }

@@ -30,26 +30,44 @@ void LINEFROMRECORD(const LISTTYPE& R, char* OUT67);
 void CLIPLINE(const char* NAME, int NAMELEN, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, uint16_t SIZE,
               char* OUT69);
 
-// Reads the lines of an open file by the reading rules: a line ends at CR
-// (an LF right after it belongs to it), Ctrl-Z or the end of the data ends
-// the file, a last line without CR LF is still read, and only the first 67
-// characters of a line are kept. Empty lines are returned too (N = 0). An LF
-// that does not follow a CR is an ordinary character.
+// Where a list's text ends, the same rule in every reader: a line ends at
+// CR LF, at CR alone or at LF alone; a Ctrl-Z byte is not text wherever it
+// stands (a reader skips it; a run of them at the end marks the end of the
+// text), so nothing one program writes after a Ctrl-Z is hidden from the
+// other.
+//
+// Reads the lines of an open file from its start by that rule; a last line
+// without a line end is still read, and only the first 67 characters of a
+// line are kept. Empty lines are returned too (N = 0).
 struct LINEREADER {
     int16_t HANDLE;
     uint8_t BUF[256];
     int16_t POS, FILL;
-    bool ATEND;  // end of data or Ctrl-Z seen
-    bool FAILED; // a read failed
+    int32_t BASE;      // the file offset of BUF[0]
+    int32_t TEXTEND;   // the offset just after the last text byte taken
+    int16_t NULCOLUMN; // the column of the first NUL of the last line, 0: none
+    bool ENDED;        // the last line read had a line end
+    bool ATEND;        // end of data seen
+    bool FAILED;       // a read failed
     void start(int16_t h);
     // false at the end of the file; otherwise the line in LINE, its length in N
     bool next(char* LINE67, int& N);
-    // the next byte without taking it; -1 at the end of the file
+    // the next text byte without taking it; -1 at the end of the file
     int peek();
+    // the file offset of the next byte to be taken
+    int32_t offset() const { return BASE + POS; }
 };
 
-// Opens a text file for appending: new text goes after the last byte; when
-// one of the last 128 bytes is a Ctrl-Z, the file is cut at the first such
-// byte and new text starts there (a cut that does not take is a failure).
-// Returns the handle or a negative result.
-int16_t APPENDOPEN(const char* PATH);
+// A line no clip list holds, found by the same rule in ORDEX and clipkit:
+// a NUL byte in it (READER.NULCOLUMN), or a file name that runs on into
+// column 13, where a list line has a blank (or the first digit or minus of
+// a width too wide for its three columns).
+bool NAMERUNSON(const char* LINE, int N);
+
+// Opens the clip list file for appending one line: new text goes after the
+// last text byte, the run of Ctrl-Z bytes at the end cut off first (a cut
+// that does not take is a failure). A list that is gone is made anew, only when
+// no file of its name exists. *UNENDED: the text's last line has no line
+// end, so the new line must start with CR LF. Returns the handle or a
+// negative result.
+int16_t APPENDOPEN(const char* PATH, bool* UNENDED);

@@ -51,6 +51,13 @@ bool SAMENAME(const char* A, const char* B, int N)
     return true;
 }
 
+bool SAMEFILE(const char* A, int NA, const char* B, int NB)
+{
+    while (NA > 0 && A[NA - 1] == ' ') --NA;
+    while (NB > 0 && B[NB - 1] == ' ') --NB;
+    return NA == NB && SAMENAME(A, B, NA);
+}
+
 bool NAMECHAR(char C)
 {
     const uint8_t c = (uint8_t)C;

@@ -24,6 +24,13 @@ bool CLIPNAMEOK(const char* NAME4, int N);
 // The N characters of A and B are equal, letters compared without regard
 // to case.
 bool SAMENAME(const char* A, const char* B, int N);
+// A and B name the same file: equal as SAMENAME has it, trailing blanks
+// not counted.
+bool SAMEFILE(const char* A, int NA, const char* B, int NB);
+template <int M, int K> inline bool SAMEFILE(const PSTR<M>& A, const PSTR<K>& B)
+{
+    return SAMEFILE(A.S, A.LEN, B.S, B.LEN);
+}
 // True when NAME (trailing blanks not counted) names a file in the list's
 // directory and nothing else: no drive, no \ or /, not . or .., no wildcard
 // or control character, and no device.

@@ -4,8 +4,30 @@
 #include "common/console.h"
 #include "platform/platform.h"
 
+namespace {
+
+void WAITUNLESSKEY(int MS)
+{
+    for (int T = 0; T < MS && !plat::key_waiting(); T += 10) plat::delay_ms(10);
+}
+
+// BOOP for a key the field cannot take, each part broken off as soon as
+// another key waits: typing on past the field's end never holds up (or
+// overflows) the keys typed after it, Enter among them.
+void REFUSED()
+{
+    for (int I = 0; I < 2; ++I) {
+        plat::sound(100);
+        WAITUNLESSKEY(200);
+        plat::nosound();
+        if (I == 0) WAITUNLESSKEY(100);
+    }
+}
+
+} // namespace
+
 int READLINERAW(char* BUF, int MAX)
 {
     const int ROOM = 80 - plat::con_col();
-    return plat::con_read_line(BUF, MAX < ROOM ? MAX : ROOM, BOOP);
+    return plat::con_read_line(BUF, MAX < ROOM ? MAX : ROOM, REFUSED);
 }

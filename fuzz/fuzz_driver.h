@@ -15,8 +15,9 @@
 namespace fuzzrun {
 
 struct Step {
-    const char* text; // typed as it stands, or
-    int key;          // a GETKEY code when text is null
+    const char* text;           // typed as it stands, or
+    int key;                    // a GETKEY code when text is null
+    void (*before)() = nullptr; // run first, when set
 };
 
 // Returns the exit code, or -1 when the script ran out.
@@ -26,6 +27,7 @@ inline int run_ordex(const std::vector<Step>& steps)
     vm::on_key_wait([&] {
         if (next >= steps.size()) return;
         const Step& s = steps[next++];
+        if (s.before) s.before();
         if (s.text)
             vm::type(s.text);
         else

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Arbitrary bytes as a clip list file: loaded, drawn, paged, an entry
-// described and the list saved.
+// Arbitrary bytes as a clip list file: loaded (or refused as no clip list),
+// drawn, paged, an entry described and the list saved.
 #include "fuzz_driver.h"
 
 using fuzzrun::Step;
@@ -15,6 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {"N", 0},        {"D", 0},           {"fuzz\r", 0},      {"q", 0},         {" ", 0},
     };
     int code = fuzzrun::run_ordex(script);
+    if (code == -1 && ORDEX.BADLINE > 0) { // no clip list: asked for another, this one untouched
+        if (vm::read_file("C:\\ABCD.LST") != bytes || vm::list_dir("C:\\").size() != 1)
+            fuzzrun::fail("a file that is no clip list was written");
+        return 0;
+    }
     if (code != 0) fuzzrun::fail("ORDEX did not end by itself");
     if (vm::open_files() != 0) fuzzrun::fail("a file was left open");
 
@@ -27,8 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ORDEX.LISTMAX == 0) fuzzrun::fail("an unchanged list was rewritten");
     // the saved file holds exactly the work list, line by line
     if (names.size() != 1 || names[0] != "ABCD.LST") fuzzrun::fail("a temporary file was left behind");
+    // the saved file holds exactly the work list, line by line, and then the
+    // lines past the entries held as they stood (or nothing but Ctrl-Z)
     std::string saved = vm::read_file("C:\\ABCD.LST");
-    if (saved.size() != (size_t)ORDEX.LISTMAX * (LINECHARS + 2)) fuzzrun::fail("saved list has the wrong size");
+    const size_t records = (size_t)ORDEX.LISTMAX * (LINECHARS + 2);
+    if (saved.size() < records) fuzzrun::fail("saved list is too short");
+    const std::string rest = saved.substr(records);
+    if (rest.size() > bytes.size() || bytes.compare(bytes.size() - rest.size(), rest.size(), rest) != 0)
+        fuzzrun::fail("what follows the entries is not the end of the old file");
+    if (ORDEX.TAILLINES == 0 && rest.find_first_not_of('\x1a') != std::string::npos)
+        fuzzrun::fail("text follows the entries of a list held whole");
     for (int i = 1; i <= ORDEX.LISTMAX; ++i) {
         char line[LINECHARS];
         LINEFROMRECORD(ORDEX.LIST[i], line);

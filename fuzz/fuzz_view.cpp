@@ -14,11 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string list(line, 69);
     vm::write_file("C:\\ABCD.LST", list);
     vm::write_file("C:\\ABCD1.GRA", std::string((const char*)data, size));
-    std::memset(PICBUFF, 0xA5, sizeof PICBUFF);
-
+    // the list's load reads through PICBUFF: it is marked just before V
     static const std::vector<Step> script = {
         {"ABCD\r\r", 0},
-        {"V", 0},
+        {"V", 0, [] { std::memset(PICBUFF, 0xA5, sizeof PICBUFF); }},
         {" ", 0},
         {"q", 0},
     };

@@ -8,11 +8,31 @@
 #include "ordex/screen.h"
 #include "ordex/worklist.h"
 
-uint8_t PICBUFF[PICTUREBYTES];
-
 static LISTTYPE& CURRENT() { return ORDEX.LIST[ORDEX.PAGE * PAGELINES + ORDEX.ELEMENT]; }
+static int16_t CURRENTINDEX();
 
 static int16_t ROW() { return ORDEX.ELEMENT + SCREENOFFSET; }
+
+static int16_t CURRENTINDEX() { return ORDEX.PAGE * PAGELINES + ORDEX.ELEMENT; }
+
+// A name an entry may open, rename or delete: a bare name in the list's
+// directory that is not the list file itself.
+static bool CLIPNAMEUSABLE(const PSTR<12>& NAME)
+{
+    PSTR<12> LISTNAME;
+    LISTNAME.assign(ORDEX.FILENAME4);
+    LISTNAME.append(".LST");
+    return BARENAME(NAME) && !SAMEFILE(NAME, LISTNAME);
+}
+
+// True when an entry other than the highlighted one, or a line past the
+// held entries, names the file NAME.
+static bool NAMEDELSEWHERE(const PSTR<12>& NAME)
+{
+    for (int16_t I = 1; I <= ORDEX.LISTMAX; ++I)
+        if (I != CURRENTINDEX() && SAMEFILE(ORDEX.LIST[I].FILENAME, NAME)) return true;
+    return NAMEDINTAIL(NAME);
+}
 
 static void PUTBLANKS(int N)
 {
@@ -38,7 +58,7 @@ void VIEW()
 {
     LISTTYPE& E = CURRENT();
     int16_t H = -1;
-    if (BARENAME(E.FILENAME)) {
+    if (CLIPNAMEUSABLE(E.FILENAME)) {
         char PATH[PATHSIZE];
         CLIPPATH(ORDEX.FILEPATH.S, E.FILENAME.S, E.FILENAME.LEN, PATH);
         H = plat::f_open(PATH, plat::OPEN_READ);
@@ -109,12 +129,14 @@ void RENAMEFILE()
     CLIPPATH(ORDEX.FILEPATH.S, NEWNAME.S, NEWNAME.LEN, TO);
     if (!DOSFILENAME(NEWNAME)) {
         ROWMESSAGE("Not a valid DOS file name -- nothing renamed.  ", 4);
-    } else if (!BARENAME(E.FILENAME) || !EXISTS(FROM)) {
+    } else if (!CLIPNAMEUSABLE(E.FILENAME) || !EXISTS(FROM)) {
         ROWMESSAGE("File not found -- nothing renamed.  ", 4);
     } else if (OLDLEN == NEWNAME.LEN && SAMENAME(E.FILENAME.S, NEWNAME.S, OLDLEN)) {
         EMPHASIZE(ORDEX.ELEMENT); // the same name: nothing to do
     } else if (EXISTS(TO)) {
         ROWMESSAGE("That name is taken -- nothing renamed.  ", 4);
+    } else if (!CLIPNAMEUSABLE(NEWNAME) || NAMEDELSEWHERE(NEWNAME)) {
+        ROWMESSAGE("Another entry has that name -- nothing renamed.  ", 4);
     } else if (!plat::f_rename(FROM, TO)) {
         ROWMESSAGE("The disk refused the rename -- nothing renamed.  ", 4);
     } else {
@@ -150,17 +172,27 @@ void ERASEFILE()
     LISTTYPE& E = CURRENT();
     char PATH[PATHSIZE];
     CLIPPATH(ORDEX.FILEPATH.S, E.FILENAME.S, E.FILENAME.LEN, PATH);
-    if (!BARENAME(E.FILENAME) || !EXISTS(PATH)) {
+    if (!CLIPNAMEUSABLE(E.FILENAME) || !EXISTS(PATH)) {
         DELETELISTENTRY();
         EMPHASIZE(ORDEX.ELEMENT);
+        return;
+    }
+    // A file another line still names stays: only the entry goes.
+    if (NAMEDELSEWHERE(E.FILENAME)) {
+        if (!SAVELIST(CURRENTINDEX())) {
+            ROWMESSAGE("List not saved (disk full?) -- nothing erased.  ", 4);
+            return;
+        }
+        ROWMESSAGE("Another entry names this file: it stays, the entry goes.  ", 1);
+        REMOVEENTRY();
+        DOSCREEN();
         return;
     }
     if (!WRITABLE(PATH)) {
         ROWMESSAGE("This file cannot be erased (read-only?) -- entry kept.  ", 4);
         return;
     }
-    const int16_t I = ORDEX.PAGE * PAGELINES + ORDEX.ELEMENT;
-    if (!SAVELIST(I)) {
+    if (!SAVELIST(CURRENTINDEX())) {
         ROWMESSAGE("List not saved (disk full?) -- nothing erased.  ", 4);
         return;
     }

@@ -3,11 +3,9 @@
 // use the list screen and the work list.
 #pragma once
 #include <stdint.h>
-#include "common/tgraph50.h"
 #include "ordex/state.h"
 
 // The picture View shows.
-extern uint8_t PICBUFF[PICTUREBYTES];
 
 void VIEW();
 void DESCRIBEFILE();

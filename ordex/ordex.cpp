@@ -53,9 +53,22 @@ void SETUP()
         char PATH[PATHSIZE];
         LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH);
         ORDEX.FTEXT = plat::f_open(PATH, plat::OPEN_READ);
-        if (ORDEX.FTEXT >= 0) return;
+        const int16_t LOAD = ORDEX.FTEXT >= 0 ? CONVERTFROMASCII() : (int16_t)LOADGONE;
+        if (LOAD == LOADED) return;
         WRITELN();
-        WRITE("Disk error.  File or pathname invalid?");
+        if (LOAD == LOADGONE) {
+            WRITE("Disk error.  File or pathname invalid?");
+        } else {
+            // A file ORDEX cannot take whole is never written.
+            WRITE(PATH);
+            if (LOAD == LOADUNREADABLE) {
+                WRITE(" could not be read.");
+            } else {
+                WRITE(" is not a clip list (line ");
+                WRITEINT(ORDEX.BADLINE, 0);
+                WRITE(").");
+            }
+        }
         WRITELN();
         WRITE("Please try again.");
         WRITELN();
@@ -101,7 +114,6 @@ void CONTROLBREAK()
 static void COMMANDLOOP()
 {
     for (;;) {
-        while (plat::key_waiting()) ORDEX.CH = (char)plat::key_read();
         ORDEX.ACTION = GETKEY();
         switch (ORDEX.ACTION) {
         case KEYUP: LINEUP(); break;
@@ -139,7 +151,6 @@ void program_main()
     ORDEX.FILECHANGED = false;
     SETUP();
     CURSOR(false);
-    CONVERTFROMASCII();
     ORDEX.ELEMENT = 1;
     ORDEX.PAGE = 0;
     DOSCREEN();

@@ -3,11 +3,21 @@
 #include "ordex/screen.h"
 #include "common/console.h"
 #include "common/dosname.h"
+#include "common/zul.h"
 #include "ordex/worklist.h"
 
 static void PUTN(char C, int N)
 {
     for (int i = 0; i < N; ++i) plat::con_put(C);
+}
+
+// Keeps a list file that holds lines ORDEX does not: saved when lines were
+// only added to it (the list ORDEX holds is empty), untouched when it was
+// changed by other hands.
+static void KEEPLISTFILE(int16_t STATE)
+{
+    if (STATE == LISTCHANGED) ORDEX.FILECHANGED = false;
+    FINISHUP();
 }
 
 static void EMPTYLISTDIALOG()
@@ -17,6 +27,17 @@ static void EMPTYLISTDIALOG()
     WRITE("No files in Work List.");
     WRITELN();
     BOOP();
+    // The file is read again first: a list that holds lines (added since
+    // it was loaded, or past the entries held) is kept.
+    const int16_t STATE = LISTFILESTATE();
+    if (ORDEX.TAILLINES > 0 || STATE == LISTGROWN || STATE == LISTCHANGED) {
+        WRITE("The list file holds entries ORDEX has not shown: it is kept.");
+        WRITELN();
+        CONFIRM();
+        KEEPLISTFILE(STATE);
+        ORDEX.FINISHED = true;
+        plat::halt(0);
+    }
     TEXTCOLOR(15);
     TEXTBACKGROUND(5);
     char QUESTION[PATHSIZE + 16];
@@ -30,8 +51,9 @@ static void EMPTYLISTDIALOG()
         LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH);
         // Clips that PIXOR added since the list was loaded are not erased
         // with it: the file is kept (and written if the list changed).
-        if (LISTFILEGROWN()) {
-            FINISHUP();
+        const int16_t NOW = LISTFILESTATE();
+        if (NOW == LISTGROWN || NOW == LISTCHANGED) {
+            KEEPLISTFILE(NOW);
             BOOP();
         } else if (!plat::f_delete(PATH)) {
             BOOP();
@@ -69,6 +91,15 @@ void DOSCREEN()
         GOTOXY(1, 19);
         WRITE("[more]");
         WRITELN();
+    }
+    if (ORDEX.TAILLINES > 0 && ORDEX.PAGE == ORDEX.PAGEMAX) {
+        TEXTCOLOR(14);
+        GOTOXY(1, 20);
+        WRITE("ORDEX shows the first ");
+        WRITEINT(LISTSIZE, 0);
+        WRITE(" entries; the other ");
+        WRITEINT(ORDEX.TAILLINES, 0);
+        WRITE(" stay in the file unchanged.");
     }
     EMPHASIZE(ORDEX.ELEMENT);
     TEXTCOLOR(10);

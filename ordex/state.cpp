@@ -3,6 +3,7 @@
 #include "ordex/state.h"
 
 ORDEXSTATE ORDEX;
+uint8_t PICBUFF[PICTUREBYTES];
 
 void RESETSTATE()
 {

@@ -5,6 +5,7 @@
 #include <stdint.h>
 #include "common/cliplist.h"
 #include "common/pstr.h"
+#include "common/tgraph50.h"
 #include "platform/platform.h"
 
 enum {
@@ -23,9 +24,14 @@ struct ORDEXSTATE {
     PSTR<60> FILEPATH;     // its directory, upper case: empty or ending in '\'
     int16_t FTEXT;         // the file while it is being read, else -1
     PSTR<67> LINE;         // the line of it being read
-    uint32_t LOADEDLENGTH; // what the file held when loaded or last saved:
-    uint32_t LOADEDHASH;   // its length and a hash of those bytes. A save
-                           // keeps whatever was appended after them since.
+    uint32_t LOADEDLENGTH; // the text the file held when loaded or last
+    uint32_t LOADEDHASH;   // saved: its length and a hash of those bytes. A
+                           // save keeps whatever was appended after them.
+    bool LOADEDUNENDED;    // that text's last line has no line end
+    uint32_t TAILSTART;    // where the lines past the LISTSIZE held begin
+    int32_t TAILLINES;     // how many of them (0: the whole list is held);
+                           // a save keeps them byte for byte
+    int32_t BADLINE;       // the line that shows the file is no clip list
     bool FILECHANGED;      // the list differs from what the file holds
     bool FINISHED;         // FINISHUP has run
 
@@ -45,6 +51,10 @@ struct ORDEXSTATE {
     plat::exitproc EXITSAVE; // the exit routine before CONTROLBREAK
 };
 extern ORDEXSTATE ORDEX;
+
+// The picture View shows; between views the list's loads and saves use its
+// start as their file buffer.
+extern uint8_t PICBUFF[PICTUREBYTES];
 
 // Every field zero, none of the list's file open, the first line highlighted.
 void RESETSTATE();

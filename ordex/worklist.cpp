@@ -6,8 +6,11 @@
 #include "common/dosname.h"
 #include "common/zul.h"
 
+// The list's loads and saves read through the start of PICBUFF: no View is
+// under way while they run.
 enum { CHUNK = 512 };
-static uint8_t FILEBUF[CHUNK];
+static uint8_t* const FILEBUF = PICBUFF;
+static_assert((int)CHUNK <= (int)PICTUREBYTES, "the file buffer lies in PICBUFF");
 
 // FNV-1a over the bytes of the clip list file.
 static const uint32_t HASHSTART = 2166136261u;
@@ -20,11 +23,9 @@ static uint32_t HASHBYTES(uint32_t H, const uint8_t* B, int N)
     return H;
 }
 
-enum { CTRLZ = 0x1A };
-
-// Reads on from the current position of an open file, up to LIMIT bytes or
-// up to a Ctrl-Z, hashing them; stops early at the end of the file or on a
-// failed read. COUNT gets the number of bytes hashed (the Ctrl-Z is not).
+// Reads on from the current position of an open file, up to LIMIT bytes,
+// hashing them; stops early at the end of the file or on a failed read.
+// COUNT gets the number of bytes hashed.
 static uint32_t HASHFILE(int16_t H, uint32_t LIMIT, uint32_t* COUNT)
 {
     uint32_t HASH = HASHSTART;
@@ -34,11 +35,8 @@ static uint32_t HASHFILE(int16_t H, uint32_t LIMIT, uint32_t* COUNT)
         if (WANT > CHUNK) WANT = CHUNK;
         int32_t R = plat::f_read(H, FILEBUF, (uint16_t)WANT);
         if (R <= 0) break;
-        int N = 0;
-        while (N < (int)R && FILEBUF[N] != CTRLZ) ++N;
-        HASH = HASHBYTES(HASH, FILEBUF, N);
-        GOT += (uint32_t)N;
-        if (N < (int)R) break;
+        HASH = HASHBYTES(HASH, FILEBUF, (int)R);
+        GOT += (uint32_t)R;
     }
     *COUNT = GOT;
     return HASH;
@@ -46,16 +44,17 @@ static uint32_t HASHFILE(int16_t H, uint32_t LIMIT, uint32_t* COUNT)
 
 enum : uint32_t { UNKNOWNLENGTH = 0xFFFFFFFFu };
 
-// Notes what the loaded list was made of: the bytes the reader went through,
-// up to a Ctrl-Z that ended the list. What PIXOR appends later lies beyond.
-static void REMEMBERFILE(int16_t H)
+// Notes what the loaded list was made of: its text, up to the last text
+// byte. What PIXOR appends later lies beyond.
+static void REMEMBERFILE(int16_t H, uint32_t LENGTH)
 {
     ORDEX.LOADEDLENGTH = UNKNOWNLENGTH; // nothing will be copied, nothing erased
     ORDEX.LOADEDHASH = 0;
-    int32_t P = plat::f_seek(H, 0, plat::SEEK_FROM_CURRENT);
-    if (P < 0 || plat::f_seek(H, 0, plat::SEEK_FROM_START) != 0) return;
+    if (plat::f_seek(H, 0, plat::SEEK_FROM_START) != 0) return;
     uint32_t N;
-    ORDEX.LOADEDHASH = HASHFILE(H, (uint32_t)P, &N);
+    uint32_t HASH = HASHFILE(H, LENGTH, &N);
+    if (N != LENGTH) return;
+    ORDEX.LOADEDHASH = HASH;
     ORDEX.LOADEDLENGTH = N;
 }
 
@@ -64,102 +63,146 @@ static void REMEMBERFILE(int16_t H)
 // longer starts with them.
 static int16_t OPENPASTLOADED(const char* LST)
 {
+    if (ORDEX.LOADEDLENGTH == UNKNOWNLENGTH) return -1;
     int16_t H = plat::f_open(LST, plat::OPEN_READ);
     if (H < 0) return -1;
     uint32_t N;
     uint32_t HASH = HASHFILE(H, ORDEX.LOADEDLENGTH, &N);
-    if (N == ORDEX.LOADEDLENGTH && HASH == ORDEX.LOADEDHASH) {
-        // the bytes read may have gone past the loaded part: go back to it
-        if (plat::f_seek(H, (int32_t)N, plat::SEEK_FROM_START) == (int32_t)N) return H;
-    }
+    if (N == ORDEX.LOADEDLENGTH && HASH == ORDEX.LOADEDHASH) return H;
     plat::f_close(H);
     return -1;
 }
 
-static void LIMITMESSAGE()
-{
-    BOX("ORDEX problem ... ");
-    TEXTCOLOR(7);
-    WRITELN();
-    WRITELN();
-    WRITE(ORDEX.FILENAME4);
-    WRITE(".LST has more than ORDEX's maximum of 100 elements.  Please");
-    WRITELN();
-    WRITE("split the .LST file into smaller components with a word processor, naming");
-    WRITELN();
-    WRITE("each differently.  Then load them separately into ORDEX.");
-    WRITELN();
-}
+static void LISTFILEPATH(char* PATH) { LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH); }
 
-void CONVERTFROMASCII()
+int16_t CONVERTFROMASCII()
 {
     ORDEX.LISTMAX = 0;
     ORDEX.PAGEMAX = 0;
+    ORDEX.TAILLINES = 0;
+    ORDEX.BADLINE = 0;
+    ORDEX.LOADEDLENGTH = UNKNOWNLENGTH;
     if (ORDEX.FTEXT < 0) {
         char PATH[PATHSIZE];
-        LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH);
+        LISTFILEPATH(PATH);
         ORDEX.FTEXT = plat::f_open(PATH, plat::OPEN_READ);
     }
-    if (ORDEX.FTEXT < 0) { // gone since the setup dialog opened it
-        ORDEX.LOADEDLENGTH = UNKNOWNLENGTH;
-        return;
-    }
+    if (ORDEX.FTEXT < 0) return LOADGONE; // gone since the setup dialog opened it
     LINEREADER READER;
     READER.start(ORDEX.FTEXT);
+    int16_t RESULT = LOADED;
+    int32_t NUMBER = 0;
+    bool ENDED = true;
+    uint32_t HELDEND = 0;
     int N;
     while (READER.next(ORDEX.LINE.S, N)) {
+        ++NUMBER;
+        ENDED = READER.ENDED;
+        if (READER.NULCOLUMN != 0 || NAMERUNSON(ORDEX.LINE.S, N)) {
+            ORDEX.BADLINE = NUMBER;
+            RESULT = LOADNOTALIST;
+            break;
+        }
         ORDEX.LINE.LEN = (uint8_t)N;
         ORDEX.LINE.S[N] = 0;
         if (N == 0) continue;
-        if (ORDEX.LISTMAX > 0 && ORDEX.LISTMAX % 10 == 0) ++ORDEX.PAGEMAX;
-        ++ORDEX.LISTMAX;
-        if (ORDEX.LISTMAX > LISTSIZE) {
-            plat::f_close(ORDEX.FTEXT);
-            ORDEX.FTEXT = -1;
-            LIMITMESSAGE();
-            CONFIRM();
-            plat::halt(0);
+        if (ORDEX.LISTMAX == LISTSIZE) { // kept on the disk, not held
+            ++ORDEX.TAILLINES;
+            continue;
         }
+        if (ORDEX.LISTMAX > 0 && ORDEX.LISTMAX % PAGELINES == 0) ++ORDEX.PAGEMAX;
+        ++ORDEX.LISTMAX;
         RECORDFROMLINE(ORDEX.LINE.S, N, ORDEX.LIST[ORDEX.LISTMAX]);
+        HELDEND = (uint32_t)READER.offset();
     }
-    REMEMBERFILE(ORDEX.FTEXT);
+    if (READER.FAILED) RESULT = LOADUNREADABLE;
+    const uint32_t TEXTEND = (uint32_t)READER.TEXTEND;
+    ORDEX.TAILSTART = ORDEX.TAILLINES > 0 ? HELDEND : TEXTEND;
+    ORDEX.LOADEDUNENDED = !ENDED;
+    if (RESULT == LOADED) REMEMBERFILE(ORDEX.FTEXT, TEXTEND);
     plat::f_close(ORDEX.FTEXT);
     ORDEX.FTEXT = -1;
+    if (RESULT == LOADED && ORDEX.LOADEDLENGTH == UNKNOWNLENGTH) RESULT = LOADUNREADABLE;
+    return RESULT;
 }
 
-bool LISTFILEGROWN()
+int16_t LISTFILESTATE()
 {
     char LST[PATHSIZE];
-    LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", LST);
+    LISTFILEPATH(LST);
+    if (!EXISTS(LST)) return LISTGONE;
     int16_t H = OPENPASTLOADED(LST);
-    if (H < 0) return false;
-    uint8_t NEXT;
-    int32_t R = plat::f_read(H, &NEXT, 1);
-    plat::f_close(H);
-    return R == 1 && NEXT != CTRLZ;
-}
-
-// Copies to OUT what was appended to the clip list file since it was
-// loaded (up to a Ctrl-Z), when the file still starts with exactly the
-// bytes loaded. False only when reading or writing failed.
-static bool COPYAPPENDED(const char* LST, int16_t OUT)
-{
-    int16_t H = OPENPASTLOADED(LST);
-    if (H < 0) return true;
-    bool OK = true;
+    if (H < 0) return LISTCHANGED;
+    int16_t STATE = LISTASLOADED;
     for (;;) {
         int32_t R = plat::f_read(H, FILEBUF, CHUNK);
-        if (R < 0) {
-            OK = false;
-            break;
+        if (R < 0) STATE = LISTCHANGED; // unknown: not ours to erase
+        if (R <= 0) break;
+        for (int I = 0; I < (int)R; ++I)
+            if (FILEBUF[I] != '\r' && FILEBUF[I] != '\n' && FILEBUF[I] != 0x1A && STATE == LISTASLOADED)
+                STATE = LISTGROWN;
+    }
+    plat::f_close(H);
+    return STATE;
+}
+
+bool NAMEDINTAIL(const PSTR<12>& NAME)
+{
+    if (ORDEX.TAILLINES == 0) return false;
+    char LST[PATHSIZE];
+    LISTFILEPATH(LST);
+    int16_t H = OPENPASTLOADED(LST);
+    if (H < 0 || plat::f_seek(H, (int32_t)ORDEX.TAILSTART, plat::SEEK_FROM_START) != (int32_t)ORDEX.TAILSTART) {
+        if (H >= 0) plat::f_close(H);
+        return true;
+    }
+    LINEREADER READER;
+    READER.start(H);
+    READER.BASE = (int32_t)ORDEX.TAILSTART;
+    bool NAMED = false;
+    char LINE[LINECHARS];
+    int N;
+    LISTTYPE R;
+    while (!NAMED && READER.offset() < (int32_t)ORDEX.LOADEDLENGTH && READER.next(LINE, N)) {
+        RECORDFROMLINE(LINE, N, R);
+        NAMED = N > 0 && SAMEFILE(R.FILENAME, NAME);
+    }
+    if (READER.FAILED) NAMED = true;
+    plat::f_close(H);
+    return NAMED;
+}
+
+// Copies to OUT the lines past the held entries (adding them to LENGTH and
+// HASH: they stay part of the loaded text) and then what was appended to
+// the clip list file since it was loaded, when the file still starts with
+// exactly the text loaded. False when reading or writing failed, or when
+// lines past the held entries cannot be kept.
+static bool COPYREST(const char* LST, int16_t OUT, uint32_t* LENGTH, uint32_t* HASH)
+{
+    int16_t H = OPENPASTLOADED(LST);
+    if (H < 0) return ORDEX.TAILLINES == 0;
+    bool OK = plat::f_seek(H, (int32_t)ORDEX.TAILSTART, plat::SEEK_FROM_START) == (int32_t)ORDEX.TAILSTART;
+    uint32_t AT = ORDEX.TAILSTART;
+    // the held text ended unended: the line end PIXOR put before its line
+    // is already written
+    bool SKIPEND = ORDEX.TAILLINES == 0 && ORDEX.LOADEDUNENDED && ORDEX.LOADEDLENGTH > 0;
+    while (OK) {
+        int32_t R = plat::f_read(H, FILEBUF, CHUNK);
+        if (R < 0) OK = false;
+        if (R <= 0) break;
+        int FROM = 0, N = (int)R;
+        if (AT < ORDEX.LOADEDLENGTH) { // the lines past the held entries
+            uint32_t IN = ORDEX.LOADEDLENGTH - AT;
+            int K = IN < (uint32_t)N ? (int)IN : N;
+            *HASH = HASHBYTES(*HASH, FILEBUF, K);
+            *LENGTH += (uint32_t)K;
+        } else if (SKIPEND) {
+            if (FILEBUF[0] == '\r') ++FROM;
+            if (FROM < N && FILEBUF[FROM] == '\n') ++FROM;
         }
-        int N = 0;
-        while (N < (int)R && FILEBUF[N] != CTRLZ) ++N;
-        if (N > 0 && WRITEFILE(OUT, FILEBUF, (uint16_t)N) != N) {
-            OK = false;
-            break;
-        }
-        if (N < (int)R || R == 0) break;
+        if (AT + (uint32_t)N > ORDEX.LOADEDLENGTH) SKIPEND = false;
+        AT += (uint32_t)N;
+        if (N > FROM && WRITEFILE(OUT, FILEBUF + FROM, (uint16_t)(N - FROM)) != N - FROM) OK = false;
     }
     plat::f_close(H);
     return OK;
@@ -215,7 +258,8 @@ bool CONVERTTOASCII(int16_t SKIP)
         HASH = HASHBYTES(HASH, (const uint8_t*)OUT, LINECHARS + 2);
         LENGTH += LINECHARS + 2;
     }
-    if (OK) OK = COPYAPPENDED(LST, H);
+    const uint32_t SAVED = LENGTH;
+    if (OK) OK = COPYREST(LST, H, &LENGTH, &HASH);
     if (!plat::f_close(H)) OK = false;
     if (!OK) {
         plat::f_delete(TMP);
@@ -234,7 +278,10 @@ bool CONVERTTOASCII(int16_t SKIP)
         return false;
     }
     if (HAVEOLD) plat::f_delete(BAK);
-    // The file now starts with the list as saved; what PIXOR adds lies after.
+    // The file now starts with the list as saved and the lines past it; what
+    // PIXOR adds lies after.
+    if (ORDEX.TAILLINES == 0) ORDEX.LOADEDUNENDED = false;
+    ORDEX.TAILSTART = ORDEX.TAILLINES > 0 ? SAVED : LENGTH;
     ORDEX.LOADEDLENGTH = LENGTH;
     ORDEX.LOADEDHASH = HASH;
     return true;

@@ -5,7 +5,13 @@
 #include <stdint.h>
 #include "ordex/state.h"
 
-void CONVERTFROMASCII();
+// Loads the open list file (FTEXT, closed afterwards) into the work list:
+// LOADED; LOADGONE when there is none; LOADUNREADABLE when a read failed;
+// LOADNOTALIST when a line shows that the file is no clip list (a NUL byte,
+// a file name running on into column 13; BADLINE is that line). Past
+// LISTSIZE entries the lines are counted, not held (TAILSTART, TAILLINES).
+enum { LOADED, LOADGONE, LOADUNREADABLE, LOADNOTALIST };
+int16_t CONVERTFROMASCII();
 // Writes the list (without entry SKIP, when given) beside the old file and
 // puts it in the old one's place; false (and the old file as it was, no new
 // file left) when that failed. The file then counts as the one loaded.
@@ -16,9 +22,14 @@ bool SAVELIST(int16_t SKIP = 0);
 // says so and asks whether to leave without saving.
 bool QUITSAVED();
 void FINISHUP();
-// True when the clip list file still starts with exactly the bytes that were
-// loaded and more has been added after them.
-bool LISTFILEGROWN();
+// What the clip list file holds now, read again: just the text that was
+// loaded (blank lines and Ctrl-Z aside), that and lines added after it,
+// something else (changed by other hands), or nothing (gone).
+enum { LISTASLOADED, LISTGROWN, LISTCHANGED, LISTGONE };
+int16_t LISTFILESTATE();
+// True when one of the lines past the held entries names the file NAME
+// (compared as DOS compares names), or when that cannot be read.
+bool NAMEDINTAIL(const PSTR<12>& NAME);
 
 // True when PATH names a file that opens for reading / for writing.
 bool EXISTS(const char* PATH);

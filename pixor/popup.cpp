@@ -12,51 +12,72 @@
 
 namespace {
 
-// Saves the remembered rectangle: the next number, the image file, the list
-// line. Every failure is one BOOP. The list is opened first, so that a list
-// that cannot be opened leaves no image; the disk must have room for both
-// image and line before either is written; the image goes to its file
+// Saves the remembered rectangle: the next free number, the image file,
+// the list line. Every failure is one BOOP. The list is opened first (made
+// anew when it is gone), so that a list that cannot be opened leaves no
+// image; the image is made only as a new file, never over one that exists:
+// a number whose file is there is passed over; the disk must have room for
+// both image and line before either is written; the image goes to its file
 // straight from the screen, a piece of rows at a time; an image that could
 // not be created, written in full or closed is deleted and gets no line; a
 // line that could not be written in full is cut off again.
-void SAVECLIP()
+// The next clip number's text into CLIPNUMBERTEXT; the number is used up.
+void TAKENUMBER()
 {
     NUMBERTEXT(PIX.CLIPNUMBERTEXT, PIX.CLIPNUMBER);
     PIX.CLIPNUMBER = (int16_t)(PIX.CLIPNUMBER + 1);
+}
 
-    // One buffer for the list's path, then the image's, then the list line:
-    // the pop-up's stack stays small.
-    char buf[LINECHARS + 2];
+void SAVECLIP()
+{
+    TAKENUMBER();
+    // One buffer for the list's path, then the image's, then the list line
+    // (after a CR LF that ends an unended last line): the pop-up's stack
+    // stays small.
+    char buf[2 + LINECHARS + 2];
     char* const path = buf;
     CLIPPATH(path, ".LST"); // the clip list file, as bound at installation
-    const int16_t list = APPENDOPEN(path);
+    bool unended;
+    const int16_t list = APPENDOPEN(path, &unended);
     if (list < 0) {
         BOOP();
         return;
     }
     char name[13];
-    const int n = (int)(APPENDTEXT(APPENDTEXT(APPENDTEXT(name, PIX.CLIPNAME.S), PIX.CLIPNUMBERTEXT.S), ".GRA") - name);
-    CLIPPATH(path, name + 4);
+    int n;
+    int16_t image;
+    for (;;) {
+        n = (int)(APPENDTEXT(APPENDTEXT(APPENDTEXT(name, PIX.CLIPNAME.S), PIX.CLIPNUMBERTEXT.S), ".GRA") - name);
+        CLIPPATH(path, name + 4);
+        image = plat::f_create_new(path);
+        if (image != -plat::ERR_EXISTS || PIX.CLIPNUMBER >= LASTNUMBER) break;
+        TAKENUMBER();
+    }
 
     const uint16_t size = (uint16_t)CLIPSIZE(PIX.X1, PIX.Y1, PIX.X2, PIX.Y2);
+    const char* line = buf + 2;
+    const uint16_t linebytes = unended ? sizeof buf : sizeof buf - 2;
     bool saved = false;
-    const int16_t image = plat::f_create(path);
     if (image >= 0) {
         // Room for the image and the line, asked for before either is
         // written; with it the writes below need no check of their own.
         uint32_t forimage, forline, free, free2;
         bool room = true;
-        if (ROOMFOR(image, size, &forimage, &free) && ROOMFOR(list, sizeof buf, &forline, &free2))
+        if (ROOMFOR(image, size, &forimage, &free) && ROOMFOR(list, linebytes, &forline, &free2))
             room = forimage + forline <= free;
         const bool written = room && STREAMPIC(image, PIX.X1, PIX.Y1, PIX.X2, PIX.Y2);
         saved = plat::f_close(image) && written;
         if (!saved) plat::f_delete(path);
     }
     if (saved) {
-        char* const line = buf;
-        CLIPLINE(name, n, PIX.X1, PIX.Y1, PIX.X2, PIX.Y2, size, line);
+        CLIPLINE(name, n, PIX.X1, PIX.Y1, PIX.X2, PIX.Y2, size, buf + 2);
+        if (unended) {
+            buf[0] = '\r';
+            buf[1] = '\n';
+            line = buf;
+        }
         const int32_t at = plat::f_seek(list, 0, plat::SEEK_FROM_CURRENT);
-        if (at < 0 || plat::f_write(list, line, sizeof buf) != (int32_t)sizeof buf) {
+        if (at < 0 || plat::f_write(list, line, linebytes) != (int32_t)linebytes) {
             if (at >= 0 && plat::f_seek(list, at, plat::SEEK_FROM_START) == at) CUTFILE(list);
             saved = false;
         }

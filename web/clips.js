@@ -70,15 +70,14 @@
     return v >= 0x8000 ? v - 0x10000 : v;
   }
 
-  // The lines of a clip list file as ORDEX loads them: a CR ends a line (an
-  // LF right after it belongs to it), Ctrl-Z or the end ends the file, only
+  // The lines of a clip list file as ORDEX loads them: a line ends at CR LF,
+  // at CR alone or at LF alone; a Ctrl-Z is no text wherever it stands; only
   // the first 67 characters count, empty lines are skipped. Each entry:
   // {file (columns 1-12 without trailing blanks), width, height, size
   // (the three numbers as stored), desc (columns 28-67)}.
   function parseList(bytes) {
     const entries = [];
     let line = [];
-    let i = 0;
     const flush = () => {
       if (line.length === 0) return;
       const s = String.fromCharCode.apply(null, line.slice(0, 67));
@@ -91,12 +90,16 @@
       });
       line = [];
     };
-    for (; i < bytes.length && bytes[i] !== 0x1A; ++i) {
-      if (bytes[i] === 13) {
+    for (let i = 0; i < bytes.length; ++i) {
+      const b = bytes[i];
+      if (b === 0x1A) continue;
+      if (b === 13 || b === 10) {
         flush();
-        if (bytes[i + 1] === 10) ++i;
-      } else {
-        line.push(bytes[i]);
+        let j = i + 1;
+        while (b === 13 && j < bytes.length && bytes[j] === 0x1A) ++j;
+        if (b === 13 && bytes[j] === 10) i = j;
+      } else if (line.length < 67) {
+        line.push(b);
       }
     }
     flush();

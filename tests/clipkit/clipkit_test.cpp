@@ -922,12 +922,12 @@ TEST(NotAList, CheckAndSheetNameTheFirstLineThatIsNoListLineAndWriteNothing)
     } table[] = {
         {"binary junk", junk, "line 1, column 1: a NUL byte"},
         {"a clip image file", cut(0, 0, 9, 9), "line 1, column 2: a NUL byte"},
-        {"a PNG", png, "line 2, column 3: a NUL byte, after the Ctrl-Z that ends the text"},
+        {"a PNG", png, "line 3, column 1: a NUL byte"}, // a Ctrl-Z hides nothing after it
         {"a NUL in a good list", nul, "line 5, column 40: a NUL byte"},
         {"a text file", "Notes\r\n\r\nThe clips came from the title screen.\r\n",
          "line 3: \"The clips ca\" runs on into column 13 (\"m\"), where a list line has a blank"},
         {"a text file with LF line ends", "Notes\nThe clips came from the title screen.\n",
-         "line 1: \"Notes\\x0AThe cl\" runs on into column 13 (\"i\"), where a list line has a blank"},
+         "line 2: \"The clips ca\" runs on into column 13 (\"m\"), where a list line has a blank"},
         {"a name too long in a good list", longname,
          "line 2: \"WXYZABCD2.GR\" runs on into column 13 (\"A\"), where a list line has a blank"},
     };
@@ -959,9 +959,9 @@ TEST(NotAList, LinesTheWritersMakeAndLinesOrdexReadsLenientlyStayListLines)
     std::string bytes;
     for (auto& l : c.lines) bytes += l;
     bytes += "\x1A";
-    bytes += std::string(3, '\0'); // NULs past the Ctrl-Z count too:
+    bytes += std::string(3, '\0'); // NULs past a Ctrl-Z count too:
     spit(c.f / "ABCD.LST", bytes);
-    EXPECT_NE(c.check().err.find("line 9, column 2: a NUL byte, after the Ctrl-Z"), std::string::npos);
+    EXPECT_NE(c.check().err.find("line 9, column 1: a NUL byte"), std::string::npos);
     bytes.resize(bytes.size() - 3);
     spit(c.f / "ABCD.LST", bytes);
     Result r = c.check();

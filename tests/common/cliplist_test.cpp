@@ -7,10 +7,27 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
+
+// Bytes with their control codes shown, for messages.
+std::string shown(const std::string& t)
+{
+    std::string o;
+    for (unsigned char c : t) {
+        char b[8];
+        if (c < 32 || c > 126) {
+            std::snprintf(b, sizeof b, "<%02X>", c);
+            o += b;
+        } else {
+            o += (char)c;
+        }
+    }
+    return o;
+}
 
 std::string dots() { return std::string(40, '.'); }
 
@@ -290,21 +307,91 @@ TEST_F(ListFile, LineEnds)
     EXPECT_EQ(L({""}), lines("\r\n"));
     EXPECT_EQ(L({"A", "B"}), lines("A\rB\r")); // CR alone ends a line
     EXPECT_EQ(L({"A", "", "B"}), lines("A\r\r\nB"));
-    EXPECT_EQ(L({"A", "\nB"}), lines("A\r\n\nB"));   // only one LF belongs to the CR
-    EXPECT_EQ(L({"A\nB\nC\n"}), lines("A\nB\nC\n")); // LF alone is a character
+    EXPECT_EQ(L({"A", "", "B"}), lines("A\r\n\nB"));     // only one LF belongs to the CR
+    EXPECT_EQ(L({"A", "B", "C"}), lines("A\nB\nC\n"));   // LF alone ends a line
+    EXPECT_EQ(L({"A", "", "B"}), lines("A\n\rB"));       // LF CR: two line ends
+    EXPECT_EQ(L({"A", "B", "C"}), lines("A\nB\r\nC\r")); // mixed
     EXPECT_EQ(L({"   "}), lines("   \r\n"));
 }
 
-TEST_F(ListFile, CtrlZEndsTheFile)
+// A Ctrl-Z is no text wherever it stands: nothing after it is hidden.
+TEST_F(ListFile, CtrlZIsSkipped)
 {
-    EXPECT_EQ(L({"A", "B"}),
+    EXPECT_EQ(L({"A", "BC", "D"}),
               lines("A\r\nB\x1a"
                     "C\r\nD\r\n"));
     EXPECT_EQ(L({"A"}), lines("A\r\n\x1a"));
+    EXPECT_EQ(L({"A"}), lines("A\r\n\x1a\x1a\x1a"));
     EXPECT_EQ(L({"A"}), lines("A\x1a\r\n"));
-    EXPECT_EQ(L{},
+    EXPECT_EQ(L({"A"}), lines("A\r\x1a\n")); // still one line end
+    EXPECT_EQ(L({"A"}),
               lines("\x1a"
                     "A\r\n"));
+    EXPECT_EQ(L({"A", "B", "C", "D", "E"}),
+              lines("A\r\nB\r\n\x1a"
+                    "C\r\nD\r\nE\r\n")); // type x >> list
+    EXPECT_EQ(L{}, lines(std::string(600, '\x1a')));
+}
+
+TEST_F(ListFile, WhereTheTextEndsAndTheLastLineEnd)
+{
+    struct Case {
+        std::string bytes;
+        std::vector<int32_t> ends; // TEXTEND after each line
+        bool lastended;
+    } cases[] = {
+        {"AB\r\nC", {4, 5}, false},
+        {"AB\r\nC\r\n\x1a\x1a", {4, 7}, true},
+        {"A\nB\r", {2, 4}, true},
+        {"A\x1a\x1a\nB", {4, 5}, false},
+    };
+    for (const Case& c : cases) {
+        vm::write_file("C:\\T.LST", c.bytes);
+        int16_t h = plat::f_open("C:\\T.LST", plat::OPEN_READ);
+        LINEREADER rd;
+        rd.start(h);
+        char line[LINECHARS];
+        int n;
+        std::vector<int32_t> ends;
+        bool ended = false;
+        while (rd.next(line, n)) {
+            ends.push_back(rd.TEXTEND);
+            ended = rd.ENDED;
+        }
+        plat::f_close(h);
+        EXPECT_EQ(c.ends, ends) << shown(c.bytes);
+        EXPECT_EQ(c.lastended, ended) << shown(c.bytes);
+    }
+}
+
+TEST_F(ListFile, NotAClipList)
+{
+    vm::write_file("C:\\T.LST",
+                   std::string("A\r\nB\0C\r\n", 8) + std::string(100, 'x') + std::string(1, '\0') + "\r\n");
+    int16_t h = plat::f_open("C:\\T.LST", plat::OPEN_READ);
+    LINEREADER rd;
+    rd.start(h);
+    char line[LINECHARS];
+    int n;
+    std::vector<int> nul;
+    while (rd.next(line, n)) nul.push_back(rd.NULCOLUMN);
+    plat::f_close(h);
+    EXPECT_EQ(std::vector<int>({0, 2, 101}), nul) << "also past column 67";
+
+    struct Case {
+        const char* line;
+        bool runson;
+    } cases[] = {
+        {"ABCD1.GRA    319 199 32004", false},
+        {"ABCD1234.GRA 319", false},
+        {"ABCD1234.GRA1319", false}, // a width too wide for its columns
+        {"ABCD1234.GRA-319", false},
+        {"ABCD1234.GRAX", true},
+        {"This is the README of a program", true},
+        {"ABCD1234.GRA", false}, // nothing in column 13
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.runson, NAMERUNSON(c.line, (int)strlen(c.line))) << c.line;
 }
 
 TEST_F(ListFile, LongLinesAreCutTo67)
@@ -356,50 +443,74 @@ TEST_F(ListFile, ReadFailureEndsTheFile)
 class Append : public ::testing::Test {
 protected:
     void SetUp() override { vm::reset(); }
-    // The file after opening BYTES for appending and writing "NEW".
+    // The file after opening BYTES for appending and writing "NEW" (after
+    // CR LF when the open says the last line is unended).
     std::string appended(const std::string& bytes)
     {
         vm::write_file("C:\\A.LST", bytes);
-        int16_t h = APPENDOPEN("C:\\A.LST");
+        bool unended = true;
+        int16_t h = APPENDOPEN("C:\\A.LST", &unended);
         EXPECT_GE(h, 0);
         if (h < 0) return "<open failed>";
+        if (unended) {
+            EXPECT_EQ(2, plat::f_write(h, "\r\n", 2));
+        }
         EXPECT_EQ(3, plat::f_write(h, "NEW", 3));
         EXPECT_TRUE(plat::f_close(h));
         return vm::read_file("C:\\A.LST");
     }
 };
 
-TEST_F(Append, AfterTheLastByte)
+TEST_F(Append, AfterTheLastTextByte)
 {
-    EXPECT_EQ("NEW", appended(""));
-    EXPECT_EQ("A\r\nB\r\nNEW", appended("A\r\nB\r\n"));
+    struct Case {
+        std::string before, after;
+    } cases[] = {
+        {"", "NEW"},
+        {"A\r\nB\r\n", "A\r\nB\r\nNEW"},
+        {"A\nB\n", "A\nB\nNEW"},
+        {"A\rB\r", "A\rB\rNEW"},
+        {"A\r\nB", "A\r\nB\r\nNEW"}, // an unended last line is ended first
+        {"A\r\n\x1a", "A\r\nNEW"},   // a run of Ctrl-Z at the end is cut
+        {"A\r\n\x1a\x1a\x1a", "A\r\nNEW"},
+        {"A\x1a", "A\r\nNEW"},
+        {"\x1a", "NEW"},
+        // a Ctrl-Z with text after it stays: the text is not cut away
+        {"A\r\n\x1a"
+         "B\r\n",
+         "A\r\n\x1a"
+         "B\r\nNEW"},
+        {"A\r\n\x1a"
+         "B",
+         "A\r\n\x1a"
+         "B\r\nNEW"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.after, appended(c.before)) << shown(c.before);
     std::string big(5000, 'q');
-    EXPECT_EQ(big + "NEW", appended(big));
+    EXPECT_EQ(big + "\r\nNEW", appended(big));
+    std::string lines = std::string(300, 'x') + "\r\n";
+    EXPECT_EQ(lines + "NEW", appended(lines + std::string(127, '\x1a')));
+    EXPECT_EQ(lines + "NEW", appended(lines + std::string(700, '\x1a'))); // however long the run
+    EXPECT_EQ("NEW", appended(std::string(300, '\x1a')));
 }
 
-TEST_F(Append, CtrlZInTheLast128BytesCutsTheFile)
+TEST_F(Append, AListThatIsGoneIsMadeAnew)
 {
-    EXPECT_EQ("A\r\nNEW", appended("A\r\n\x1a"));
-    EXPECT_EQ("ANEW",
-              appended("A\x1a"
-                       "B\x1a"
-                       "C")); // at the first one
-    EXPECT_EQ("NEW", appended("\x1a"));
-    std::string body(300, 'x');
-    EXPECT_EQ(body + "NEW", appended(body + "\x1a" + std::string(127, 'y'))); // 128th from the end
-    std::string early = body + "\x1a" + std::string(128, 'y');                // 129th from the end
-    EXPECT_EQ(early + "NEW", appended(early));
-    std::string mid = std::string(10, 'x') + "\x1a" + std::string(200, 'y');
-    EXPECT_EQ(mid + "NEW", appended(mid));
+    bool unended = true;
+    int16_t h = APPENDOPEN("C:\\NONE.LST", &unended);
+    ASSERT_GE(h, 0);
+    EXPECT_FALSE(unended);
+    EXPECT_TRUE(plat::f_close(h));
+    EXPECT_EQ("", vm::read_file("C:\\NONE.LST"));
 }
 
 TEST_F(Append, FailuresAreNegative)
 {
-    EXPECT_LT(APPENDOPEN("C:\\NONE.LST"), 0);
-    EXPECT_LT(APPENDOPEN("C:\\NODIR\\A.LST"), 0);
+    bool unended;
+    EXPECT_LT(APPENDOPEN("C:\\NODIR\\A.LST", &unended), 0);
     vm::write_file("C:\\RO.LST", "A\r\n");
     vm::set_readonly("C:\\RO.LST", true);
-    EXPECT_LT(APPENDOPEN("C:\\RO.LST"), 0);
+    EXPECT_LT(APPENDOPEN("C:\\RO.LST", &unended), 0);
     EXPECT_EQ("A\r\n", vm::read_file("C:\\RO.LST"));
 }
 

@@ -193,6 +193,29 @@ TEST_F(Console, ReadlineIsHeldToTheCapacityAndTheRow)
     }
 }
 
+// Keys typed on past the field's end sound BOOP but never hold up the keys
+// behind them: sixty characters and Enter typed at once close the field at
+// once; a refused key with nothing behind it gets the whole BOOP.
+TEST_F(Console, RefusedKeysDoNotHoldUpTheKeysBehindThem)
+{
+    GOTOXY(1, 2);
+    vm::type(std::string(60, 'x') + "\r");
+    PSTR<40> s;
+    READLINE(s);
+    EXPECT_EQ(std::string(40, 'x'), s.c_str());
+    EXPECT_LT(vm::clock_ms(), 50u);
+    EXPECT_EQ(0u, vm::keys_pending());
+
+    vm::reset();
+    vm::type("abcde");
+    vm::on_key_wait([] { vm::type("\r"); });
+    PSTR<4> t;
+    READLINE(t);
+    vm::on_key_wait(nullptr);
+    EXPECT_EQ(std::string("abcd"), t.c_str());
+    EXPECT_GE(vm::clock_ms(), 500u);
+}
+
 // A text too long for the frame keeps its start and its end around "...",
 // and the frame stays whole within 79 columns.
 TEST_F(Console, BoxCutsALongTextInTheMiddle)

@@ -134,6 +134,84 @@ TEST_F(OrdexTest, ErasePromptAndItsAnswers)
     EXPECT_TRUE(vm::file_exists("C:\\ABCD3.GRA"));
 }
 
+// A clip file another line still names is never erased, and no rename
+// makes two entries name one file: the list names each file it can lose.
+TEST_F(OrdexTest, AFileTwoEntriesNameIsKept)
+{
+    auto v = clips(3);
+    write_clips(v);
+    const std::string pic1 = vm::read_file("C:\\ABCD1.GRA");
+    vm::write_file("C:\\ABCD.LST", list_bytes({v[0], v[1], v[0], v[2]}));
+    Script s;
+    s.open()
+        .keys("e")
+        .keys("y")
+        .then([] {
+            EXPECT_EQ(cols(8, 14, 71), "Another entry names this file: it stays, the entry goes.  ");
+            vm::type(" ");
+        })
+        .then([&] {
+            EXPECT_EQ(cols(8, 1, 75), entry_text(v[1]));
+            EXPECT_EQ(cols(9, 1, 75), entry_text(v[0]));
+            vm::type("r");
+        })
+        .keys("abcd3.gra\r") // entry 1 (ABCD2) renamed to what entry 3 names: refused
+        .then([] {
+            EXPECT_EQ(cols(8, 14, 53), "That name is taken -- nothing renamed.  ");
+            vm::type(" ");
+        })
+        .then([] {
+            std::remove(vm::host_path("C:\\ABCD3.GRA").c_str()); // entry 3's file is gone
+            vm::type("r");
+        })
+        .keys("abcd3.gra\r")
+        .then([] {
+            EXPECT_EQ(cols(8, 14, 62), "Another entry has that name -- nothing renamed.  ");
+            vm::type(" ");
+        })
+        .keys("q");
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_EQ(vm::read_file("C:\\ABCD1.GRA"), pic1);
+    EXPECT_TRUE(vm::file_exists("C:\\ABCD2.GRA"));
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes({v[1], v[0], v[2]}));
+}
+
+// An entry that names the list file itself is no clip: View, Erase and
+// Rename treat it as a missing file, and the list stays.
+TEST_F(OrdexTest, AnEntryNamingTheListIsNoClip)
+{
+    auto v = clips(2);
+    write_clips(v);
+    Clip self{"abcd.lst", 5, 5};
+    vm::write_file("C:\\ABCD.LST", list_bytes({v[0], self, v[1]}));
+    Script s;
+    s.open()
+        .key(KEYDOWN)
+        .keys("v")
+        .then([] {
+            EXPECT_EQ(cols(9, 14, 51), "File not found -- delete this entry?  ");
+            vm::type("n");
+        })
+        .keys("r")
+        .keys("x.gra\r")
+        .then([] {
+            EXPECT_EQ(cols(9, 14, 49), "File not found -- nothing renamed.  ");
+            vm::type(" ");
+        })
+        .keys("e")
+        .keys("y")
+        .then([] {
+            EXPECT_EQ(cols(9, 14, 51), "File not found -- delete this entry?  ");
+            vm::type("y");
+        })
+        .keys("q");
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(v));
+    EXPECT_FALSE(vm::file_exists("C:\\X.GRA"));
+}
+
 class Answers : public OrdexTest, public ::testing::WithParamInterface<bool> {};
 
 const char* const CANNOTERASE = "This file cannot be erased (read-only?) -- entry kept.  ";
@@ -505,11 +583,14 @@ TEST_P(ViewShows, TheClipAtTheTopLeftOfAClearedScreen)
     // more bytes than the header announces: they are not read
     vm::write_file("C:\\ABCD1.GRA", pic + std::string(300, '\x77'));
     memset(vm::framebuffer(), 0x99, 0x8000);
-    memset(PICBUFF, 0xA5, sizeof PICBUFF);
     Script s;
-    // keys typed with the V are discarded before the wait for a key
+    // keys typed with the V are discarded before the wait for a key; the
+    // list's load used PICBUFF before: it is marked again just before V
     s.open()
-        .keys("vxyz")
+        .then([] {
+            memset(PICBUFF, 0xA5, sizeof PICBUFF);
+            vm::type("vxyz");
+        })
         .then([&] {
             EXPECT_EQ(vm::video_mode(), 9);
             ASSERT_GE(vm::mode_calls().size(), 1u);
@@ -578,11 +659,13 @@ TEST_P(ViewRefuses, AnUnreadableFile)
 {
     vm::write_file("C:\\ABCD.LST", list_bytes(clips(3)));
     vm::write_file("C:\\ABCD2.GRA", GetParam().bytes);
-    memset(PICBUFF, 0xA5, sizeof PICBUFF);
     Script s;
     s.open()
         .key(KEYDOWN)
-        .keys("V")
+        .then([] {
+            memset(PICBUFF, 0xA5, sizeof PICBUFF);
+            vm::type("V");
+        })
         .then([] {
             const int r = 9;
             EXPECT_EQ(cols(r, 1, 13), "ABCD2.GRA    ");

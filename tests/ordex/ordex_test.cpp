@@ -303,27 +303,39 @@ TEST_F(OrdexTest, HundredEntriesLoad)
 
 class TooMany : public OrdexTest, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(TooMany, OneHundredAndOneEntriesAreRefused)
+// Past LISTSIZE entries the lines are not held but kept: the screen says
+// so, and a save writes them back byte for byte after the entries held.
+TEST_P(TooMany, LinesPastTheEntriesHeldAreKeptByteForByte)
 {
     bool gaps = GetParam();
-    std::string bytes;
-    for (int i = 1; i <= 101; ++i) bytes += clip_line(clip(i)) + (gaps && i % 10 == 0 ? "\r\n\r\n" : "");
-    vm::write_file("C:\\ABCD.LST", bytes);
+    const int total = LISTSIZE + 57;
+    std::string held, rest;
+    for (int i = 1; i <= total; ++i) {
+        std::string l = clip_line(clip(i));
+        if (i > LISTSIZE && i % 3 == 0) l = l.substr(0, 67) + "\n"; // their own line ends stay
+        (i <= LISTSIZE ? held : rest) += l;
+        (i < LISTSIZE ? held : rest) += gaps && i % 10 == 0 ? "\r\n\r\n" : "";
+    }
+    rest += "ABCD999.GRA  1 1 8"; // and an unended last line
+    vm::write_file("C:\\ABCD.LST", held + rest);
     Script s;
-    s.keys("abcd\r\rZZZ").then([] {
-        EXPECT_EQ(vm::row_trimmed(2), "\xB3 ORDEX problem ...  \xB3");
-        EXPECT_EQ(vm::row_trimmed(4), "");
-        EXPECT_EQ(vm::row_trimmed(5), "");
-        EXPECT_EQ(vm::row_trimmed(6), "ABCD.LST has more than ORDEX's maximum of 100 elements.  Please");
-        EXPECT_EQ(vm::row_trimmed(7), "split the .LST file into smaller components with a word processor, naming");
-        EXPECT_EQ(vm::row_trimmed(8), "each differently.  Then load them separately into ORDEX.");
-        EXPECT_EQ(vm::cell(1, 6).fg, 7);
-        EXPECT_EQ(vm::keys_pending(), 0u) << "keys typed ahead are discarded";
-        vm::type(" ");
-    });
+    s.open()
+        .each(goto_entry(LISTSIZE))
+        .then([] {
+            EXPECT_EQ(ORDEX.LISTMAX, LISTSIZE);
+            EXPECT_EQ(ORDEX.TAILLINES, 58);
+            EXPECT_EQ(vm::row_trimmed(20),
+                      "ORDEX shows the first " + std::to_string(LISTSIZE) +
+                          " entries; the other 58 stay in the file unchanged.");
+            vm::type("D");
+        })
+        .keys("last one\r")
+        .keys("q");
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
-    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), bytes);
+    auto v = clips(LISTSIZE);
+    v.back().desc = "last one";
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(v) + rest);
     EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
     EXPECT_EQ(vm::open_files(), 0);
 }

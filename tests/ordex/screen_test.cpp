@@ -2,6 +2,7 @@
 // The list screen: layout and colours on each page, highlight and page moves.
 #include "ordex_fixture.h"
 #include <cstdio>
+#include <functional>
 
 using namespace ot;
 
@@ -165,19 +166,19 @@ TEST_F(OrdexTest, TenEntriesShowNoMoreAndNoPgDn)
     EXPECT_EQ(s.run(), 0);
 }
 
-TEST_F(OrdexTest, KeysTypedAheadAreDroppedBeforeTheNextCommand)
+TEST_F(OrdexTest, KeysTypedAheadAreTakenInOrder)
 {
-    write_clips(clips(12));
+    write_clips(clips(32));
     Script s;
-    // Down and E arrive together: the Down runs, the E is discarded.
+    // three PgDn and a Down typed at once: each one runs
     s.open()
         .then([] {
-            vm::key(KEYDOWN);
-            vm::type("E");
+            for (int k : {KEYPGDN, KEYPGDN, KEYPGDN, KEYDOWN}) vm::key(k);
         })
         .then([] {
+            EXPECT_EQ(ORDEX.PAGE, 3);
             EXPECT_EQ(green_row(), 9);
-            for (int r = 8; r <= 17; ++r) EXPECT_NE(vm::cell(1, r).bg, 4) << "no erase prompt";
+            EXPECT_EQ(vm::keys_pending(), 0u);
             vm::type("q");
         });
     EXPECT_EQ(s.run(), 0);
@@ -185,13 +186,13 @@ TEST_F(OrdexTest, KeysTypedAheadAreDroppedBeforeTheNextCommand)
 }
 
 // Bytes below 20h in a name or a description (a tab, an escape, a bell, a
-// backspace, an LF without CR) are shown as their glyphs: the row stays in
+// backspace, a form feed) are shown as their glyphs: the row stays in
 // its place and nothing sounds.
 TEST_F(OrdexTest, ControlBytesInAListLineShowAsGlyphs)
 {
     auto v = clips(3);
     v[0].name = "A\tB\x1b\x07.GRA";
-    v[0].desc = "one\ntwo\bthree\x07four\x0c";
+    v[0].desc = "one\x0btwo\bthree\x07four\x0c";
     v[0].desc.resize(40, '.');
     vm::write_file("C:\\ABCD.LST", list_bytes(v));
     Script s;
@@ -284,16 +285,27 @@ TEST_F(OrdexTest, EmptyListKeepsClipsAddedMeanwhile)
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), added);
 }
 
-TEST_F(OrdexTest, EmptyListYesErasesAFileThatDidNotGrow)
+TEST_F(OrdexTest, EmptyListIsErasedOnlyWhenTheFileHoldsNothingMore)
 {
-    // After the last entry was removed, Y erases the list file even when it
-    // was changed behind ORDEX's back (not by appending); a file that is gone
-    // already gives BOOP and is not made anew.
+    // After the last entry was removed the file is read again: a file with
+    // lines added since is kept and saved (lines and all), one changed by
+    // other hands is kept as it is; one that holds just what was loaded is
+    // erased on Y; one that is gone already gives BOOP and is not made anew.
     struct Case {
         const char* what;
-        bool remove;
+        std::function<void()> meanwhile;
+        const char* after; // nullptr: no file
+        bool asked;        // the erase question is put
+    } cases[] = {
+        {"as loaded", [] {}, nullptr, true},
+        {"deleted meanwhile", [] { std::remove(vm::host_path("C:\\ABCD.LST").c_str()); }, nullptr, true},
+        {"rewritten meanwhile", [] { vm::write_file("C:\\ABCD.LST", "other\r\n"); }, "other\r\n", false},
+        {"a line added", [] { vm::write_file("C:\\ABCD.LST", vm::read_file("C:\\ABCD.LST") + "ABCD9.GRA\r\n"); },
+         "ABCD9.GRA\r\n", false},
+        {"only blank lines added", [] { vm::write_file("C:\\ABCD.LST", vm::read_file("C:\\ABCD.LST") + "\r\n\x1a"); },
+         nullptr, true},
     };
-    for (Case c : {Case{"rewritten meanwhile", false}, Case{"deleted meanwhile", true}}) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         vm::reset();
         vm::write_file("C:\\ABCD.LST", clip_line(clip(1))); // its clip file is missing
@@ -301,22 +313,24 @@ TEST_F(OrdexTest, EmptyListYesErasesAFileThatDidNotGrow)
         s.open()
             .keys("v")
             .then([&] {
-                if (c.remove) {
-                    ASSERT_TRUE(vm::file_exists("C:\\ABCD.LST"));
-                    std::remove(vm::host_path("C:\\ABCD.LST").c_str());
-                } else {
-                    vm::write_file("C:\\ABCD.LST", "other\r\n");
-                }
+                c.meanwhile();
                 vm::clear_speaker_log();
                 vm::type("y"); // drop the entry: the empty-list dialog follows
             })
             .then([&] {
                 EXPECT_EQ(vm::row_trimmed(8), "No files in Work List.");
+                if (c.asked)
+                    EXPECT_NE(vm::row_text(9).find("Erase ABCD.LST?"), std::string::npos);
+                else
+                    EXPECT_EQ(vm::row_trimmed(9), "The list file holds entries ORDEX has not shown: it is kept.");
                 vm::type("y");
             });
         EXPECT_EQ(s.run(), 0);
-        EXPECT_FALSE(vm::file_exists("C:\\ABCD.LST"));
-        EXPECT_EQ(vm::list_dir("C:\\").size(), 0u);
+        if (c.after)
+            EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), c.after);
+        else
+            EXPECT_FALSE(vm::file_exists("C:\\ABCD.LST"));
+        EXPECT_EQ(vm::list_dir("C:\\").size(), c.after ? 1u : 0u);
     }
 }
 

@@ -2,6 +2,7 @@
 // The clip list file: never rewritten unchanged, written by the line rules,
 // lines added meanwhile by PIXOR kept, and a failed save loses nothing.
 #include "ordex_fixture.h"
+#include "../common/hostile_lists.h"
 
 using namespace ot;
 
@@ -26,10 +27,11 @@ std::vector<OddFile> odd_files()
     std::string b67 = b.substr(0, 67);
     return {
         {"empty lines", CRLF + a + CRLF + CRLF + b + CRLF},
-        {"over-long lines", b67 + "0123456789ABCDEF" + CRLF + a + std::string(200, 'x') + CRLF},
+        {"over-long lines", b67 + "0123456789ABCDEF" + CRLF + a + a.substr(0, 67) + std::string(200, 'x') + CRLF},
         {"unreadable numbers", "ABCD1.GRA    12   x  $1G 3.5 " + CRLF + a},
         {"LF alone", a.substr(0, 67) + "\n" + b.substr(0, 67) + "\n"},
-        {"Ctrl-Z and junk", a + b + "\x1a" + c + "junk"},
+        {"Ctrl-Z inside", a + b + "\x1a" + c + "\x1a\x1a"},
+        {"Ctrl-Z in a line", a + b.substr(0, 30) + "\x1a" + b.substr(30) + c + "ABCD4.GRA"},
         {"no line end at the end", a + b67},
         {"blank lines", std::string(30, ' ') + CRLF + a},
         {"CR alone", a.substr(0, 67) + "\r" + b.substr(0, 67) + "\r" + "\r\r\n"},
@@ -63,7 +65,7 @@ TEST_P(Unchanged, ListIsNeverRewritten)
     EXPECT_EQ(dir_set(), before) << f.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, Unchanged, ::testing::Combine(::testing::Range(0, 8), ::testing::Range(0, 3)));
+INSTANTIATE_TEST_SUITE_P(Files, Unchanged, ::testing::Combine(::testing::Range(0, 9), ::testing::Range(0, 3)));
 
 TEST_F(OrdexTest, SaveWritesEachEntryByTheLineRules)
 {
@@ -145,8 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
                   true},
         Meanwhile{"appended through APPENDOPEN over a Ctrl-Z", list_bytes(clips(3)) + "\x1a",
                   [](const std::string& f) { return f.substr(0, f.size() - 1) + added_lines(); }, true},
-        Meanwhile{"appended after junk behind a Ctrl-Z", list_bytes(clips(3)) + "\x1a" + std::string(200, 'j'),
-                  [](const std::string& f) { return f + added_lines(); }, false},
         Meanwhile{"nothing appended", list_bytes(clips(4)), [](const std::string& f) { return f; }, false},
         Meanwhile{"file replaced by another list", list_bytes(clips(3)),
                   [](const std::string& f) { return list_bytes({clip(9)}) + f.substr(69) + added_lines(); }, false},
@@ -163,7 +163,8 @@ TEST_F(OrdexTest, AppendedLinesSurviveTheSaveFromCtrlBreak)
         .keys("D")
         .keys("x\r")
         .then([] {
-            int16_t h = APPENDOPEN("C:\\ABCD.LST");
+            bool unended;
+            int16_t h = APPENDOPEN("C:\\ABCD.LST", &unended);
             ASSERT_GE(h, 0);
             std::string l = clip_line(clip(4));
             plat::f_write(h, l.data(), (uint16_t)l.size());
@@ -356,6 +357,51 @@ TEST_F(OrdexTest, ListInADirectoryIsSavedThere)
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), list_bytes(v));
     EXPECT_EQ(dir_set("C:\\CLIPS").size(), 3u);
     EXPECT_EQ(dir_set(), std::set<std::string>{"CLIPS"});
+}
+
+// Every list a disk can hold, loaded, a line added by PIXOR's append while
+// ORDEX runs, entry 1 described, the list saved: every line is still there,
+// in order, with the new one after them. A text that is no clip list is
+// refused, named by its line, and never written.
+TEST_F(OrdexTest, EveryListKeepsEveryLineThroughLoadAndSave)
+{
+    for (const hostile::List& l : hostile::lists()) {
+        SCOPED_TRACE(l.what);
+        vm::reset();
+        vm::write_file("C:\\ABCD.LST", l.bytes);
+        const std::string added = hostile::listline(l.next);
+        Script s;
+        if (!l.clip_list) {
+            s.open().then([&] {
+                EXPECT_NE(vm::screen_dump().find("ABCD.LST is not a clip list (line "), std::string::npos);
+                vm::ctrl_break();
+            });
+            s.run();
+            EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), l.bytes);
+            EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
+            continue;
+        }
+        s.open()
+            .then([&] {
+                bool unended;
+                int16_t h = APPENDOPEN("C:\\ABCD.LST", &unended);
+                ASSERT_GE(h, 0);
+                const std::string text = (unended ? "\r\n" : "") + added;
+                EXPECT_EQ(plat::f_write(h, text.data(), (uint16_t)text.size()), (int32_t)text.size());
+                plat::f_close(h);
+                vm::type("D");
+            })
+            .keys("hello\r")
+            .keys("q");
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_TRUE(s.steps.empty());
+        auto want = hostile::text_lines(l.bytes);
+        ASSERT_FALSE(want.empty());
+        want[0].replace(27, 40, pad("hello", 40));
+        want.push_back(added.substr(0, 67));
+        EXPECT_EQ(hostile::text_lines(vm::read_file("C:\\ABCD.LST")), want);
+        EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
+    }
 }
 
 } // namespace

@@ -3,7 +3,10 @@
 // save with its failure rules under injected faults.
 #include "pixor_fixture.h"
 
+#include "../common/hostile_lists.h"
 #include "common/console.h"
+
+#include <filesystem>
 
 namespace pixortest {
 namespace {
@@ -200,13 +203,45 @@ TEST_F(Popup, LastNumberIsUsedUpAfterClip9998)
     EXPECT_EQ(resident().CLIPNUMBER, 9999);
 }
 
-TEST_F(Popup, ExistingImageFileIsReplaced)
+// A capture never replaces a file: a number whose file is there (the
+// user's own, read-only or not) is passed over, and the line names the file
+// written.
+TEST_F(Popup, ExistingFilesAreNeverReplaced)
 {
     install();
     vm::write_file("C:\\CLIPS\\ABCD1.GRA", std::string(40000, 'x'));
+    vm::write_file("C:\\CLIPS\\ABCD2.GRA", "read-only");
+    vm::set_readonly("C:\\CLIPS\\ABCD2.GRA", true);
+    vm::write_file("C:\\CLIPS\\abcd4.gra", "lower case");
     const uint8_t* fb = mode9();
+    vm::clear_speaker_log();
     popsup({KEYENTER, KEYENTER});
-    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD1.GRA"), cut(fb, 160, 100, 160, 100));
+    popsup({'D'});
+    EXPECT_EQ(tones(), join({CHIRPTONES, CHIRPTONES, CHIRPTONES, CHIRPTONES})) << "no BOOP";
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD1.GRA"), std::string(40000, 'x'));
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD2.GRA"), "read-only");
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD4.GRA"), "lower case");
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD3.GRA"), cut(fb, 160, 100, 160, 100));
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD5.GRA"), cut(fb, 160, 100, 160, 100));
+    EXPECT_EQ(lst(), listline("ABCD3.GRA", 0, 0, 5) + listline("ABCD5.GRA", 0, 0, 5));
+    EXPECT_EQ(resident().CLIPNUMBER, 6);
+}
+
+// When every number left has its file, nothing is written: BOOP.
+TEST_F(Popup, NoFreeNumberLeftWritesNothing)
+{
+    vm::write_file(LST, "");
+    install(ANSWERS + "a9997\r");
+    vm::write_file("C:\\CLIPS\\ABCD9997.GRA", "a");
+    vm::write_file("C:\\CLIPS\\ABCD9998.GRA", "b");
+    mode9();
+    vm::clear_speaker_log();
+    popsup({'D'});
+    EXPECT_EQ(tones(), join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD9997.GRA"), "a");
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD9998.GRA"), "b");
+    EXPECT_EQ(lst(), "");
+    EXPECT_EQ(resident().CLIPNUMBER, 9999);
 }
 
 TEST_F(Popup, LineReplacesTheEndOfFileMark)
@@ -219,22 +254,50 @@ TEST_F(Popup, LineReplacesTheEndOfFileMark)
     EXPECT_EQ(lst(), old + listline("ABCD2.GRA", 0, 0, 5));
 }
 
-TEST_F(Popup, MissingListBoopsWritesNoImageAndUsesTheNumber)
+// Every list a disk can hold: the capture's line is added after its last
+// text, as a line of its own, and nothing before it is lost or hidden.
+TEST_F(Popup, EveryListKeepsItsLinesAndGetsTheNewOne)
+{
+    for (const hostile::List& l : hostile::lists()) {
+        SCOPED_TRACE(l.what);
+        SetUp();
+        vm::write_file(LST, l.bytes);
+        install(ANSWERS + "a" + std::to_string(l.next) + "\r");
+        mode9();
+        popsup({'D'});
+        const std::string after = lst();
+        const std::string name = "ABCD" + std::to_string(l.next) + ".GRA";
+        auto want = hostile::text_lines(l.bytes);
+        want.push_back(listline(name, 319, 199, 32004).substr(0, 67));
+        EXPECT_EQ(hostile::text_lines(after), want);
+        std::string text = l.bytes;
+        while (!text.empty() && text.back() == '\x1a') text.pop_back();
+        EXPECT_EQ(after.compare(0, text.size(), text), 0) << "the old text stays as it was";
+        EXPECT_EQ(after.substr(after.size() - 69), listline(name, 319, 199, 32004));
+    }
+}
+
+// A list that is gone (erased by ORDEX, say) is made anew with this clip.
+TEST_F(Popup, MissingListIsMadeAnew)
 {
     install();
-    mode9();
+    const uint8_t* fb = mode9();
     ASSERT_TRUE(plat::f_delete(LST));
     vm::clear_speaker_log();
     popsup({KEYENTER, KEYDOWN, KEYENTER});
-    EXPECT_EQ(tones(), join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
-    EXPECT_TRUE(vm::list_dir("C:\\CLIPS").empty());
+    EXPECT_EQ(tones(), join({CHIRPTONES, CHIRPTONES}));
+    EXPECT_EQ(lst(), listline("ABCD1.GRA", 0, 1, 6));
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD1.GRA"), cut(fb, 160, 100, 160, 101));
     EXPECT_EQ(resident().CLIPNUMBER, 2);
-    EXPECT_EQ(resident().Y2, 101) << "the selection is remembered";
 
-    // D captures that rectangle again, into a list that is back.
-    vm::write_file(LST, "");
+    // a missing folder is not made: BOOP, the number used
+    vm::clear_speaker_log();
+    ASSERT_TRUE(plat::f_delete(LST));
+    ASSERT_TRUE(plat::f_delete("C:\\CLIPS\\ABCD1.GRA"));
+    std::filesystem::remove(vm::host_path("C:\\CLIPS"));
     popsup({'D'});
-    EXPECT_EQ(lst(), listline("ABCD2.GRA", 0, 1, 6));
+    EXPECT_EQ(tones(), join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
+    EXPECT_EQ(resident().CLIPNUMBER, 3);
 }
 
 // Disk full after every interesting byte count, on an honest disk and on one
@@ -300,23 +363,6 @@ TEST_F(Popup, WriteProtectedDiskBoopsAndLeavesNothing)
     EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
     EXPECT_EQ(lst(), "");
     EXPECT_EQ(resident().CLIPNUMBER, 2);
-}
-
-TEST_F(Popup, ReadOnlyFileOfTheNameIsKeptAndNoLineWritten)
-{
-    install();
-    mode9();
-    vm::write_file("C:\\CLIPS\\ABCD1.GRA", "someone else's");
-    vm::set_readonly("C:\\CLIPS\\ABCD1.GRA", true);
-    vm::clear_speaker_log();
-    popsup({'D'});
-    EXPECT_EQ(tones(), join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
-    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD1.GRA"), "someone else's");
-    EXPECT_EQ(lst(), "");
-    EXPECT_EQ(resident().CLIPNUMBER, 2);
-
-    popsup({'D'}); // the next number works
-    EXPECT_EQ(lst(), listline("ABCD2.GRA", 319, 199, 32004));
 }
 
 TEST_F(Popup, ReadOnlyListBoopsWithoutImage)

@@ -270,47 +270,15 @@ std::string encode_clip(const Picture& pic)
 
 namespace {
 
-enum { CR = 13, LF = 10, CTRLZ = 0x1A, NAMECOLUMNS = 12 };
-
-// Where the first NUL byte of the file lies, by the line reader's line ends
-// (CR, an LF right after it belonging to it) and counting on past a Ctrl-Z;
-// false when there is none.
-bool find_nul(const std::string& bytes, int& line, int& column, bool& after_end)
-{
-    line = 1;
-    column = 0;
-    after_end = false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == CTRLZ) after_end = true;
-        if (c == CR) {
-            ++line;
-            column = 0;
-            if (i + 1 < bytes.size() && bytes[i + 1] == LF) ++i;
-            continue;
-        }
-        ++column;
-        if (c == 0) return true;
-    }
-    return false;
-}
-
-// Column 13 of a line that reaches it: the blank after the name, or the
-// first character of a width that ran into it.
-bool name_runs_on(const char* line, int n)
-{
-    if (n <= NAMECOLUMNS) return false;
-    const char c = line[NAMECOLUMNS];
-    return c != ' ' && c != '-' && !(c >= '0' && c <= '9');
-}
+enum { NAMECOLUMNS = 12 };
 
 } // namespace
 
+// The lines by the shared line reader, and the shared rule for a file that
+// is no clip list (a NUL byte, a name running on into column 13): what
+// ORDEX refuses to open.
 std::vector<ListLine> read_list(const std::string& bytes, const std::string& name)
 {
-    int nul_line = 0, nul_column = 0;
-    bool nul_after_end = false;
-    if (!find_nul(bytes, nul_line, nul_column, nul_after_end)) nul_line = 0;
     const std::string not_a_list = name + ": not a clip list: ";
     // The bytes go onto drive C:, where the shared line reader takes them
     // apart as ORDEX does.
@@ -323,17 +291,20 @@ std::vector<ListLine> read_list(const std::string& bytes, const std::string& nam
     std::vector<ListLine> out;
     char line[LINECHARS];
     int n = 0, number = 0;
-    std::string runs_on;
+    std::string fault;
     while (reader.next(line, n)) {
         ++number;
-        if (nul_line && number >= nul_line) break;
-        if (n == 0) continue; // empty lines make no entry
-        if (name_runs_on(line, n)) {
-            runs_on = "line " + std::to_string(number) + ": " + quoted(std::string(line, NAMECOLUMNS)) +
+        if (reader.NULCOLUMN) {
+            fault = "line " + std::to_string(number) + ", column " + std::to_string(reader.NULCOLUMN) + ": a NUL byte";
+            break;
+        }
+        if (NAMERUNSON(line, n)) {
+            fault = "line " + std::to_string(number) + ": " + quoted(std::string(line, NAMECOLUMNS)) +
                 " runs on into column 13 (" + quoted(std::string(1, line[NAMECOLUMNS])) +
                 "), where a list line has a blank";
             break;
         }
+        if (n == 0) continue; // empty lines make no entry
         ListLine l;
         l.number = number;
         RECORDFROMLINE(line, n, l.rec);
@@ -348,13 +319,11 @@ std::vector<ListLine> read_list(const std::string& bytes, const std::string& nam
         l.zerosize = l.rec.BUFFER == 0 && p.BUFFER == 0;
         out.push_back(l);
     }
+    const bool failed = reader.FAILED;
     plat::f_close(h);
     plat::f_delete(path);
-    if (!runs_on.empty()) throw Error{EXIT_NOT_A_LIST, not_a_list + runs_on};
-    if (nul_line)
-        throw Error{EXIT_NOT_A_LIST,
-                    not_a_list + "line " + std::to_string(nul_line) + ", column " + std::to_string(nul_column) +
-                        ": a NUL byte" + (nul_after_end ? ", after the Ctrl-Z that ends the text" : "")};
+    if (!fault.empty()) throw Error{EXIT_NOT_A_LIST, not_a_list + fault};
+    if (failed) throw Error{EXIT_INPUT, "cannot read the list"};
     return out;
 }
 
