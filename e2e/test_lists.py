@@ -1,0 +1,495 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""No clip file and no list line lost: PIXOR and ORDEX in DOSBox
+(machine=tandy) or DOSBox-X, on clip folders and list files as real disks
+hold them.
+
+Every case gets a drive C: of its own (the programs, C:\\CLIPS with the
+case's files), installs PIXOR /T for C:\\CLIPS\\ABCD and clips SHOW9's scene
+with the hot key and D (the whole screen). Afterwards the folder is compared
+byte for byte with what the rules below give.
+
+  own-file    a new list, the user's own ABCD2.GRA there: two captures give
+              ABCD1.GRA and ABCD3.GRA, ABCD2.GRA stays, the list names both
+  delete      ABCD.LST and its ABCD1.GRA, installed with D: the list is
+              emptied, the capture gives ABCD2.GRA, ABCD1.GRA stays
+  list-gone   the list deleted after the installation: the capture makes it
+              anew with its one line
+  LIST CASES  (lf, cr, no-eol, ctrlz-mid, ctrlz-tail, ctrlz-end, dup, n101,
+              n1000) the list on C:\\CLIPS, PIXOR installed with A and the
+              first number past its clips, one capture, then ORDEX: Describe
+              entry 1 and Q
+  together    a list of LISTSIZE entries; ORDEX views entry 1 and the hot key
+              and D clip that view, a key back, Describe entry 1, Q; ORDEX
+              again opens the list, Describe and Q keep every line
+
+The reading rules (both programs): a line ends at CR LF, CR or LF; Ctrl-Z
+bytes are not text; empty lines make no entry; the first 67 characters of a
+line count. PIXOR appends its line after the last one (ending that line with
+CR LF when it has no line end; a run of Ctrl-Z at the very end it may cut);
+ORDEX writes back the entries it holds (at most LISTSIZE, ordex/state.h)
+with CR LF and keeps the lines past them byte for byte. They are modelled
+once here: entries(), pixor_appended(), ordex_saved().
+
+usage: test_lists.py --dos BUILD/dos --fbtool BUILD/host/fbtool
+                     [--emulator dosbox|dosbox-x] [--only CASE,...] [--keep]
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dosbox import DOSBoxError, emulator, make_drive, report  # noqa: E402
+import cheader  # noqa: E402
+import mode9  # noqa: E402
+from ordex_scenario import listline  # noqa: E402
+from textscreen import PALETTE, font_commands, learn_font, screen_rows  # noqa: E402
+
+LISTSIZE = cheader.values("ordex/state.h", "LISTSIZE")
+LINECHARS = cheader.values("common/cliplist.h", "LINECHARS")
+CR, LF, CRLF, CTRLZ = b"\r", b"\n", b"\r\n", b"\x1a"
+WHOLE = 32004                      # D at first: the whole screen
+PROMPT = "C:\\>"
+WORKLIST = "PIXOR Work List:  C:\\CLIPS\\ABCD.LST"
+
+
+class Problem(Exception):
+    pass
+
+
+# ---- the rules, once ----------------------------------------------------------------
+
+def lines_of(data):
+    """(text, end) of every line: a line ends at CR LF, CR or LF, or at the
+    end of the data; Ctrl-Z bytes are skipped; end is the offset after the
+    line end."""
+    out, text, i = [], bytearray(), 0
+    while i < len(data):
+        c = data[i:i + 1]
+        i += 1
+        if c == CTRLZ:
+            continue
+        if c in (CR, LF):
+            if c == CR and data[i:i + 1] == LF:
+                i += 1
+            out.append((bytes(text), i))
+            text = bytearray()
+        else:
+            text += c
+    if text:
+        out.append((bytes(text), len(data)))
+    return out
+
+
+def entries(data):
+    """The entries of a list: its non-empty lines, up to 67 characters each."""
+    return [t[:LINECHARS] for t, _ in lines_of(data) if t]
+
+
+def pixor_appended(data, line):
+    """The list after PIXOR appends LINE (Ctrl-Z at the very end cut)."""
+    data = data.rstrip(CTRLZ)
+    if data and data[-1:] not in (CR, LF):
+        data += CRLF
+    return data + line
+
+
+def ordex_saved(data, descs):
+    """The list as ORDEX saves it, DESCS (entry number -> text) described:
+    the entries it holds as 67 characters and CR LF, then every byte after
+    the last of them."""
+    held = [(t, end) for t, end in lines_of(data) if t][:LISTSIZE]
+    out = b""
+    for i, (text, _) in enumerate(held, 1):
+        text = text[:LINECHARS].ljust(LINECHARS)
+        if i in descs:
+            text = text[:27] + descs[i].ljust(40)
+        out += text + CRLF
+    return out + (data[held[-1][1]:] if len(entries(data)) > LISTSIZE else b"")
+
+
+# ---- the lists --------------------------------------------------------------------
+
+def entry(i, name=None):
+    """A list line (67 characters) for clip i, its numbers those of a clip."""
+    w, h = 5 + i * 7 % 300, 3 + i * 5 % 190
+    return listline(name or "ABCD%d.GRA" % i, w, h, mode9.gra_size(w + 1, h + 1),
+                    "clip %d as the user described it" % i)[:LINECHARS]
+
+
+def joined(numbers, ends):
+    """The lines of NUMBERS, line i ended by ends(i) (bytes)."""
+    return b"".join(entry(n) + ends(k) for k, n in enumerate(numbers))
+
+
+def five(end):
+    return joined(range(1, 6), lambda k: end)
+
+
+ROUND = (CRLF, LF, CR)
+LIST_CASES = {
+    "lf": five(LF),
+    "cr": five(CR),
+    "no-eol": five(CRLF)[:-2],
+    "ctrlz-mid": joined([1, 2], lambda k: CRLF) + CTRLZ + joined([3, 4, 5], lambda k: CRLF),
+    "ctrlz-tail": joined([1, 2, 3, 4], lambda k: CRLF) + CTRLZ + joined([5], lambda k: CRLF),
+    "ctrlz-end": five(CRLF) + CTRLZ * 3,
+    "dup": joined([1, 2, 2, 3, 4], lambda k: CRLF),
+    "long-short": entry(1) + CRLF + entry(2) + b" and more text past column 67" + CRLF + entry(3)[:26] + CRLF
+                  + entry(4) + CRLF,
+    "n101": joined(range(1, 102), lambda k: CRLF),
+    "n1000": joined(range(1, 1001), lambda k: ROUND[k % 3] if k < 999 else CRLF),
+}
+
+
+def last_number(data):
+    return max(int(t[4:t.index(b".")]) for t in entries(data))
+
+
+# ---- a run ------------------------------------------------------------------------
+
+def differs(got, want, show=80):
+    """'' when equal, else where and how GOT differs from WANT (SHOW bytes
+    of both from there)."""
+    if got is None:
+        return "missing"
+    if got == want:
+        return ""
+    at = next((i for i in range(min(len(got), len(want))) if got[i] != want[i]), min(len(got), len(want)))
+    text = "%d bytes, want %d; they differ from byte %d" % (len(got), len(want), at)
+    return text + (": there %r, want %r" % (got[at:at + show], want[at:at + show]) if show else "")
+
+
+def picture_frame(gra):
+    """The 640 x 400 frame of a picture put at 0, 0 on a cleared Mode 9 screen."""
+    w, h = mode9.gra_header(gra)
+    out = bytearray()
+    for y in range(200):
+        row = b"".join(PALETTE[mode9.gra_pixel(gra, x, y) if x < w and y < h else 0] * 2 for x in range(320))
+        out += row * 2
+    return bytes(out)
+
+
+class Run:
+    """One emulator run on a drive of its own, at the DOS prompt."""
+
+    def __init__(self, args, name, files):
+        self.args, self.name = args, name
+        self.drive = make_drive([os.path.join(args.dos, n) for n in ("PIXOR.COM", "ORDEX.COM", "SHOW9.COM")],
+                                os.path.join(args.tmp, name))
+        os.makedirs(os.path.join(self.drive, "CLIPS"))
+        for n, data in files.items():
+            with open(os.path.join(self.drive, "CLIPS", n), "wb") as f:
+                f.write(data)
+        self.files = dict(files)
+        self.box = emulator(args.emulator)(self.drive, font_commands(self.drive, on_drive=True),
+                                           artifacts=os.path.join(args.artifacts, name), keep=args.keep)
+
+    def __enter__(self):
+        self.box.__enter__()
+        try:
+            self.font = learn_font(self.box)
+        except BaseException:
+            self.box.__exit__(*sys.exc_info())
+            raise
+        return self
+
+    def __exit__(self, *exc):
+        if exc[0] is not None:
+            self.box.mark_failed()
+        return self.box.__exit__(*exc)
+
+    def rows(self):
+        return screen_rows(self.box, self.font)
+
+    def wait_screen(self, ok, what, timeout=15):
+        """Waits until ok(rows) holds; Problem with the rows seen otherwise."""
+        seen = {}
+
+        def look():
+            seen["rows"] = self.rows()
+            return ok(seen["rows"])
+        try:
+            return self.box.wait_until(look, timeout, what, 0.15)
+        except DOSBoxError as e:
+            shown = "\n    ".join("%2d %s" % (i, r) for i, r in enumerate(seen.get("rows", []), 1) if r)
+            raise Problem("%s; the screen shows:\n    %s" % (str(e).splitlines()[0], shown))
+
+    def wait_text(self, *texts, timeout=15):
+        self.wait_screen(lambda rows: all(any(t in r for r in rows) for t in texts), "%s on the screen" % (texts,),
+                         timeout)
+
+    def command(self, text):
+        """TEXT at a cleared prompt."""
+        self.box.line("cls")
+        self.wait_screen(lambda rows: [r for r in rows if r] == [PROMPT], "a cleared prompt")
+        self.box.line(text)
+
+    def wait_prompt(self, timeout=15):
+        self.wait_screen(lambda rows: PROMPT in rows, "the DOS prompt", timeout)
+
+    def read(self, name):
+        p = self.box.find("CLIPS/" + name)
+        if p is None:
+            return None
+        with open(p, "rb") as f:
+            return f.read()
+
+    # ---- PIXOR
+
+    def install(self, list_answer=None, first=None):
+        self.command("PIXOR /T")
+        self.wait_text("Four letter name for the clip files?")
+        self.box.line("abcd")
+        self.wait_text("Full pathname for .GRA and ABCD.LST?")
+        self.box.line("c:\\clips")
+        if list_answer:
+            self.wait_text("C:\\CLIPS\\ABCD.LST already exists.", "ppend to it?")
+            self.box.key(list_answer)
+        if first is not None:
+            self.wait_text("What is the first Clip Number to use?")
+            self.box.line(str(first))
+        self.wait_text("PIXOR installed for C:\\CLIPS\\ABCD.")
+        self.wait_prompt()
+
+    def capture(self, screen):
+        """The hot key and D over SCREEN (the frame showing); waits until the
+        list has changed and stays so. Returns the name its last entry gives
+        and that file's bytes."""
+        box = self.box
+        before = self.read("ABCD.LST")
+        box.wait_until(lambda: box.frame() == screen, 15, "the Mode 9 screen before the hot key", 0.1)
+        box.hotkey()
+        box.wait_until(lambda: box.frame() != screen, 10, "the cross-hair", 0.1)
+        box.key("d")
+        box.wait_until(lambda: box.frame() == screen, 15, "the screen back after D", 0.1)
+        seen = {"data": before, "since": time.monotonic()}
+
+        def changed():
+            data, now = self.read("ABCD.LST"), time.monotonic()
+            if data != seen["data"]:
+                seen["data"], seen["since"] = data, now
+            return data != before and now - seen["since"] >= 0.3
+        try:
+            box.wait_until(changed, 15, "ABCD.LST changed")
+        except DOSBoxError as e:
+            raise Problem("the capture left ABCD.LST as it was (%s); CLIPS holds %s"
+                          % (str(e).splitlines()[0], box.listdir("CLIPS")))
+        last = (entries(seen["data"] or b"") or [b""])[-1]
+        name = last[:12].strip().decode("cp437")
+        return name, self.read(name) if name else None
+
+    def capture_over_scene(self):
+        self.command("SHOW9")
+        got = self.capture(self.args.scene)
+        self.box.key("Return")
+        self.wait_prompt()
+        return got
+
+    # ---- ORDEX
+
+    def ordex(self, first, what="ORDEX"):
+        """ORDEX /T on C:\\CLIPS\\ABCD, up to its list screen with FIRST on
+        row 8; a screen of its own before the list (a notice) is answered
+        with a key. Returns the notices' rows."""
+        self.command("ORDEX /T")
+        self.wait_text("Four letter name for the clip list?")
+        self.box.line("abcd")
+        self.wait_text("[Optional] full pathname to ABCD?")
+        self.box.line("c:\\clips")
+        notices, last = [], [None]
+
+        def ready(rows):
+            if WORKLIST in rows[1]:
+                return rows[7].startswith(first)
+            if any(r.startswith("C:\\>") for r in rows):
+                raise Problem("%s ended without its list screen; it showed %s, then:\n    %s"
+                              % (what, [[r for r in n if r] for n in notices], "\n    ".join(r for r in rows if r)))
+            if any("[Optional] full pathname" in r for r in rows):
+                return False
+            if any(rows) and rows == last[0] and rows not in notices:
+                notices.append(rows)
+                self.box.key("space")
+            last[0] = rows
+            return False
+        rows = self.wait_screen(lambda rows: ready(rows) and rows, "ORDEX's list screen with %s on row 8" % first, 30)
+        # rows the list screen leaves empty (under the box, between the
+        # entries and the command bar): a notice there counts too
+        notices += [[r for i, r in enumerate(rows) if i in (3, 4, 6, 17, 19, 20, 21) and r
+                     or i == 18 and r not in ("", "[more]")]]
+        return [[r for r in n if r] for n in notices if any(n)]
+
+    def describe(self, text):
+        """D on the highlighted entry 1: TEXT as its description."""
+        self.box.key("d")
+        self.wait_screen(lambda rows: len(rows[7]) <= 35, "the description field of entry 1")
+        self.box.line(text)
+        self.wait_screen(lambda rows: rows[7][35:35 + len(text)] == text, "%r on row 8" % text)
+
+    def quit(self):
+        self.box.key("q")
+        self.wait_prompt()
+
+
+# ---- the cases --------------------------------------------------------------------
+
+def check_folder(run, want, problems):
+    """CLIPS holds exactly WANT (name -> bytes)."""
+    got = run.box.listdir("CLIPS")
+    if sorted(got) != sorted(want):
+        problems.append("%s: CLIPS holds %s, want %s" % (run.name, got, sorted(want)))
+    for name in sorted(set(got) & set(want)):
+        bad = differs(run.read(name), want[name], 80 if name.endswith(".LST") else 0)
+        if bad:
+            problems.append("%s: %s: %s" % (run.name, name, bad))
+
+
+def user_clip(seed):
+    return mode9.make_gra(21, 13, lambda x, y: (x * 3 + y * 5 + seed) % 16)
+
+
+def whole(n):
+    return listline("ABCD%d.GRA" % n, 319, 199, WHOLE)
+
+
+# name: (files before, the answer to the list question, DOS commands after
+# the installation, captures, the clip numbers the list must name)
+CAPTURE_CASES = {
+    "own-file": ({"ABCD2.GRA": user_clip(1)}, None, [], 2, [1, 3]),
+    "delete": ({"ABCD.LST": whole(1), "ABCD1.GRA": user_clip(2)}, "d", [], 1, [2]),
+    "list-gone": ({}, None, ["del c:\\clips\\abcd.lst"], 1, [1]),
+}
+
+
+def capture_case(args, name, problems):
+    files, answer, commands, captures, numbers = CAPTURE_CASES[name]
+    with Run(args, name, files) as run:
+        run.install(answer)
+        bad = differs(run.read("ABCD.LST") or b"", b"")
+        if bad:
+            problems.append("%s: ABCD.LST after the installation: %s" % (name, bad))
+        for c in commands:
+            run.command(c)
+            run.wait_screen(lambda rows: PROMPT + c in rows and PROMPT in rows[rows.index(PROMPT + c):], "%s done" % c)
+        for _ in range(captures):
+            run.capture_over_scene()
+        want = {n: d for n, d in files.items() if n != "ABCD.LST"}
+        want.update(("ABCD%d.GRA" % n, args.whole) for n in numbers)
+        want["ABCD.LST"] = b"".join(whole(n) for n in numbers)
+        check_folder(run, want, problems)
+
+
+def list_case(args, name, problems):
+    """The list, a capture, ORDEX: Describe entry 1 and Q."""
+    data = LIST_CASES[name]
+    first = last_number(data) + 1
+    with Run(args, name, {"ABCD.LST": data}) as run:
+        run.install("a", first)
+        clip, gra = run.capture_over_scene()
+        line = whole(first)
+        if clip != "ABCD%d.GRA" % first or gra != args.whole:
+            problems.append("%s: the capture gave %s (%s bytes), want ABCD%d.GRA, the scene"
+                            % (name, clip, None if gra is None else len(gra), first))
+        after = run.read("ABCD.LST") or b""
+        want = pixor_appended(data, line)
+        if entries(after) != entries(want) or not after.endswith(line) or not after.startswith(data.rstrip(CTRLZ)):
+            problems.append("%s: the list after the capture: %s" % (name, differs(after, want)))
+        notices = run.ordex(entry(1)[:9].decode())
+        run.describe("hello")
+        run.quit()
+        bad = differs(run.read("ABCD.LST"), ordex_saved(want, {1: b"hello"}))
+        if bad:
+            problems.append("%s: the list after ORDEX (notices %s): %s" % (name, notices, bad))
+
+
+def together_case(args, name, problems):
+    """ORDEX and PIXOR one after the other on a list of LISTSIZE entries."""
+    pic = user_clip(3)
+    w, h = mode9.gra_header(pic)
+    data = listline("ABCD1.GRA", w - 1, h - 1, len(pic), "viewed")[:LINECHARS] + CRLF \
+        + joined(range(2, LISTSIZE + 1), lambda k: CRLF)
+    last = LISTSIZE + 1
+    with Run(args, name, {"ABCD.LST": data, "ABCD1.GRA": pic}) as run:
+        run.install("a", last)
+        run.ordex("ABCD1.GRA")
+        run.box.key("v")
+        clip, gra = run.capture(picture_frame(pic))
+        if clip != "ABCD%d.GRA" % last or gra is None or len(gra) != WHOLE:
+            problems.append("%s: the capture in the view gave %s, want ABCD%d.GRA of %d bytes"
+                            % (name, clip, last, WHOLE))
+        line = whole(last)
+        run.box.key("Return")
+        run.wait_text(WORKLIST)
+        run.describe("hello")
+        run.quit()
+        want = ordex_saved(pixor_appended(data, line), {1: b"hello"})
+        bad = differs(run.read("ABCD.LST"), want)
+        if bad:
+            problems.append("%s: the list after the first ORDEX: %s" % (name, bad))
+
+        # ORDEX again: it opens the list and shows the last entry, or says
+        # that it holds only part; a change and Q keep every line
+        notices = run.ordex("ABCD1.GRA", "ORDEX started again")
+        run.describe("again")
+        for page in range(1, last // 10 + (last % 10 > 0)):
+            run.box.key("Next")
+            try:
+                run.wait_screen(lambda rows: rows[7].startswith("ABCD%d.GRA" % (10 * page + 1)),
+                                "page %d" % (page + 1), 5)
+            except Problem:
+                break
+        shown = any(r.startswith("ABCD%d.GRA" % last) for r in run.rows()[7:17])
+        if not shown and not notices:
+            problems.append("%s: the second ORDEX neither shows ABCD%d.GRA nor says it holds part of the list"
+                            % (name, last))
+        run.quit()
+        bad = differs(run.read("ABCD.LST"), ordex_saved(want, {1: b"again"}))
+        if bad:
+            problems.append("%s: the list after the second ORDEX: %s" % (name, bad))
+
+
+CASES = dict([(n, capture_case) for n in CAPTURE_CASES] + [(n, list_case) for n in LIST_CASES]
+             + [("together", together_case)])
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--dos", required=True, help="folder with PIXOR.COM, ORDEX.COM, SHOW9.COM")
+    ap.add_argument("--fbtool", required=True)
+    ap.add_argument("--emulator", default="dosbox", help="dosbox (default) or dosbox-x")
+    ap.add_argument("--only", help="cases, comma-separated: " + ",".join(CASES))
+    ap.add_argument("--artifacts", default=None)
+    ap.add_argument("--keep", action="store_true")
+    args = ap.parse_args()
+    names = args.only.split(",") if args.only else list(CASES)
+    unknown = [n for n in names if n not in CASES]
+    if unknown:
+        ap.error("no case %s" % ", ".join(unknown))
+    args.dos, args.fbtool = os.path.abspath(args.dos), os.path.abspath(args.fbtool)
+    args.tmp = tempfile.mkdtemp(prefix="test_lists-")
+    args.artifacts = os.path.abspath(args.artifacts or os.path.join(args.tmp, "artifacts"))
+    fb, cut = os.path.join(args.tmp, "scene.fb"), os.path.join(args.tmp, "whole.gra")
+    subprocess.run([args.fbtool, "scene", fb], check=True)
+    subprocess.run([args.fbtool, "gra", fb, "0", "0", "319", "199", cut], check=True)
+    with open(cut, "rb") as f:
+        args.whole = f.read()
+    args.scene = picture_frame(args.whole)
+    print("emulator: %s, LISTSIZE %d" % (args.emulator, LISTSIZE))
+    problems = []
+    for name in names:
+        started = time.monotonic()
+        got = []
+        try:
+            CASES[name](args, name, got)
+        except (Problem, DOSBoxError) as e:
+            got.append("%s: %s" % (name, e))
+        problems += got
+        print("%s: %s (%.1f s)" % (name, "FAILED" if got else "passed", time.monotonic() - started), flush=True)
+    return report("test_lists", args.tmp, args.keep, problems)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
