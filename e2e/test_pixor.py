@@ -17,6 +17,9 @@ Run 1, at the DOS prompt with PIXPROBE.COM reading memory and the screen:
 Run 2: forty pop-ups in a row over SHOW9's scene, forty clips listed; then
   R inside a pop-up: the screen stays the scene through the pop-up and the
   removal, SHOW9 still runs, the copy is gone and free memory is back.
+Run 3: the dialog's directory: clips answered in C:\\WORK is kept as
+  C:\\WORK\\CLIPS\\ (a capture after cd \\ goes there); an Append on a CD-ROM
+  drive (mount -t cdrom) is refused and the directory asked again.
 
 Expected pictures and clips come from fbtool (the project's own drawing on
 the virtual machine). The figures (resident size, stack use) are printed;
@@ -24,7 +27,7 @@ the report's stack use is read after the second start of run 1, the pop-up
 stack's after run 2, where no report ran.
 
 usage: test_pixor.py --dos BUILD/dos --fbtool BUILD/host/fbtool [--keep]
-                     [--measure] [--only 1|2]
+                     [--measure] [--only 1|2|3]
   --measure  only install, measure and remove: prints the resident figures
 """
 import argparse
@@ -40,7 +43,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DOSBoxError, emulator, make_drive, report  # noqa: E402
 from ordex_scenario import listline  # noqa: E402
 import cheader  # noqa: E402
-from textscreen import font_commands, learn_font, wait_rows  # noqa: E402
+from textscreen import font_commands, learn_font, screen_rows, wait_rows  # noqa: E402
 
 # the scratch area: the stream buffer, then the pop-up stack; the report
 # and the removal use both as their stack
@@ -369,6 +372,65 @@ def run2(args, tmp, figures):
         check(pop < POPUPSTACKBYTES, "the pop-ups used the whole pop-up stack")
 
 
+def run3(args, tmp, figures):
+    """The dialog's directory: a relative answer kept in full, and an Append
+    on a CD-ROM drive refused before PIXOR stays."""
+    drive = os.path.join(tmp, "run3")
+    make_drive([os.path.join(args.dos, n) for n in ("PIXOR.COM", "SHOW9.COM", "PIXPROBE.COM")], drive)
+    os.makedirs(os.path.join(drive, "WORK", "CLIPS"))
+    os.makedirs(os.path.join(drive, "CLIPS"))
+    cdrom = os.path.join(tmp, "run3-cdrom")
+    os.makedirs(cdrom)
+    with open(os.path.join(cdrom, "ABCD.LST"), "wb"):
+        pass
+    scene_fb = os.path.join(tmp, "scene.fb")
+    scene_png = os.path.join(tmp, "scene.png")
+    subprocess.run([args.fbtool, "scene", scene_fb], check=True)
+    subprocess.run([args.fbtool, "png", scene_fb, scene_png], check=True)
+    commands = font_commands(drive, on_drive=True) + ['mount e "%s" -t cdrom' % cdrom]
+    with emulator(args.emulator)(drive, commands, artifacts=os.path.join(args.artifacts, "run3"),
+                                 keep=args.keep) as box:
+        s = Session(box, drive, args)
+        # clips typed in C:\WORK is C:\WORK\CLIPS\, also for a capture after cd \
+        box.line("cd work")
+        box.line("\\PIXOR /T")
+        box.line("abcd")
+        box.line("clips")
+        s.wait_rows(BOXL + " PIXOR installed for C:\\WORK\\CLIPS\\ABCD. " + BOXL, "C:\\WORK>")
+        box.line("cd \\")
+        box.line("SHOW9")
+        box.wait_frame_matches(scene_png, timeout=15, name="run3-scene.png")
+        before = box.frame()
+        box.hotkey()
+        box.wait_frame_change(before, timeout=10)
+        box.key("d")
+        box.wait_until(lambda: s.path("WORK/CLIPS/ABCD1.GRA"), 15, "WORK\\CLIPS\\ABCD1.GRA")
+        box.wait_frame_matches(scene_png, timeout=15, name="run3-after.png")
+        box.key("Return")
+        s.wait_rows(PROMPT)
+        check(not s.clips("ABCD1.GRA"), "the capture went to C:\\CLIPS")
+        s.second_start("r")
+        # DOSBox's CD-ROM drive opens the list for writing and fails every
+        # write: the Append is refused, the directory asked again
+        box.line("cls")
+        box.line("PIXOR /T")
+        box.line("abcd")
+        box.line("e:")
+        s.wait_rows("E:\\ABCD.LST already exists.")
+        box.key("a")
+        box.line("5")
+        s.wait_rows("Cannot write in E:\\ -- write-protected or read-only drive?  Please try again.")
+        rows = [r.rstrip() for r in screen_rows(box, s.font)]
+        at = rows.index(
+            "Cannot write in E:\\ -- write-protected or read-only drive?  Please try again.")
+        check(rows[at + 2] == "Full pathname for .GRA and ABCD.LST?", "after the message: %r" % rows[at + 2])
+        box.line("c:\\clips")
+        s.wait_rows(BOXL + " PIXOR installed for C:\\CLIPS\\ABCD. " + BOXL, PROMPT)
+        check(sorted(os.listdir(cdrom)) == ["ABCD.LST"], "files on E: %s" % os.listdir(cdrom))
+        s.second_start("r")
+    figures["dialog_directory"] = "relative answer kept in full; CD-ROM drive refused"
+
+
 def measure(args, tmp, figures):
     """Free memory before, during and after residency; RESIDENTSIZE from the
     map; the deepest use of the stack that the second
@@ -402,7 +464,7 @@ def main():
     ap.add_argument("--artifacts", default=None)
     ap.add_argument("--keep", action="store_true")
     ap.add_argument("--measure", action="store_true")
-    ap.add_argument("--only", choices=["1", "2"])
+    ap.add_argument("--only", choices=["1", "2", "3"])
     ap.add_argument("--emulator", default="dosbox", help="dosbox (default) or dosbox-x")
     args = ap.parse_args()
     tmp = tempfile.mkdtemp(prefix="test_pixor-")
@@ -410,7 +472,7 @@ def main():
         args.artifacts = os.path.join(tmp, "artifacts")
     figures = {}
     problems = []
-    runs = [measure] if args.measure else [r for k, r in (("1", run1), ("2", run2))
+    runs = [measure] if args.measure else [r for k, r in (("1", run1), ("2", run2), ("3", run3))
                                            if args.only in (None, k)]
     for run in runs:
         if run is not measure and not args.fbtool:

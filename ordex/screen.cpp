@@ -92,7 +92,7 @@ void DOSCREEN()
         WRITE("[more]");
         WRITELN();
     }
-    if (ORDEX.TAILLINES > 0 && ORDEX.PAGE == ORDEX.PAGEMAX) {
+    if (ORDEX.TAILLINES > 0) { // on every page: which part of the list is here
         TEXTCOLOR(14);
         GOTOXY(1, 20);
         WRITE("ORDEX shows the first ");

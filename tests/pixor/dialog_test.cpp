@@ -209,7 +209,8 @@ struct RefusedCase {
     const char* message;
 };
 
-void PrintTo(const RefusedCase& c, std::ostream* os) { *os << "typed " << shown(c.typed) << " in " << c.current; }
+// (a test name must not end in a backslash, which CTest would take as an escape)
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << "in " << c.current << " typed " << shown(c.typed); }
 
 class RefusedDirectories : public PixorTest, public ::testing::WithParamInterface<RefusedCase> {};
 
