@@ -127,3 +127,68 @@ void LISTPATH(const char* DIR, const char* NAME4, const char* EXT, char* OUT)
 {
     PUTTEXT(PUTTEXT(PUTTEXT(OUT, DIR), NAME4), EXT);
 }
+
+namespace {
+
+char upcase(char C) { return C >= 'a' && C <= 'z' ? (char)(C - 'a' + 'A') : C; }
+bool letter(char C) { return upcase(C) >= 'A' && upcase(C) <= 'Z'; }
+bool separator(char C) { return C == '\\' || C == '/'; }
+bool hasdrive(const char* A, int N) { return N >= 2 && A[1] == ':' && letter(A[0]); }
+
+// The names of P (N characters) added to the full path in W (K characters
+// of MAX, "D:\" and names, each with its backslash).
+int addnames(char* W, int* K, int MAX, const char* P, int N)
+{
+    int i = 0;
+    while (i < N) {
+        while (i < N && separator(P[i])) ++i;
+        const int from = i;
+        while (i < N && !separator(P[i])) ++i;
+        const int len = i - from;
+        if (len == 0 || (len == 1 && P[from] == '.')) continue;
+        if (len == 2 && P[from] == '.' && P[from + 1] == '.') {
+            if (*K == 3) return FULLABOVEROOT;
+            --*K;
+            while (W[*K - 1] != '\\') --*K;
+            continue;
+        }
+        if (*K + len + 1 > MAX) return FULLTOOLONG;
+        for (int j = from; j < i; ++j) W[(*K)++] = upcase(P[j]);
+        W[(*K)++] = '\\';
+    }
+    return FULLOK;
+}
+
+int length(const char* S)
+{
+    int n = 0;
+    while (S[n]) ++n;
+    return n;
+}
+
+} // namespace
+
+char PATHDRIVE(const char* A, int N, char CURRENT) { return upcase(hasdrive(A, N) ? A[0] : CURRENT); }
+
+int FULLDIRECTORY(const char* A, int N, char DRIVE, const char* CWD, char* OUT, int CAP)
+{
+    // Room for "D:\", a current directory of DOS's 64 and an answer of 126,
+    // whatever ".." later takes back.
+    char W[200];
+    int k = 0;
+    W[k++] = upcase(DRIVE);
+    W[k++] = ':';
+    W[k++] = '\\';
+    if (hasdrive(A, N)) {
+        A += 2;
+        N -= 2;
+    }
+    int r = FULLOK;
+    if (N == 0 || !separator(A[0])) r = addnames(W, &k, (int)sizeof W, CWD, length(CWD));
+    if (r == FULLOK) r = addnames(W, &k, (int)sizeof W, A, N);
+    if (r == FULLOK && k > CAP) r = FULLTOOLONG;
+    if (r != FULLOK) return r;
+    for (int i = 0; i < k; ++i) OUT[i] = W[i];
+    OUT[k] = 0;
+    return FULLOK;
+}

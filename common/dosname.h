@@ -37,6 +37,21 @@ template <int M, int K> inline bool SAMEFILE(const PSTR<M>& A, const PSTR<K>& B)
 bool BARENAME(const char* NAME, int N);
 template <int M> inline bool BARENAME(const PSTR<M>& S) { return BARENAME(S.S, S.LEN); }
 
+// The drive a directory answer names: the letter before its colon, upper
+// case, or CURRENT when it names none.
+char PATHDRIVE(const char* A, int N, char CURRENT);
+// The full form of a directory answer A (N characters): the drive's letter
+// DRIVE (PATHDRIVE's), a colon and a backslash, then, unless A starts at the
+// root, CWD (that drive's current directory as DOS gives it: no drive, no
+// leading backslash, "" at the root), then A without its drive. A slash
+// counts as a backslash, empty names and "." go, ".." takes away the name
+// before it; upper case, one backslash at the end ("C:\CLIPS\" for
+// "c:clips" in C:\). OUT gets at most CAP characters and a NUL, and only
+// for FULLOK: FULLTOOLONG when the full form has more than CAP characters,
+// FULLABOVEROOT for a ".." at the root.
+enum { FULLOK, FULLTOOLONG, FULLABOVEROOT };
+int FULLDIRECTORY(const char* A, int N, char DRIVE, const char* CWD, char* OUT, int CAP);
+
 // DIR (NUL-terminated: empty, or a directory ending in '\') + NAME without
 // its trailing blanks, NUL-terminated, into OUT.
 void CLIPPATH(const char* DIR, const char* NAME, int N, char* OUT);

@@ -22,8 +22,9 @@ screen (32004 bytes: 32 clusters of 1024 bytes; the list of 4071 bytes fills
   ctrlz  mark         the list ends in a Ctrl-Z; DOSBox's FAT driver ignores
                       the write of 0 bytes that cuts it there, so PIXOR
                       refuses: no image, no line
-         mark-text    the same with 100 bytes of older text after the Ctrl-Z
-                      (a line written over the mark would leave it glued on)
+         mark-text    the same with older text after the Ctrl-Z: the mark
+                      hides nothing, no cut is needed, and the capture lands
+                      after that text, its unended last line ended first
   ordex  full         ORDEX /T on A:\\ABCD, no free cluster: renaming entry 2
                       cannot save the list, so the file keeps its name and
                       the row says "List not saved (disk full?) -- nothing
@@ -327,7 +328,7 @@ PIXOR_CASES = {
               ("image-only", clusters(WHOLE), b"", False),
               ("room", clusters(WHOLE) + 1, b"", True)],
     "ctrlz": [("mark", 200, b"\x1a", False),
-              ("mark-text", 200, b"\x1a" + LEFTOVER, False)],
+              ("mark-text", 200, b"\x1a" + LEFTOVER, True)],
 }
 
 
@@ -374,8 +375,11 @@ def pixor_case(args, tmp, group, case, free, tail, lands):
     want, want_free = dict(files), free
     if lands:
         want["ABCD%d.GRA" % FIRST] = whole
-        want["ABCD.LST"] = lines + scenario.listline("ABCD%d.GRA" % FIRST, 319, 199, WHOLE)
-        want_free = free - clusters(WHOLE) - 1
+        ended = tail == b"" or tail.endswith((b"\r", b"\n"))
+        want["ABCD.LST"] = (lines + tail + (b"" if ended else b"\r\n")
+                            + scenario.listline("ABCD%d.GRA" % FIRST, 319, 199, WHOLE))
+        want_free = (free - clusters(WHOLE)
+                     - (clusters(len(want["ABCD.LST"])) - clusters(len(lines + tail))))
     check_floppy(name, img, want, want_free, work, problems)
     return problems
 

@@ -2,10 +2,12 @@
 // The installation dialog: clip name, directory, what to do with a list
 // that exists, the first clip number. Every question is asked until it gets
 // an acceptable answer; a list that can be neither opened nor created
-// starts the questions again.
+// starts the questions again, a directory where nothing can be written the
+// directory question.
 #include "pixor/pixor.h"
 #include "common/console.h"
 #include "common/dialog.h"
+#include "common/dosname.h"
 #include "platform/platform.h"
 
 namespace {
@@ -46,6 +48,19 @@ bool readnumber(int16_t* V)
     return digits > 0;
 }
 
+// TEXT on the row when it fits there, else on the next row without its
+// leading blanks.
+void writefitting(const char* TEXT)
+{
+    int n = 0;
+    while (TEXT[n]) ++n;
+    if (plat::con_col() - 1 + n > 80) {
+        WRITELN();
+        while (*TEXT == ' ') ++TEXT;
+    }
+    WRITE(TEXT);
+}
+
 void writepath(const char* TAIL)
 {
     WRITE(PIX.DIRPREFIX);
@@ -53,7 +68,16 @@ void writepath(const char* TAIL)
     WRITE(TAIL);
 }
 
-// At least two characters, and room after them for the backslash.
+void askagain(const char* WHY)
+{
+    BOOP();
+    WRITE(WHY);
+    WRITE("  Please try again.");
+    WRITELN();
+}
+
+// At least two characters, kept in full: the drive and its current
+// directory of this moment in front of a relative answer (FULLDIRECTORY).
 void askdirectory()
 {
     for (;;) {
@@ -62,13 +86,20 @@ void askdirectory()
         WRITE(".LST? ");
         char buf[128];
         const int n = READLINERAW(buf, PIX.DIRPREFIX.capacity() - 1); // and the backslash
-        if (n >= 2) {
-            PIX.DIRPREFIX.assign(buf, n);
-            break;
+        if (n < 2) continue;
+        const char drive = PATHDRIVE(buf, n, plat::f_current_drive());
+        char cwd[64];
+        if (!plat::f_current_dir(drive, cwd)) cwd[0] = 0; // no such drive: the list says so
+        char full[sizeof PIX.DIRPREFIX.S];
+        const int r = FULLDIRECTORY(buf, n, drive, cwd, full, PIX.DIRPREFIX.capacity());
+        if (r == FULLOK) {
+            PIX.DIRPREFIX.assign(full);
+            return;
         }
+        static_assert(sizeof PIX.DIRPREFIX.S == 50 + 1, "the count in the message");
+        askagain(r == FULLTOOLONG ? "The full pathname has more than 50 characters."
+                                  : "There is no directory above the root.");
     }
-    if (PIX.DIRPREFIX[PIX.DIRPREFIX.LEN - 1] != '\\') PIX.DIRPREFIX.append('\\');
-    PIX.DIRPREFIX.upcase();
 }
 
 // The existing-list question; 'D' or 'A'.
@@ -96,15 +127,15 @@ char askdeleteorappend()
     }
 }
 
-// The first clip number of a continued list: in range and without an image
-// file that can be opened.
+// The first clip number of a continued list: one a capture can use (below
+// LASTNUMBER) and without an image file of any kind.
 int16_t askfirstnumber()
 {
     for (;;) {
         WRITELN();
         WRITE("What is the first Clip Number to use? ");
         int16_t n;
-        if (!readnumber(&n) || n < 0 || n > LASTNUMBER) continue;
+        if (!readnumber(&n) || n < 0 || n >= LASTNUMBER) continue;
         PSTR<4> text;
         NUMBERTEXT(text, n);
         char tail[9];
@@ -114,9 +145,10 @@ int16_t askfirstnumber()
         tail[k] = 0;
         char path[64];
         CLIPPATH(path, tail);
-        const int16_t h = plat::f_open(path, plat::OPEN_READWRITE);
-        if (h < 0) return n;
-        plat::f_close(h);
+        // a capture creates its image only where DOS finds no file
+        const int16_t h = plat::f_open(path, plat::OPEN_READ);
+        if (h == -plat::ERR_NOFILE) return n;
+        if (h >= 0) plat::f_close(h);
         BOOP();
         WRITE(path);
         WRITE(" already exists.");
@@ -133,15 +165,36 @@ bool createlist()
     return plat::f_close(h);
 }
 
+// Whether a file can be written in the directory: a new file (the clip name
+// and ".$$0" to ".$$9", the first no file has) made, one byte written to
+// it, closed and deleted. A drive may open files for writing and fail every
+// write (a CD-ROM drive in some emulators).
+bool canwrite()
+{
+    char probe[64];
+    char ext[] = ".$$0";
+    for (; ext[3] <= '9'; ++ext[3]) {
+        CLIPPATH(probe, ext);
+        const int16_t h = plat::f_create_new(probe);
+        if (h == -plat::ERR_EXISTS) continue;
+        if (h < 0) return false;
+        const bool written = plat::f_write(h, "$", 1) == 1;
+        const bool closed = plat::f_close(h);
+        return plat::f_delete(probe) && written && closed;
+    }
+    return false;
+}
+
 } // namespace
 
 void CLIPSETUP()
 {
     BOX("Installing PIXOR [1.01]");
     WRITELN();
+    bool askname = true;
     for (;;) {
         TEXTCOLOR(7);
-        ASKCLIPNAME("Four letter name for the clip files? ....", PIX.CLIPNAME);
+        if (askname) ASKCLIPNAME("Four letter name for the clip files? ....", PIX.CLIPNAME);
         askdirectory();
         PIX.CLIPNUMBER = 1;
         CLIPPATH(LISTFILE, ".LST");
@@ -156,13 +209,21 @@ void CLIPSETUP()
             }
         }
         if (!ready) ready = createlist();
-        if (ready) break;
+        askname = !ready;
+        if (ready && canwrite()) break;
 
         WRITELN();
-        WRITE("Disk error: ");
-        writepath(".LST invalid?");
-        WRITELN();
-        WRITE("Bad pathname?  Please try again.");
+        if (ready) {
+            writefitting("Cannot write in ");
+            writefitting(PIX.DIRPREFIX.S);
+            writefitting(" -- write-protected or read-only drive?");
+            writefitting("  Please try again.");
+        } else {
+            WRITE("Disk error: ");
+            writepath(".LST invalid?");
+            WRITELN();
+            WRITE("Bad pathname?  Please try again.");
+        }
         WRITELN();
         WRITELN();
     }

@@ -29,7 +29,7 @@ uint16_t RESIDENTSIZE() { return tsr::resident_paragraphs(); }
 void INSTALLREPORT()
 {
     CLIPSETUP();
-    PSTR<54> base; // the clip base name
+    PSTR<55> base; // the clip base name: the directory (50 at most), the name, a dot
     base.assign(PIX.DIRPREFIX);
     base.append(PIX.CLIPNAME);
     base.append('.');

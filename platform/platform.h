@@ -162,6 +162,12 @@ bool f_close(int16_t h);
 bool f_space(int16_t h, uint32_t* cluster, uint32_t* freeclusters);
 bool f_rename(const char* from, const char* to);
 bool f_delete(const char* path);
+// The current drive's letter, 'A' for A: (int 21h fn 19h).
+char f_current_drive();
+// The current directory of a drive ('A' for A:) as DOS keeps it, into buf
+// (64 bytes): no drive, no leading backslash, "" at the root (int 21h fn
+// 47h). False when there is no such drive.
+bool f_current_dir(char drive, char* buf);
 
 // ---- DOS memory ---------------------------------------------------------------
 // int 21h fn 48h. True when the block was granted; largest gets the size of the

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The run time's calls that only a program's start makes: the command line,
 // Ctrl-Break checking switched, the exit routine asked for, a run-time
-// error and its message, the wait for a clock tick. PIXOR keeps none of them resident
-// (pixor.ld).
+// error and its message, the wait for a clock tick, the current drive and
+// directory (PIXOR's installation dialog). PIXOR keeps none of them
+// resident (pixor.ld), so these DOS file calls are here, not in files.cpp.
 #include "platform/platform.h"
 #include "platform/dos/dosrt.h"
 #include "platform/dos/dosio.h"
@@ -67,6 +68,21 @@ void wait_tick()
     };
     const uint16_t t = ticks();
     while (ticks() == t) {}
+}
+
+char f_current_drive()
+{
+    uint16_t ax = 0x1900;
+    asm volatile("int $0x21" : "+a"(ax));
+    return (char)('A' + (uint8_t)ax);
+}
+
+bool f_current_dir(char drive, char* buf)
+{
+    uint16_t ax = 0x4700;
+    bool cf;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(cf) : "d"((uint16_t)((drive | 0x20) - 'a' + 1)), "S"(buf) : "memory");
+    return !cf;
 }
 
 } // namespace plat

@@ -458,4 +458,19 @@ bool f_delete(const char* path)
     return true;
 }
 
+char f_current_drive() { return state().drive; }
+
+bool f_current_dir(char drive, char* buf)
+{
+    State& f = state();
+    drive = upper(drive);
+    if (drive < 'A' || drive > 'Z' || !is_dir(drive_folder(drive))) return failed(E_BADDRIVE);
+    // host names of folders DOS found: upper case is their DOS form
+    std::string s;
+    for (const std::string& d : f.cwd[drive]) s += (s.empty() ? "" : "\\") + upper(d);
+    if (s.size() > 63) return failed(E_NOPATH);
+    std::memcpy(buf, s.c_str(), s.size() + 1);
+    return true;
+}
+
 } // namespace plat

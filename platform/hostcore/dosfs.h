@@ -23,6 +23,7 @@ enum {
     E_DENIED = 5,
     E_BADHANDLE = 6,
     E_BADACCESS = 12,
+    E_BADDRIVE = 15,
     E_NOTSAME = 17,
     E_WRITEPROT = 19,
     E_SEEK = 25,

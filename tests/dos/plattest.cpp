@@ -114,6 +114,14 @@ void outb(uint16_t port, uint8_t v) { asm volatile("outb %0, %w1" ::"a"(v), "Nd"
 
 // ---- files ----------------------------------------------------------------------
 
+// An int 21h call on a path (39h md, 3Ah rd, 3Bh cd); false when it failed.
+bool dospath(uint16_t ax, const char* path)
+{
+    bool cf;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(cf) : "d"(path) : "memory");
+    return !cf;
+}
+
 void test_files()
 {
     f_delete("T1.TMP");
@@ -194,6 +202,18 @@ void test_files()
     f_close(h);
     check(f_delete("T3.TMP"), "delete new T3");
     check_eq(f_create_new("NODIR\\X.TMP"), -ERR_NOPATH, "create-new in missing dir: path not found");
+
+    // current drive and directory: fn 47h gives no drive and no leading
+    // backslash, "" at the root (the run starts in C:\)
+    check_eq(f_current_drive(), 'C', "current drive C");
+    char cwd[64] = "x";
+    check(f_current_dir('C', cwd) && cwd[0] == 0, "cwd at the root is empty");
+    check(dospath(0x3900, "CWDT") && dospath(0x3900, "CWDT\\SUB") && dospath(0x3B00, "CWDT\\SUB"), "md, cd");
+    check(f_current_dir('C', cwd) && same(cwd, "CWDT\\SUB", 9), "cwd CWDT\\SUB, nothing in front");
+    check(f_current_dir('c', cwd) && same(cwd, "CWDT\\SUB", 9), "cwd of drive c");
+    check(dospath(0x3B00, "\\") && dospath(0x3A00, "CWDT\\SUB") && dospath(0x3A00, "CWDT"), "cd \\, rd");
+    check(f_current_dir('C', cwd) && cwd[0] == 0, "cwd back at the root");
+    check(!f_current_dir('Q', cwd), "cwd of a drive that is not there");
 }
 
 // ---- memory, machine -------------------------------------------------------------

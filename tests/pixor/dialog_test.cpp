@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The installation dialog, run as part of a real installation: answers,
-// re-asks, the existing-list question, the first clip number and the disk
-// error loop.
+// re-asks, the directory kept in full, the existing-list question, the
+// first clip number, the disk error loop and the check that the directory
+// can be written.
 #include "pixor_fixture.h"
 #include "../common/hostile_names.h"
 
@@ -112,6 +113,159 @@ INSTANTIATE_TEST_SUITE_P(Dialog, DirectoryAnswers,
                                            DirCase{"c:\\clips\\\r", "C:\\CLIPS\\",
                                                    "C:\\CLIPS\\ABCD.LST"}, // no second backslash
                                            DirCase{"C:\\Clips\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"}));
+
+// Answers taken with C:\WORK current and D:\PICS\OLD the current
+// directory of D:; each becomes the full path kept and shown.
+class FullDirectories : public PixorTest, public ::testing::WithParamInterface<DirCase> {
+protected:
+    void SetUp() override
+    {
+        PixorTest::SetUp();
+        vm::make_dir("C:\\WORK\\CLIPS");
+        vm::make_dir("C:\\A");
+        vm::make_dir("D:\\PICS\\OLD");
+        vm::set_current_dir("D:\\PICS\\OLD");
+        vm::set_current_dir("C:\\WORK");
+    }
+};
+
+TEST_P(FullDirectories, AreKeptInFull)
+{
+    const DirCase& c = GetParam();
+    install(std::string("abcd\r") + c.typed);
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), c.prefix);
+    EXPECT_EQ(listfile(), c.list);
+    EXPECT_TRUE(vm::file_exists(c.list));
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for " + std::string(c.prefix) + "ABCD. \xB3");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, FullDirectories,
+    ::testing::Values(DirCase{"clips\r", "C:\\WORK\\CLIPS\\", "C:\\WORK\\CLIPS\\ABCD.LST"},
+                      DirCase{"\\clips\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"},
+                      DirCase{"c:clips\r", "C:\\WORK\\CLIPS\\", "C:\\WORK\\CLIPS\\ABCD.LST"},
+                      DirCase{"c:\\clips\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"},
+                      DirCase{"c:\r", "C:\\WORK\\", "C:\\WORK\\ABCD.LST"},
+                      DirCase{"d:\r", "D:\\PICS\\OLD\\", "D:\\PICS\\OLD\\ABCD.LST"},
+                      DirCase{"d:..\r", "D:\\PICS\\", "D:\\PICS\\ABCD.LST"},
+                      DirCase{".\\\r", "C:\\WORK\\", "C:\\WORK\\ABCD.LST"}, DirCase{"..\r", "C:\\", "C:\\ABCD.LST"},
+                      DirCase{"..\\work\\.\\clips\r", "C:\\WORK\\CLIPS\\", "C:\\WORK\\CLIPS\\ABCD.LST"},
+                      DirCase{"c:\\a\\..\\clips\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"},
+                      DirCase{"c:/clips/\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"},
+                      DirCase{"c:\\\\clips\\\\\r", "C:\\CLIPS\\", "C:\\CLIPS\\ABCD.LST"},
+                      DirCase{"Clips/\r", "C:\\WORK\\CLIPS\\", "C:\\WORK\\CLIPS\\ABCD.LST"}));
+
+// A directory answered relative to the current one stays the same folder
+// after a cd: the capture goes where the list is.
+TEST_F(Dialog, RelativeDirectoryHoldsAfterTheCurrentOneChanges)
+{
+    vm::make_dir("C:\\WORK\\CLIPS");
+    vm::set_current_dir("C:\\WORK");
+    install("abcd\rclips\r");
+    vm::set_current_dir("C:\\");
+    mode9();
+    ASSERT_EQ(popup({'D'}), tsrvm::POPPED_UP);
+    EXPECT_TRUE(vm::file_exists("C:\\WORK\\CLIPS\\ABCD1.GRA"));
+    EXPECT_EQ(vm::read_file("C:\\WORK\\CLIPS\\ABCD.LST"), listline("ABCD1.GRA", 319, 199, 32004));
+    EXPECT_FALSE(vm::file_exists("C:\\CLIPS\\ABCD1.GRA"));
+}
+
+// The questions and messages after the directory show its full form.
+TEST_F(Dialog, MessagesShowTheFullDirectory)
+{
+    vm::make_dir("C:\\WORK\\CLIPS");
+    vm::write_file("C:\\WORK\\CLIPS\\ABCD.LST", "");
+    vm::write_file("C:\\WORK\\CLIPS\\ABCD3.GRA", "x");
+    vm::set_current_dir("C:\\WORK");
+    std::string screen;
+    vm::type("abcd\rclips\ra3\r");
+    vm::on_key_wait([&] {
+        screen = vm::screen_dump();
+        vm::on_key_wait(nullptr);
+        vm::type("4\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_NE(screen.find("C:\\WORK\\CLIPS\\ABCD.LST already exists."), std::string::npos) << screen;
+    EXPECT_NE(screen.find("C:\\WORK\\CLIPS\\ABCD3.GRA already exists."), std::string::npos) << screen;
+    EXPECT_EQ(PIX.CLIPNUMBER, 4);
+
+    SetUp();
+    vm::set_current_dir("C:\\CLIPS");
+    vm::type("abcd\rnodir\r");
+    vm::on_key_wait([&] {
+        screen = vm::screen_dump();
+        vm::on_key_wait(nullptr);
+        vm::type(ANSWERS);
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_NE(screen.find("Disk error: C:\\CLIPS\\NODIR\\ABCD.LST invalid?"), std::string::npos) << screen;
+}
+
+struct RefusedCase {
+    const char* current; // the current directory
+    const char* typed;   // refused
+    const char* message;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << "typed " << shown(c.typed) << " in " << c.current; }
+
+class RefusedDirectories : public PixorTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+// An answer with no full form that fits, or none at all, is refused with a
+// message and the directory asked again on the next row.
+TEST_P(RefusedDirectories, AreAskedAgain)
+{
+    const RefusedCase& c = GetParam();
+    vm::make_dir(c.current);
+    vm::set_current_dir(c.current);
+    std::vector<std::string> rows;
+    size_t tonesbefore = 0;
+    vm::type("abcd\r");
+    vm::on_key_wait([&] {
+        tonesbefore = vm::speaker_log().size();
+        vm::on_key_wait([&] {
+            rows = {vm::row_trimmed(6), vm::row_trimmed(7), vm::row_trimmed(8)};
+            vm::on_key_wait(nullptr);
+            vm::type("c:\\clips\r");
+        });
+        vm::type(std::string(c.typed) + "\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(rows.size(), 3u) << vm::screen_dump();
+    EXPECT_EQ(rows[0], "Full pathname for .GRA and ABCD.LST? " + std::string(c.typed));
+    EXPECT_EQ(rows[1], std::string(c.message) + "  Please try again.");
+    EXPECT_EQ(rows[2], "Full pathname for .GRA and ABCD.LST?");
+    EXPECT_EQ(tones(tonesbefore), BOOPTONES);
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), "C:\\CLIPS\\");
+}
+
+// C:\AAAAAAAA\BBBBBBBB\CCCCCCCC\DDDDDDDD\ has 39 characters of the 50.
+const char* const DEEP = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD";
+const char* const TOOLONG = "The full pathname has more than 50 characters.";
+const char* const ABOVEROOT = "There is no directory above the root.";
+
+INSTANTIATE_TEST_SUITE_P(Dialog, RefusedDirectories,
+                         ::testing::Values(RefusedCase{DEEP, "EEEEEEEE\\FF", TOOLONG},
+                                           RefusedCase{DEEP, "c:EEEEEEEE\\FFFFFFFF", TOOLONG},
+                                           RefusedCase{"C:\\", "..", ABOVEROOT},
+                                           RefusedCase{"C:\\CLIPS", "..\\..\\x", ABOVEROOT},
+                                           RefusedCase{"C:\\CLIPS", "c:\\..", ABOVEROOT}));
+
+// The longest full form that fits is taken and shown whole.
+TEST_F(Dialog, FullDirectoryOfFiftyCharactersIsTaken)
+{
+    const std::string deep = std::string(DEEP) + "\\EEEEEEEE\\F";
+    vm::make_dir(deep);
+    vm::set_current_dir(DEEP);
+    install("abcd\rEEEEEEEE\\F\r");
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), deep + "\\");
+    EXPECT_EQ(PIX.DIRPREFIX.LEN, 50);
+    EXPECT_TRUE(vm::file_exists(deep + "\\ABCD.LST"));
+    EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for " + deep + "\\ABCD. \xB3");
+}
 
 TEST_F(Dialog, ShortDirectoryAnswerAsksAgainOnTheNextRow)
 {
@@ -252,7 +406,8 @@ TEST_P(FirstNumbers, AreTakenOrAskedAgain)
 
 INSTANTIATE_TEST_SUITE_P(Dialog, FirstNumbers,
                          ::testing::Values(NumberCase{"7\r", 7, 1}, NumberCase{"0007\r", 7, 1}, NumberCase{"0\r", 0, 1},
-                                           NumberCase{"9999\r", 9999, 1}, NumberCase{"  42  rest of the line\r", 42, 1},
+                                           NumberCase{"9998\r", 9998, 1}, NumberCase{"9999\r", 0, 2},
+                                           NumberCase{"  42  rest of the line\r", 42, 1},
                                            NumberCase{"\r  \r12\r", 12, 1}, // empty lines are skipped
                                            NumberCase{"+8\r", 8, 1}, NumberCase{"10000\r", 0, 2},
                                            NumberCase{"99999999999999999999\r", 0, 2}, NumberCase{"-1\r", 0, 2},
@@ -287,13 +442,25 @@ TEST_F(Dialog, FirstNumberWithExistingImageBoopsAndAsksAgain)
     EXPECT_EQ(vm::open_files(), 0);
 }
 
-TEST_F(Dialog, ReadOnlyImageDoesNotCountAsExisting)
+// A capture creates its file only where no file of the name is: a
+// read-only one counts as existing too.
+TEST_F(Dialog, ReadOnlyImageCountsAsExisting)
 {
     vm::write_file("C:\\CLIPS\\ABCD.LST", "");
     vm::write_file("C:\\CLIPS\\ABCD7.GRA", "x");
     vm::set_readonly("C:\\CLIPS\\ABCD7.GRA", true);
-    install(ANSWERS + "a7\r");
-    EXPECT_EQ(PIX.CLIPNUMBER, 7);
+    std::string screen;
+    vm::type(ANSWERS + "a7\r");
+    vm::on_key_wait([&] {
+        screen = vm::screen_dump();
+        vm::on_key_wait(nullptr);
+        vm::type("8\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_NE(screen.find("C:\\CLIPS\\ABCD7.GRA already exists."), std::string::npos) << screen;
+    EXPECT_EQ(PIX.CLIPNUMBER, 8);
+    EXPECT_EQ(vm::open_files(), 0);
 }
 
 TEST_F(Dialog, BadDirectoryShowsTheDiskErrorAndAsksNameAndDirectoryAgain)
@@ -391,6 +558,123 @@ TEST_F(Dialog, WriteProtectedDiskAfterDeleteIsADiskError)
     ASSERT_EQ(vm::run(program_main), 0);
     EXPECT_TRUE(diskerror) << vm::screen_dump();
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), "keep\r\n");
+}
+
+struct ProbeCase {
+    const char* name;
+    const char* list; // the list's content, or nullptr for none
+    const char* keys; // after the directory
+    int fault;        // 0 write protection from the list question on,
+                      // else writes fail from the start with this DOS error
+                      // (-1: a short count)
+};
+
+void PrintTo(const ProbeCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteProbe : public PixorTest, public ::testing::WithParamInterface<ProbeCase> {};
+
+// A directory where nothing can be written (a write-protected disk, a
+// CD-ROM drive that opens files for writing and fails every write) is
+// refused before PIXOR stays, and the directory (not the name) asked again.
+TEST_P(WriteProbe, RefusesADirectoryThatCannotBeWritten)
+{
+    const ProbeCase& c = GetParam();
+    if (c.list) vm::write_file("C:\\CLIPS\\ABCD.LST", c.list);
+    if (c.fault) vm::writes_fail_after(0, c.fault < 0 ? 0 : c.fault);
+    vm::make_dir("C:\\GOOD");
+    std::vector<std::string> rows;
+    // asked for the directory again: a good one, the fault gone
+    auto again = [&] {
+        for (int r = 1; r <= 25; ++r) rows.push_back(vm::row_trimmed(r));
+        vm::write_protect(false);
+        vm::writes_fail_after(-1);
+        vm::on_key_wait(nullptr);
+        vm::type("c:\\good\r");
+    };
+    vm::type(ANSWERS);
+    vm::on_key_wait([&] {
+        if (!*c.keys) return again(); // no list question
+        if (c.fault == 0) vm::write_protect(true);
+        vm::on_key_wait(again);
+        vm::type(c.keys);
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_TRUE(tsrvm::resident(ID));
+    // 83 characters: the last words go to the next row
+    auto at = std::find(rows.begin(), rows.end(), "Cannot write in C:\\CLIPS\\ -- write-protected or read-only drive?");
+    ASSERT_NE(at, rows.end()) << vm::screen_dump();
+    ASSERT_LT(at + 3, rows.end());
+    EXPECT_EQ(*(at - 1), "") << "a blank row before the message";
+    EXPECT_EQ(*(at + 1), "Please try again.");
+    EXPECT_EQ(*(at + 2), "");
+    EXPECT_EQ(*(at + 3), "Full pathname for .GRA and ABCD.LST?") << "the name is not asked again";
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), "C:\\GOOD\\");
+    EXPECT_EQ(listfile(), "C:\\GOOD\\ABCD.LST");
+    EXPECT_EQ(vm::list_dir("C:\\GOOD"), std::vector<std::string>{"ABCD.LST"});
+    if (c.list) {
+        EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), c.list);
+    }
+    EXPECT_EQ(vm::open_files(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialog, WriteProbe,
+                         ::testing::Values(ProbeCase{"AppendOnAWriteProtectedDisk", "old\r\n", "a5\r", 0},
+                                           ProbeCase{"AppendWhereWritesFail", "old\r\n", "a5\r", 19},
+                                           ProbeCase{"AppendWhereWritesStoreNothing", "old\r\n", "a5\r", -1},
+                                           ProbeCase{"DeleteWhereWritesFail", "", "d", 19},
+                                           ProbeCase{"NewListWhereWritesFail", nullptr, "", 19}),
+                         [](const ::testing::TestParamInfo<ProbeCase>& i) { return std::string(i.param.name); });
+
+// The message is held to the screen's rows, broken only between its parts.
+TEST_F(Dialog, CannotWriteMessageKeepsItsWordsWhole)
+{
+    const std::string deep = std::string(DEEP) + "\\EEEEEEEE\\F\\"; // 50 characters
+    struct {
+        std::string dir, typed; // typed in the current directory DEEP
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"C:\\X\\", "c:\\x", {"Cannot write in C:\\X\\ -- write-protected or read-only drive?  Please try again."}},
+        {deep, "EEEEEEEE\\F", {"Cannot write in " + deep, "-- write-protected or read-only drive?  Please try again."}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.dir);
+        SetUp();
+        vm::make_dir(c.dir);
+        vm::make_dir(DEEP);
+        vm::set_current_dir(DEEP);
+        vm::write_file(c.dir + "ABCD.LST", "");
+        vm::writes_fail_after(0, 19);
+        std::vector<std::string> rows;
+        vm::type("abcd\r" + c.typed + "\ra5\r");
+        vm::on_key_wait([&] {
+            for (int r = 1; r <= 25; ++r) rows.push_back(vm::row_trimmed(r));
+            vm::writes_fail_after(-1);
+            vm::on_key_wait(nullptr);
+            vm::type(c.typed + "\ra5\r");
+        });
+        vm::set_command_tail(" /T");
+        ASSERT_EQ(vm::run(program_main), 0);
+        auto at = std::find(rows.begin(), rows.end(), c.rows[0]);
+        ASSERT_NE(at, rows.end()) << vm::screen_dump();
+        ASSERT_LE(at + (long)c.rows.size() + 1, rows.end());
+        EXPECT_EQ(std::vector<std::string>(at, at + (long)c.rows.size()), c.rows);
+        EXPECT_EQ(*(at + (long)c.rows.size()), "");
+        EXPECT_EQ(std::string(PIX.DIRPREFIX.S), c.dir);
+    }
+}
+
+// The probe takes a name no file has and leaves the directory as it was.
+TEST_F(Dialog, WriteProbeLeavesNoFileAndTouchesNoneThatIsThere)
+{
+    vm::write_file("C:\\CLIPS\\ABCD.$$0", "keep");
+    vm::set_readonly("C:\\CLIPS\\ABCD.$$0", true);
+    vm::write_file("C:\\CLIPS\\ABCD.$$1", "also");
+    install();
+    EXPECT_EQ(vm::list_dir("C:\\CLIPS"), (std::vector<std::string>{"ABCD.$$0", "ABCD.$$1", "ABCD.LST"}));
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.$$0"), "keep");
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.$$1"), "also");
+    EXPECT_EQ(vm::open_files(), 0);
 }
 
 } // namespace

@@ -60,18 +60,23 @@ TEST_F(Popup, ErrorBeepToneHeldUntilEachTick)
     EXPECT_EQ(log.back().hz, 0);
 }
 
+// The dialog's last number is 9998; its clip takes the list to 9999, at
+// which the hot key is refused.
 TEST_F(Popup, RefusedInMode9WhenNoNumberIsLeft)
 {
     vm::write_file(LST, "");
-    install(ANSWERS + "a9999\r");
+    install(ANSWERS + "a9998\r");
     mode9();
+    popsup({'D'});
+    ASSERT_TRUE(vm::file_exists("C:\\CLIPS\\ABCD9998.GRA"));
+    ASSERT_EQ(resident().CLIPNUMBER, 9999);
     vm::clear_speaker_log();
     vm::key('d');
     ASSERT_EQ(tsrvm::hotkey('T'), tsrvm::POPPED_UP);
     EXPECT_EQ(tones(), ERRORBEEP);
     EXPECT_EQ(vm::keys_pending(), 1u);
     EXPECT_EQ(resident().CLIPNUMBER, 9999);
-    EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
+    EXPECT_EQ(vm::list_dir("C:\\CLIPS"), (std::vector<std::string>{"ABCD.LST", "ABCD9998.GRA"}));
 }
 
 TEST_F(Popup, DAtTheFirstPopupSavesTheWholeScreen)

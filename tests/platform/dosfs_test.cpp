@@ -2,6 +2,7 @@
 // DOS file rules of the virtual machine.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -99,6 +100,38 @@ TEST_F(Files, RelativePathsResolveAgainstTheCurrentDirectory)
     EXPECT_EQ(vm::read_file("C:\\TOP.LST"), "t");
     EXPECT_EQ(vm::list_dir("C:\\"), (std::vector<std::string>{"CLIPS", "TOP.LST"}));
     EXPECT_THROW(vm::set_current_dir("C:\\NOWHERE"), std::runtime_error);
+}
+
+// What int 21h fn 19h and 47h give: the drive letter, and a drive's
+// directory without drive or leading backslash, in DOS's upper case.
+TEST_F(Files, CurrentDriveAndDirectoryAsDosGivesThem)
+{
+    char buf[64];
+    EXPECT_EQ(plat::f_current_drive(), 'C');
+    ASSERT_TRUE(plat::f_current_dir('C', buf));
+    EXPECT_STREQ(buf, "");
+    std::filesystem::create_directories(vm::root() + "/C/Mixed/sub");
+    vm::set_current_dir("c:\\mixed\\SUB");
+    ASSERT_TRUE(plat::f_current_dir('C', buf));
+    EXPECT_STREQ(buf, "MIXED\\SUB");
+    ASSERT_TRUE(plat::f_current_dir('c', buf));
+    EXPECT_STREQ(buf, "MIXED\\SUB");
+    vm::make_dir("D:\\PICS");
+    ASSERT_TRUE(plat::f_current_dir('D', buf));
+    EXPECT_STREQ(buf, "");
+    vm::set_current_dir("D:\\PICS");
+    EXPECT_EQ(plat::f_current_drive(), 'D');
+    vm::set_current_dir("C:\\");
+    EXPECT_EQ(plat::f_current_drive(), 'C');
+    ASSERT_TRUE(plat::f_current_dir('D', buf));
+    EXPECT_STREQ(buf, "PICS") << "each drive keeps its own";
+    ASSERT_TRUE(plat::f_current_dir('C', buf));
+    EXPECT_STREQ(buf, "");
+    std::strcpy(buf, "kept");
+    EXPECT_FALSE(plat::f_current_dir('E', buf)); // no such drive
+    EXPECT_EQ(vm::last_dos_error(), 15);
+    EXPECT_FALSE(plat::f_current_dir('1', buf));
+    EXPECT_STREQ(buf, "kept");
 }
 
 TEST_F(Files, NamesDosRefusesFailAndMakeNothing)
