@@ -316,11 +316,7 @@ class Run:
             last[0] = rows
             return False
         rows = self.wait_screen(lambda rows: ready(rows) and rows, "ORDEX's list screen with %s on row 8" % first, 30)
-        # rows the list screen leaves empty (under the box, between the
-        # entries and the command bar): a notice there counts too
-        notices += [[r for i, r in enumerate(rows) if i in (3, 4, 6, 17, 19, 20, 21) and r
-                     or i == 18 and r not in ("", "[more]")]]
-        return [[r for r in n if r] for n in notices if any(n)]
+        return [[r for r in n if r] for n in notices + [notice_rows(rows)] if any(n)]
 
     def describe(self, text):
         """D on the highlighted entry 1: TEXT as its description."""
@@ -332,6 +328,12 @@ class Run:
     def quit(self):
         self.box.key("q")
         self.wait_prompt()
+
+
+def notice_rows(rows):
+    """What a list screen shows in the rows it otherwise leaves empty (under
+    the box, between the entries and the command bar)."""
+    return [r for i, r in enumerate(rows) if r and (i in (3, 4, 6, 17, 19, 20, 21) or i == 18 and r != "[more]")]
 
 
 # ---- the cases --------------------------------------------------------------------
@@ -441,7 +443,10 @@ def together_case(args, name, problems):
                                 "page %d" % (page + 1), 5)
             except Problem:
                 break
-        shown = any(r.startswith("ABCD%d.GRA" % last) for r in run.rows()[7:17])
+        rows = run.rows()
+        shown = any(r.startswith("ABCD%d.GRA" % last) for r in rows[7:17])
+        notices += [notice_rows(rows)] if notice_rows(rows) else []
+        print("%s: ORDEX started again shows %s" % (name, "ABCD%d.GRA" % last if shown else notices))
         if not shown and not notices:
             problems.append("%s: the second ORDEX neither shows ABCD%d.GRA nor says it holds part of the list"
                             % (name, last))
