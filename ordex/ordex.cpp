@@ -5,9 +5,10 @@
 #include "common/dialog.h"
 #include "common/dosname.h"
 #include "common/machinecheck.h"
+#include "common/version.h"
 #include "common/zul.h"
 
-const char VERSION[] = "1.01";
+const char VERSION[] = PROGRAMVERSION;
 
 // ---- start-up -----------------------------------------------------------------
 
@@ -79,8 +80,12 @@ void SETUP()
 // ---- the exit routine -----------------------------------------------------------
 
 static const char* const NOTICE[6] = {
-    "Please notify author of error: ", "                               ", "     ORDEX 1.01                ",
-    "     Write down what you did   ", "     and the error number.     ", "                               ",
+    "Please notify author of error: ",
+    "                               ",
+    "     ORDEX " PROGRAMVERSION "                ",
+    "     Write down what you did   ",
+    "     and the error number.     ",
+    "                               ",
 };
 
 void CONTROLBREAK()

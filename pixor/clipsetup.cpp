@@ -7,6 +7,7 @@
 #include "pixor/pixor.h"
 #include "common/console.h"
 #include "common/dialog.h"
+#include "common/version.h"
 #include "common/dosname.h"
 #include "platform/platform.h"
 
@@ -189,7 +190,7 @@ bool canwrite()
 
 void CLIPSETUP()
 {
-    BOX("Installing PIXOR [1.01]");
+    BOX("Installing PIXOR [" PROGRAMVERSION "]");
     WRITELN();
     bool askname = true;
     for (;;) {
