@@ -69,6 +69,21 @@ def with_crosshair(fb, x, y):
     return bytes(out)
 
 
+def with_selection(fb, first, second):
+    """The frame buffer while the second corner is chosen: the cross-hair at
+    SECOND and the outline of the rectangle from FIRST, each edge pixel XOR
+    15 once, the cross-hair's 5 x 5 plus (centre included) left out."""
+    out = bytearray(with_crosshair(fb, *second))
+    (x1, y1), (x2, y2) = first, second
+    for y in range(y1, y2 + 1):
+        for x in range(x1, x2 + 1):
+            edge = x in (x1, x2) or y in (y1, y2)
+            under_plus = (y == y2 and x >= x2 - 2) or (x == x2 and y >= y2 - 2)
+            if edge and not under_plus:
+                out[mode9.fb_offset(x, y)] ^= 0x0F if x & 1 else 0xF0
+    return bytes(out)
+
+
 # ---- the tour ---------------------------------------------------------------------
 
 CLIPNAME = "TOUR"
@@ -253,6 +268,7 @@ class Tour:
         return [("learn the font", self.learn_font),
                 ("install PIXOR", self.install),
                 ("SHOW9's scene", self.show_scene),
+                ("Esc takes the hot key back", self.cancel),
                 ("a rectangle with the cross-hair", self.clip_rectangle),
                 ("a second clip with D", self.clip_again),
                 ("ORDEX: open, describe, view", self.ordex),
@@ -302,6 +318,23 @@ class Tour:
         self.wait_frame(render(with_crosshair(self.scene, 160, 100)),
                         "the cross-hair in the centre of the scene")
 
+    def cancel(self):
+        """Esc at the second corner: the outline and the cross-hair go, the
+        screen is SHOW9's again, no file and no line; the rectangle that
+        follows still gets the first number."""
+        self.popup()
+        self.box.key(*FIRST_KEYS, delay=60)
+        self.wait_frame(render(with_crosshair(self.scene, *FIRST)), "the cross-hair at %d, %d" % FIRST)
+        self.box.key("Return", "Right", "Down", delay=60)
+        second = (FIRST[0] + 1, FIRST[1] + 1)
+        self.wait_frame(render(with_selection(self.scene, FIRST, second)), "the outline of a 2 x 2 rectangle")
+        self.box.key("Escape")
+        self.wait_frame(self.scene_rgb, "the scene unchanged after Esc")
+        time.sleep(0.5)          # nothing to wait for: a file would come now
+        files = self.clip_files()
+        if files != [CLIPNAME + ".LST"] or os.path.getsize(self.find(CLIPNAME + ".LST")) != 0:
+            raise StepFailed("after Esc the clip folder holds %s" % files)
+
     def clip_rectangle(self):
         self.popup()
         self.shot("crosshair-centre")
@@ -310,7 +343,8 @@ class Tour:
         self.shot("crosshair-first")
         self.box.key("Return")
         self.box.key(*SECOND_KEYS, delay=60)
-        self.wait_frame(render(with_crosshair(self.scene, *SECOND)), "the cross-hair at %d, %d" % SECOND)
+        self.wait_frame(render(with_selection(self.scene, FIRST, SECOND)),
+                        "the cross-hair at %d, %d and the outline from %d, %d" % (SECOND + FIRST))
         self.shot("crosshair-second")
         self.box.key("Return")
         self.wait_frame(self.scene_rgb, "the scene unchanged after the pop-up")

@@ -1,84 +1,63 @@
 // SPDX-License-Identifier: MIT
-// The cross-hair: a plus sign of 5 x 5 pixels around the point, centre left
-// out, drawn by XOR with colour 15. For every pair of column and row class
-// there is a picture already cut to the part that lies on the screen, so
-// drawing needs no clipping and no copy of the screen. The 25 pictures are
-// packed one after the other (a table of 25 full-size slots would waste a
-// quarter of its bytes in the resident copy).
+// The cross-hair and the selection's outline, drawn by XOR with colour 15
+// straight into the frame buffer, so that drawing them again erases them
+// and nothing of the screen is kept. The cross-hair is a plus sign of 5 x 5
+// pixels around the point, centre left out; the outline runs round the
+// rectangle from the first corner to the cross-hair, one pixel wide, each
+// of its pixels changed once, and leaves out the cross-hair's 5 x 5 plus
+// (centre included), so that the two never cancel each other.
 #include "pixor/pixor.h"
 #include "common/console.h"
 
 namespace {
 
-enum { MAXX = 319, MAXY = 199 };
+enum { MAXX = 319, MAXY = 199, LINEBYTES = 160, BANKSIZE = 0x2000 };
 
-// Arm lengths (before, after the point) of each class.
-constexpr int ARMS[5][2] = {{0, 2}, {1, 2}, {2, 2}, {2, 1}, {2, 0}};
-
-constexpr int width(int C) { return ARMS[C][0] + 1 + ARMS[C][1]; }
-constexpr int picturebytes(int CC, int RC) { return 4 + (width(CC) + 1) / 2 * width(RC); }
-
-// Where the picture of a pair starts in the table: the 25 pictures follow
-// each other without gaps, column class by column class.
-constexpr int offset(int CC, int RC)
+// XOR with colour 15 of the pixels X1..X2 (X1 <= X2, both on the screen)
+// of row Y: whole bytes at once, a nibble where a byte holds one pixel of
+// the run.
+__attribute__((noinline)) void XORRUN(int16_t X1, int16_t X2, int16_t Y)
 {
-    int o = 0;
-    for (int c = 0; c < 5; ++c)
-        for (int r = 0; r < 5; ++r) {
-            if (c == CC && r == RC) return o;
-            o += picturebytes(c, r);
-        }
-    return o;
-}
-constexpr int TABLEBYTES = offset(5, 0);
-
-struct XHAIRTABLE {
-    uint8_t B[TABLEBYTES];
-    uint16_t AT[5][5];
-};
-
-// Cuts the plus sign to the part on the screen for every pair of classes.
-constexpr XHAIRTABLE CUTALL()
-{
-    XHAIRTABLE t{};
-    for (int cc = 0; cc < 5; ++cc)
-        for (int rc = 0; rc < 5; ++rc) {
-            uint8_t* p = t.B + offset(cc, rc);
-            t.AT[cc][rc] = (uint16_t)offset(cc, rc);
-            const int left = ARMS[cc][0], w = width(cc);
-            const int up = ARMS[rc][0], h = width(rc);
-            const int rowbytes = (w + 1) / 2;
-            p[0] = (uint8_t)(4 * w);
-            p[2] = (uint8_t)h;
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x)
-                    if ((y == up) != (x == left)) p[4 + y * rowbytes + x / 2] |= (uint8_t)(x % 2 == 0 ? 0xF0 : 0x0F);
-        }
-    return t;
+    plat::fbbyte* const fb = plat::fb_map();
+    uint16_t o = (uint16_t)(BANKSIZE * (Y & 3) + LINEBYTES * (Y >> 2) + (X1 >> 1));
+    if (X1 & 1) {
+        fb[o++] ^= 0x0F;
+        ++X1;
+    }
+    for (; X1 < X2; X1 = (int16_t)(X1 + 2)) fb[o++] ^= 0xFF;
+    if (X1 == X2) fb[o] ^= 0xF0;
 }
 
-constexpr XHAIRTABLE CROSSHAIRS = CUTALL();
-
-__attribute__((noinline)) int edgeclass(int16_t V, int16_t MAX)
+// Row Y of the outline, X1..X2, without what the cross-hair at (CX, CY)
+// covers: the runs all end at CX, at or above CY.
+void OUTLINERUN(int16_t X1, int16_t X2, int16_t Y, int16_t CX, int16_t CY)
 {
-    if (V <= 1) return V;
-    if (V >= MAX - 1) return 4 - (MAX - V);
-    return 2;
+    const int16_t DY = (int16_t)(CY - Y);
+    if (DY == 0 && X2 > CX - 3) X2 = (int16_t)(CX - 3);
+    if (DY > 0 && DY <= 2 && X2 > CX - 1) X2 = (int16_t)(CX - 1);
+    if (X1 <= X2) XORRUN(X1, X2, Y);
 }
 
 } // namespace
 
-int COLUMNCLASS(int16_t X) { return edgeclass(X, MAXX); }
-int ROWCLASS(int16_t Y) { return edgeclass(Y, MAXY); }
-
-const uint8_t* CROSSHAIRPICTURE(int COLCLASS, int ROWCLASS_)
-{
-    return CROSSHAIRS.B + CROSSHAIRS.AT[COLCLASS][ROWCLASS_];
-}
-
 void DRAWCROSSHAIR(int16_t X, int16_t Y)
 {
-    PUTPIC(CROSSHAIRS.B + CROSSHAIRS.AT[edgeclass(X, MAXX)][edgeclass(Y, MAXY)], X > 2 ? X - 2 : 0, Y > 2 ? Y - 2 : 0);
+    XORRUN(X > 2 ? (int16_t)(X - 2) : 0, X, Y);                    // left arm and the centre,
+    XORRUN(X, X < MAXX - 2 ? (int16_t)(X + 2) : (int16_t)MAXX, Y); // right arm and the centre again
+    for (int16_t D = -2; D <= 2; ++D) {
+        const int16_t R = (int16_t)(Y + D);
+        if (D != 0 && R >= 0 && R <= MAXY) XORRUN(X, X, R);
+    }
+}
+
+void DRAWOUTLINE(const CORNER& FIRST, int16_t X, int16_t Y)
+{
+    OUTLINERUN(FIRST.X, X, FIRST.Y, X, Y);
+    if (Y > FIRST.Y) OUTLINERUN(FIRST.X, X, Y, X, Y);
+    for (int16_t R = (int16_t)(FIRST.Y + 1); R < Y; ++R) {
+        OUTLINERUN(FIRST.X, FIRST.X, R, X, Y);
+        if (X > FIRST.X) OUTLINERUN(X, X, R, X, Y);
+    }
 }
 
 namespace {
@@ -123,13 +102,22 @@ __attribute__((noinline)) int16_t moved(int16_t V, int16_t D, const int16_t* LOW
 
 } // namespace
 
+// The cross-hair, and with a first corner the outline too: drawn, or
+// erased by drawing them again.
+static void DRAWSELECTION(int16_t X, int16_t Y, const CORNER* FIRST)
+{
+    DRAWCROSSHAIR(X, Y);
+    if (FIRST) DRAWOUTLINE(*FIRST, X, Y);
+}
+
 char MOVECROSSHAIR(int16_t& X, int16_t& Y, const CORNER* FIRST)
 {
     for (;;) {
-        DRAWCROSSHAIR(X, Y);
+        DRAWSELECTION(X, Y, FIRST);
         const int16_t K = GETKEY();
-        DRAWCROSSHAIR(X, Y);
+        DRAWSELECTION(X, Y, FIRST);
         if (K == KEYENTER) return ' ';
+        if (K == KEYESC) return 'E';
         if (K == 'R' || K == 'r') return 'R';
         if ((K == 'D' || K == 'd') && !FIRST) return 'D';
         for (const MOVE& m : MOVES)

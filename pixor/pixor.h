@@ -90,16 +90,17 @@ void CLIPSETUP();
 char* CLIPPATH(char* PATH, const char* TAIL);
 
 // ---- cross-hair -------------------------------------------------------------------
-// Column class of X (0: X = 0, 1: X = 1, 2: inner, 3: X = 318, 4: X = 319) and
-// the same for rows.
-int COLUMNCLASS(int16_t X);
-int ROWCLASS(int16_t Y);
-// The picture for a pair of classes: header and rows, pixel value 15 on the
-// cross-hair's pixels that lie on the screen.
-const uint8_t* CROSSHAIRPICTURE(int COLCLASS, int ROWCLASS_);
+// The plus sign around (X, Y), centre left out, by XOR with colour 15;
+// only what lies on the screen.
 void DRAWCROSSHAIR(int16_t X, int16_t Y);
-// Moves the cross-hair until Enter (' '), R or r ('R'), or D or d ('D', only
-// with FIRST null). FIRST: the first corner, the lower bound for X and Y.
+// The outline of the rectangle FIRST..(X, Y) by XOR with colour 15, each
+// pixel once, without the pixels of the cross-hair at (X, Y) and its
+// centre. X >= FIRST.X, Y >= FIRST.Y.
+void DRAWOUTLINE(const CORNER& FIRST, int16_t X, int16_t Y);
+// Moves the cross-hair (and with FIRST the outline from it) until Enter
+// (' '), Esc ('E'), R or r ('R'), or D or d ('D', only with FIRST null).
+// FIRST: the first corner, the lower bound for X and Y. Nothing of either
+// is on the screen when it returns.
 char MOVECROSSHAIR(int16_t& X, int16_t& Y, const CORNER* FIRST);
 
 // ---- pop-up ---------------------------------------------------------------------------

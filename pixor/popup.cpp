@@ -140,13 +140,14 @@ char CLIPSCREEN()
     PIX.CROSSHAIR.X = 160;
     PIX.CROSSHAIR.Y = 100;
     const char K = MOVECROSSHAIR(PIX.CROSSHAIR.X, PIX.CROSSHAIR.Y, nullptr);
-    if (K == 'R') return 'R';
+    if (K == 'R' || K == 'E') return K;
     CHIRP();
     if (K == 'D') {
         CHIRP();
     } else {
         PIX.FIRST = PIX.CROSSHAIR;
-        if (MOVECROSSHAIR(PIX.CROSSHAIR.X, PIX.CROSSHAIR.Y, &PIX.FIRST) == 'R') return 'R';
+        const char K2 = MOVECROSSHAIR(PIX.CROSSHAIR.X, PIX.CROSSHAIR.Y, &PIX.FIRST);
+        if (K2 == 'R' || K2 == 'E') return K2;
         CHIRP();
         PIX.X1 = PIX.FIRST.X;
         PIX.Y1 = PIX.FIRST.Y;

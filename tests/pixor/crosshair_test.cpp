@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The cross-hair: its 25 pictures against the plus-sign definition, the
-// pixels it changes, the key table with its clamps and the first-corner
-// bound, and the screen left as it was.
+// The cross-hair and the outline: the pixels they change at every edge and
+// corner, the key table with its clamps and the first-corner bound, and the
+// screen left as it was.
 #include "pixor_fixture.h"
 
 #include "common/console.h"
@@ -42,22 +42,10 @@ protected:
     }
 };
 
-TEST_F(Crosshair, TwoPicturesAreByteForByteAsDefined)
-{
-    const uint8_t inner[] = {0x14, 0,    5,    0,    0x00, 0xF0, 0x00, 0x00, 0xF0, 0x00,
-                             0xFF, 0x0F, 0xF0, 0x00, 0xF0, 0x00, 0x00, 0xF0, 0x00};
-    const uint8_t corner[] = {0x0C, 0, 3, 0, 0x0F, 0xF0, 0xF0, 0x00, 0xF0, 0x00};
-    const uint8_t* p = CROSSHAIRPICTURE(2, 2);
-    EXPECT_EQ(std::vector<uint8_t>(p, p + sizeof inner), std::vector<uint8_t>(inner, inner + sizeof inner));
-    p = CROSSHAIRPICTURE(0, 0);
-    EXPECT_EQ(std::vector<uint8_t>(p, p + sizeof corner), std::vector<uint8_t>(corner, corner + sizeof corner));
-}
-
 TEST_F(Crosshair, EveryEdgeClassDrawsExactlyThePartOnTheScreen)
 {
-    const int xs[] = {0, 1, 2, 160, 317, 318, 319};
+    const int xs[] = {0, 1, 2, 3, 160, 161, 316, 317, 318, 319};
     const int ys[] = {0, 1, 2, 100, 197, 198, 199};
-    std::set<std::pair<int, int>> classes;
     for (int x : xs)
         for (int y : ys) {
             uint8_t* fb = vm::framebuffer();
@@ -66,21 +54,83 @@ TEST_F(Crosshair, EveryEdgeClassDrawsExactlyThePartOnTheScreen)
             const PixelSet want = plus(x, y);
             EXPECT_EQ(changed(std::string(0x8000, '\0'), fb), want) << "at " << x << "," << y;
             for (const auto& px : want) EXPECT_EQ(pixel(fb, px.first, px.second), 15);
-
-            // The picture is cut to the covered columns and rows.
-            const int cc = COLUMNCLASS((int16_t)x), rc = ROWCLASS((int16_t)y);
-            classes.insert({cc, rc});
-            const uint8_t* p = CROSSHAIRPICTURE(cc, rc);
-            const int w = std::min(x + 2, 319) - std::max(x - 2, 0) + 1;
-            const int h = std::min(y + 2, 199) - std::max(y - 2, 0) + 1;
-            EXPECT_EQ(p[0] | (p[1] << 8), 4 * w) << "at " << x << "," << y;
-            EXPECT_EQ(p[2] | (p[3] << 8), h) << "at " << x << "," << y;
-            // Padding nibbles of odd widths are 0.
-            if (w % 2) {
-                for (int r = 0; r < h; ++r) EXPECT_EQ(p[4 + r * ((w + 1) / 2) + w / 2] & 0x0F, 0);
-            }
+            // nothing in the bytes of a bank past its 50 rows either
+            for (int b = 0; b < 4; ++b)
+                for (int o = 50 * mode9::LINEBYTES; o < mode9::BANKSIZE; ++o) EXPECT_EQ(fb[b * mode9::BANKSIZE + o], 0);
         }
-    EXPECT_EQ(classes.size(), 25u);
+}
+
+// The outline: the rectangle's edge pixels, each once, without the
+// cross-hair's 5 x 5 plus at the second corner; a table of first corners at
+// the edges and corners of the screen, and rectangles of one pixel wide or
+// high, up to the whole screen.
+PixelSet outline(int x1, int y1, int x2, int y2)
+{
+    PixelSet s;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x) {
+            const bool edge = x == x1 || x == x2 || y == y1 || y == y2;
+            const bool underplus = (y == y2 && x >= x2 - 2) || (x == x2 && y >= y2 - 2);
+            if (edge && !underplus) s.insert({x, y});
+        }
+    return s;
+}
+
+TEST_F(Crosshair, OutlineChangesEachEdgePixelOnce)
+{
+    const struct {
+        int x1, y1, x2, y2;
+    } cases[] = {
+        {0, 0, 319, 199}, {0, 0, 0, 0},       {319, 199, 319, 199}, {0, 199, 319, 199}, {319, 0, 319, 199},
+        {10, 20, 10, 20}, {10, 20, 11, 20},   {10, 20, 12, 20},     {10, 20, 13, 20},   {10, 20, 200, 20},
+        {10, 20, 10, 21}, {10, 20, 10, 23},   {10, 20, 10, 150},    {10, 20, 11, 21},   {10, 20, 13, 23},
+        {0, 100, 5, 104}, {1, 1, 318, 198},   {318, 10, 319, 11},   {3, 197, 7, 199},   {100, 50, 264, 184},
+        {2, 2, 317, 197}, {160, 0, 161, 199}, {0, 50, 319, 51},
+    };
+    uint8_t* fb = mode9();
+    const std::string before = fbcopy();
+    for (const auto& c : cases) {
+        const CORNER first{(int16_t)c.x1, (int16_t)c.y1};
+        DRAWOUTLINE(first, (int16_t)c.x2, (int16_t)c.y2);
+        const PixelSet want = outline(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(changed(before, fb), want) << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2;
+        for (const auto& px : want)
+            EXPECT_EQ(pixel(fb, px.first, px.second), pixel((const uint8_t*)before.data(), px.first, px.second) ^ 15);
+        // with the cross-hair every pixel of the rectangle's edge and of the
+        // plus is changed exactly once: nothing cancels
+        DRAWCROSSHAIR((int16_t)c.x2, (int16_t)c.y2);
+        PixelSet both = want;
+        for (const auto& px : plus(c.x2, c.y2)) EXPECT_TRUE(both.insert(px).second) << "drawn twice";
+        EXPECT_EQ(changed(before, fb), both);
+        DRAWCROSSHAIR((int16_t)c.x2, (int16_t)c.y2);
+        DRAWOUTLINE(first, (int16_t)c.x2, (int16_t)c.y2);
+        EXPECT_EQ(fbcopy(), before) << "drawing twice restores the screen";
+    }
+}
+
+// While the second corner is chosen, the outline is on the screen with the
+// cross-hair at every key wait, and follows every move.
+TEST_F(Crosshair, OutlineFollowsTheSecondCorner)
+{
+    uint8_t* fb = mode9();
+    const std::string before = fbcopy();
+    const CORNER first{50, 40};
+    const std::vector<int> keys = {KEYRIGHT, KEYDOWN, 392, KEYCTRLRIGHT, 406, KEYLEFT, KEYENTER};
+    const std::vector<std::pair<int, int>> at = {{50, 40},  {51, 40},   {51, 41},  {56, 41},
+                                                 {319, 41}, {319, 199}, {318, 199}};
+    size_t next = 0;
+    vm::on_key_wait([&] {
+        if (next >= keys.size()) return;
+        PixelSet want = outline(first.X, first.Y, at[next].first, at[next].second);
+        for (const auto& px : plus(at[next].first, at[next].second)) want.insert(px);
+        EXPECT_EQ(changed(before, fb), want) << "wait " << next;
+        vm::key(keys[next++]);
+    });
+    int16_t x = 50, y = 40;
+    EXPECT_EQ(MOVECROSSHAIR(x, y, &first), ' ');
+    vm::on_key_wait(nullptr);
+    EXPECT_EQ(next, keys.size());
+    EXPECT_EQ(fbcopy(), before) << "nothing left on return";
 }
 
 TEST_F(Crosshair, PixelsChangedAtTheCornersAndTheCentre)
@@ -158,8 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Crosshair, Moves,
                              MoveCase{100, 50, true, KEYDOWN, 100, 51}, MoveCase{317, 60, true, 392, 319, 60},
                              // keys that only redraw
                              MoveCase{150, 60, true, 'D', 150, 60}, MoveCase{150, 60, true, 'd', 150, 60},
-                             MoveCase{150, 60, false, KEYESC, 150, 60}, MoveCase{150, 60, false, 'x', 150, 60},
-                             MoveCase{150, 60, false, KEYPGUP, 150, 60},
+                             MoveCase{150, 60, false, 'x', 150, 60}, MoveCase{150, 60, false, KEYPGUP, 150, 60},
                              MoveCase{150, 60, false, 256 + 59, 150, 60})); // F1
 
 TEST_F(Crosshair, EndingKeys)
@@ -169,8 +218,8 @@ TEST_F(Crosshair, EndingKeys)
         bool first;
         char result;
     } cases[] = {
-        {KEYENTER, false, ' '}, {KEYENTER, true, ' '}, {'R', false, 'R'},
-        {'r', true, 'R'},       {'D', false, 'D'},     {'d', false, 'D'},
+        {KEYENTER, false, ' '}, {KEYENTER, true, ' '}, {'R', false, 'R'},    {'r', true, 'R'},
+        {'D', false, 'D'},      {'d', false, 'D'},     {KEYESC, false, 'E'}, {KEYESC, true, 'E'},
     };
     mode9();
     const std::string before = fbcopy();

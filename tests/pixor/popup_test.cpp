@@ -259,6 +259,30 @@ TEST_F(Popup, LineReplacesTheEndOfFileMark)
     EXPECT_EQ(lst(), old + listline("ABCD2.GRA", 0, 0, 5));
 }
 
+// Esc at either corner takes the hot key back: the screen as it was (the
+// pop-up check), no file, no line, no sound, the number not used, and the
+// program underneath gets no key; the next capture takes that number.
+TEST_F(Popup, EscCancelsAtEitherCorner)
+{
+    for (const std::vector<int>& keys : {std::vector<int>{KEYESC}, std::vector<int>{KEYRIGHT, KEYESC},
+                                         std::vector<int>{KEYDOWN, KEYENTER, KEYRIGHT, KEYDOWN, KEYESC}}) {
+        SCOPED_TRACE(keys.size());
+        SetUp();
+        install();
+        const uint8_t* fb = mode9();
+        vm::clear_speaker_log();
+        popsup(keys);
+        EXPECT_EQ(tones(), keys.size() == 5 ? CHIRPTONES : std::vector<uint16_t>{}) << "a chirp for the first corner only";
+        EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
+        EXPECT_EQ(lst(), "");
+        EXPECT_EQ(resident().CLIPNUMBER, 1);
+        EXPECT_EQ(resident().X2, 319) << "the remembered rectangle stays";
+        popsup({KEYENTER, KEYENTER});
+        EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD1.GRA"), cut(fb, 160, 100, 160, 100));
+        EXPECT_EQ(lst(), listline("ABCD1.GRA", 0, 0, 5));
+    }
+}
+
 // Every list a disk can hold: the capture's line is added after its last
 // text, as a line of its own, and nothing before it is lost or hidden.
 TEST_F(Popup, EveryListKeepsItsLinesAndGetsTheNewOne)
