@@ -169,7 +169,10 @@ bool createlist()
 // Whether a file can be written in the directory: a new file (the clip name
 // and ".$$0" to ".$$9", the first no file has) made, one byte written to
 // it, closed and deleted. A drive may open files for writing and fail every
-// write (a CD-ROM drive in some emulators).
+// write (a CD-ROM drive in some emulators). On a disk without a free
+// cluster the byte is not written (a FAT driver may then put it over the
+// directory): the new file shows that the directory takes files, and the
+// captures say when there is no room.
 bool canwrite()
 {
     char probe[64];
@@ -179,7 +182,9 @@ bool canwrite()
         const int16_t h = plat::f_create_new(probe);
         if (h == -plat::ERR_EXISTS) continue;
         if (h < 0) return false;
-        const bool written = plat::f_write(h, "$", 1) == 1;
+        uint32_t cluster, freeclusters;
+        const bool full = plat::f_space(h, &cluster, &freeclusters) && freeclusters == 0;
+        const bool written = full || plat::f_write(h, "$", 1) == 1;
         const bool closed = plat::f_close(h);
         return plat::f_delete(probe) && written && closed;
     }

@@ -627,6 +627,18 @@ INSTANTIATE_TEST_SUITE_P(Dialog, WriteProbe,
                                            ProbeCase{"NewListWhereWritesFail", nullptr, "", 19}),
                          [](const ::testing::TestParamInfo<ProbeCase>& i) { return std::string(i.param.name); });
 
+// On a full disk the probe writes no byte (a FAT driver may put it over
+// the directory) and PIXOR installs: the captures say there is no room.
+TEST_F(Dialog, WriteProbeWritesNothingOnAFullDisk)
+{
+    vm::write_file("C:\\CLIPS\\ABCD.LST", "old\r\n");
+    vm::disk_full_after(0); // a write would store nothing and refuse the directory
+    install(ANSWERS + "a5\r");
+    vm::disk_full_after(-1);
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), "old\r\n");
+    EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
+}
+
 // The message is held to the screen's rows, broken only between its parts.
 TEST_F(Dialog, CannotWriteMessageKeepsItsWordsWhole)
 {

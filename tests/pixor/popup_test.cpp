@@ -272,7 +272,8 @@ TEST_F(Popup, EscCancelsAtEitherCorner)
         const uint8_t* fb = mode9();
         vm::clear_speaker_log();
         popsup(keys);
-        EXPECT_EQ(tones(), keys.size() == 5 ? CHIRPTONES : std::vector<uint16_t>{}) << "a chirp for the first corner only";
+        EXPECT_EQ(tones(), keys.size() == 5 ? CHIRPTONES : std::vector<uint16_t>{})
+            << "a chirp for the first corner only";
         EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
         EXPECT_EQ(lst(), "");
         EXPECT_EQ(resident().CLIPNUMBER, 1);
