@@ -2,7 +2,6 @@
 // The clip list line: reading and writing rules, PIXOR's append form, the
 // line reader and opening for appending.
 #include "common/cliplist.h"
-#include "common/decimal.h"
 #include "common/diskwrite.h"
 #include "platform/platform.h"
 
@@ -37,11 +36,14 @@ int hexdigit(char c)
 // further: a wider number keeps its last FIELD + 1 characters.
 void placenumber(char* LINE, int32_t V, int LASTCOL, int FIELD)
 {
-    char text[12];
-    int n = DECIMAL(V, text);
-    int from = 0;
-    if (n > FIELD + 1) from = n - (FIELD + 1);
-    for (int i = n - 1, col = LASTCOL; i >= from; --i, --col) LINE[col] = text[i];
+    uint32_t U = V < 0 ? 0u - (uint32_t)V : (uint32_t)V;
+    const int FIRST = LASTCOL - FIELD; // the separator's column
+    int COL = LASTCOL;
+    do {
+        LINE[COL--] = (char)('0' + U % 10);
+        U /= 10;
+    } while (U != 0 && COL >= FIRST);
+    if (V < 0 && COL >= FIRST) LINE[COL] = '-';
 }
 
 // The part of a field that lies on a line of N characters.

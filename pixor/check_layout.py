@@ -31,7 +31,7 @@ ALLOWED = {
 # What the resident copy is entered by.
 ROOTS = [
     ".text.tsr_isr", ".data.tsr_isr",
-    ".text.POPUPROUTINE", ".text.USERROUTINE", ".text.INSTALLROUTINE",
+    ".text.POPUPROUTINE", ".text.INSTALLROUTINE",
     ".text.EXITRELEASE",
 ]
 

@@ -42,12 +42,11 @@ void OUTLINERUN(int16_t X1, int16_t X2, int16_t Y, int16_t CX, int16_t CY)
 
 void DRAWCROSSHAIR(int16_t X, int16_t Y)
 {
-    XORRUN(X > 2 ? (int16_t)(X - 2) : 0, X, Y);                    // left arm and the centre,
-    XORRUN(X, X < MAXX - 2 ? (int16_t)(X + 2) : (int16_t)MAXX, Y); // right arm and the centre again
-    for (int16_t D = -2; D <= 2; ++D) {
-        const int16_t R = (int16_t)(Y + D);
-        if (D != 0 && R >= 0 && R <= MAXY) XORRUN(X, X, R);
-    }
+    // the row's five pixels on the screen, then the centre put back by a
+    // second XOR in the column's loop
+    XORRUN(X > 2 ? (int16_t)(X - 2) : 0, X < MAXX - 2 ? (int16_t)(X + 2) : (int16_t)MAXX, Y);
+    for (int16_t R = (int16_t)(Y - 2); R <= Y + 2; ++R)
+        if (R >= 0 && R <= MAXY) XORRUN(X, X, R);
 }
 
 void DRAWOUTLINE(const CORNER& FIRST, int16_t X, int16_t Y)
@@ -104,7 +103,7 @@ __attribute__((noinline)) int16_t moved(int16_t V, int16_t D, const int16_t* LOW
 
 // The cross-hair, and with a first corner the outline too: drawn, or
 // erased by drawing them again.
-static void DRAWSELECTION(int16_t X, int16_t Y, const CORNER* FIRST)
+__attribute__((noinline)) static void DRAWSELECTION(int16_t X, int16_t Y, const CORNER* FIRST)
 {
     DRAWCROSSHAIR(X, Y);
     if (FIRST) DRAWOUTLINE(*FIRST, X, Y);

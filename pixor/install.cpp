@@ -26,6 +26,34 @@ void freshstate()
 
 uint16_t RESIDENTSIZE() { return tsr::resident_paragraphs(); }
 
+// EXITRELEASE's part until the dialog is done: a Ctrl-Break in the dialog
+// or at the second start's key is an end the user chose, on a fresh line
+// and with exit code 0 (the cursor is on in both). The rest of the chain
+// runs in halt.
+void EXITSTART()
+{
+    if (plat::exit_code() == 255 && !plat::error_pending()) {
+        WRITELN();
+        plat::halt(0);
+    }
+}
+
+// BOX with "PIXOR active for " and the clip base name (directory prefix,
+// clip name, "."), held with capacity 70 (the base name's own capacity of
+// 54 cuts nothing that these 70 keep).
+void ACTIVEMESSAGE(const PIXORSTATE& R)
+{
+    PSTR<255> text;
+    text.assign("PIXOR active for ");
+    text.append(R.DIRPREFIX);
+    text.append(R.CLIPNAME);
+    text.append('.');
+    if (text.LEN > 70) text.LEN = 70;
+    BOX(text);
+    WRITELN();
+    WRITE("You may press R now to remove it.");
+}
+
 void INSTALLREPORT()
 {
     CLIPSETUP();
@@ -43,6 +71,7 @@ void INSTALLREPORT()
     WRITELN();
     WRITELN();
     PIX.READY = true;
+    PIX.STARTEND = nullptr; // the resident copy's exit routine is EXITRELEASE alone
 }
 
 void program_main()
@@ -54,19 +83,23 @@ void program_main()
 
     PIX.SAVEDEXIT = plat::exit_proc_get();
     plat::exit_proc_set(EXITRELEASE);
+    PIX.STARTEND = EXITSTART;
     PIX.NORMALEND = false;
 
     tsr::set_copy_data(&PIX, sizeof PIX);
     tsr::set_routine(tsr::CODE_POPUP, POPUPROUTINE);
-    tsr::set_routine(tsr::CODE_USERCALL, USERROUTINE);
     tsr::set_routine(tsr::CODE_INSTALL, INSTALLROUTINE);
     tsr::set_stacks(SCRATCH.POPUPSTACK + POPUPSTACKBYTES, SCRATCH.POPUPSTACK + POPUPSTACKBYTES);
 
     if (tsr::check_resident(RESIDENTID, &PIX.TSRNUMBER) == -1) {
-        if (tsr::call_user_routine(PIX.TSRNUMBER, 0) != 0) {
+        // The report is written here, from the resident copy's state: the
+        // copy keeps nothing for it.
+        static PIXORSTATE RESIDENT;
+        if (!tsr::read_copy_data(PIX.TSRNUMBER, &RESIDENT, sizeof RESIDENT)) {
             WRITE("PIXOR CallUserProc failed.");
             WRITELN();
         } else {
+            ACTIVEMESSAGE(RESIDENT);
             PIX.NORMALEND = true; // only R releases: not a Ctrl-Break at this key
             const uint8_t k = plat::key_read();
             if (k == 'R' || k == 'r') {

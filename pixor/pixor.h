@@ -23,6 +23,7 @@ struct PIXORSTATE {
     uint16_t TSRNUMBER;       // the resident copy's number with the kit
     plat::exitproc SAVEDEXIT; // the exit routine before EXITRELEASE
     bool NORMALEND;           // set just before the second start ends normally
+    plat::exitproc STARTEND;  // what EXITRELEASE adds while PIXOR starts
     bool READY;               // the installation dialog has filled in the rest
 
     PSTR<4> CLIPNAME;       // four characters, upper case
@@ -44,9 +45,9 @@ extern PIXORSTATE PIX;
 // area is filled with STACKFILL at installation, so that the deepest use
 // can be read from a resident copy. Sizes: the deepest use measured in
 // DOSBox with margin (e2e/test_pixor.py prints it); STREAM holds the header
-// and four whole-screen rows.
+// and two whole-screen rows.
 enum {
-    STREAMBYTES = 4 + 4 * 160,
+    STREAMBYTES = 4 + 2 * 160,
     POPUPSTACKBYTES = 480,
     USERSTACKBYTES = STREAMBYTES + POPUPSTACKBYTES,
     STACKFILL = 0x5A
@@ -59,12 +60,11 @@ extern SCRATCHAREA SCRATCH;
 
 // The routines handed to the kit.
 void POPUPROUTINE(uint32_t);
-void USERROUTINE(uint32_t PARAMS);
 void INSTALLROUTINE(uint32_t REMOVING);
 
 // Resident identifier, hot key and options handed to the kit.
 extern const char RESIDENTID[9];
-enum { HOTSCAN = 0x14, HOTSHIFT = 3, PIXOROPTIONS = tsr::OPT_POPUP | tsr::OPT_USERCALL };
+enum { HOTSCAN = 0x14, HOTSHIFT = 3, PIXOROPTIONS = tsr::OPT_POPUP };
 
 // ---- start-up and residency ----------------------------------------------------
 void INSTALLMESSAGE(bool REMOVING);
@@ -72,8 +72,14 @@ void INSTALLMESSAGE(bool REMOVING);
 void INSTALLREPORT();
 // The clock ticks a second start waits for the copy it released to go.
 enum { REMOVALTICKS = 18 };
-void ACTIVEMESSAGE(uint32_t PARAMS);
+// A second start's report on the resident copy, from its state R (read
+// from it, tsr::read_copy_data).
+void ACTIVEMESSAGE(const PIXORSTATE& R);
+// The exit routine: releases a copy that did not end normally, puts the
+// routine before it back, and while PIXOR starts (STARTEND, cleared when
+// the dialog is done) ends a Ctrl-Break in the dialog as the user chose.
 void EXITRELEASE();
+void EXITSTART();
 uint16_t RESIDENTSIZE();
 // N (0..9999) in decimal, without leading zeros
 void NUMBERTEXT(PSTR<4>& T, int16_t N);

@@ -121,18 +121,16 @@ char* CLIPPATH(char* PATH, const char* TAIL)
 
 void NUMBERTEXT(PSTR<4>& T, int16_t N)
 {
-    static const int16_t TENS[4] = {1000, 100, 10, 1};
-    int n = 0;
-    for (int i = 0; i < 4; ++i) {
-        char d = '0';
-        while (N >= TENS[i]) {
-            N = (int16_t)(N - TENS[i]);
-            ++d;
-        }
-        if (d != '0' || n > 0 || i == 3) T.S[n++] = d;
-    }
-    T.LEN = (uint8_t)n;
-    T.S[n] = 0;
+    char* const END = T.S + 4;
+    char* P = END;
+    uint16_t U = (uint16_t)N;
+    do {
+        *--P = (char)('0' + U % 10);
+        U = (uint16_t)(U / 10);
+    } while (U != 0);
+    T.LEN = (uint8_t)(END - P);
+    for (int I = 0; I < T.LEN; ++I) T.S[I] = P[I];
+    T.S[T.LEN] = 0;
 }
 
 char CLIPSCREEN()

@@ -52,8 +52,9 @@ void set_routine(uint8_t code, routine r);
 void set_stacks(void* popup_top, void* user_top);
 
 // The program's data that belongs to one copy. On DOS every copy has its
-// own segment and this does nothing; on the host both copies share one
-// process and the kit swaps this block when it runs the resident copy.
+// own segment (the block is where read_copy_data reads); on the host both
+// copies share one process and the kit swaps this block when it runs the
+// resident copy.
 void set_copy_data(void* data, size_t size);
 
 // Looks for a resident copy with these 8 identifier characters. -1: found,
@@ -61,6 +62,13 @@ void set_copy_data(void* data, size_t size);
 // *number is the next free number, and the kit keeps identifier and number
 // for install.
 int16_t check_resident(const char* id8, uint16_t* number);
+
+// Copies size bytes of the data block (set_copy_data) of the resident copy
+// with this number into out: what a later start reads of the copy it found,
+// without running anything in it (both copies are the same program, so the
+// block lies at the same place in each). False when no copy answers or
+// its removal is pending.
+bool read_copy_data(uint16_t number, void* out, size_t size);
 
 // Asks the resident copy with this number to run its code-4 routine with
 // the parameter block (far address, may be 0). 0: it ran to the end;

@@ -9,7 +9,7 @@
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:-build}"
-goal=10240
+goal=8192
 for f in PIXOR.COM PIXOR.map PIXPROBE.COM; do
   [ -f "$build/dos/$f" ] || { echo "pixor_resident: no $build/dos/$f (build first)" >&2; exit 1; }
 done

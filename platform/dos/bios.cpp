@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-// The video BIOS, the Mode 9 frame buffer and the text console (int 10h),
-// the keyboard (int 16h). The calls only dialogs make are in dialogio.cpp.
+// The video BIOS and the Mode 9 frame buffer (int 10h), the keyboard
+// (int 16h): what PIXOR's resident copy uses. The text console is in
+// dialogio.cpp.
 #include "platform/platform.h"
 #include "platform/dos/bda.h"
 #include "platform/dos/dosio.h"
 
 namespace {
-uint8_t attr = 0x07;  // bg << 4 | fg
 uint8_t pending_scan; // second code of an extended key, 0 when none
 } // namespace
 
@@ -19,33 +19,9 @@ uint16_t int10(uint16_t ax, uint16_t bx, uint16_t cx, uint16_t dx)
     return dx;
 }
 
-uint16_t get_cursor() { return int10(0x0300, 0); }
-void set_cursor(uint8_t col, uint8_t row) { int10(0x0200, 0, 0, (uint16_t)(row << 8 | col)); }
-void put_cells(uint8_t ch, uint16_t count) { int10((uint16_t)(0x0900 | ch), attr, count); }
-
 } // namespace bios
 
 using namespace bios;
-
-namespace {
-
-void scroll_up() { int10(0x0601, (uint16_t)(attr << 8), 0, 0x184F); }
-
-// to column col, row row (0-based), scrolling when row passes the bottom
-DOSRT_INTERNAL void move_to(uint8_t col, uint8_t row)
-{
-    if (col >= 80) {
-        col = 0;
-        ++row;
-    }
-    if (row >= 25) {
-        scroll_up();
-        row = 24;
-    }
-    set_cursor(col, row);
-}
-
-} // namespace
 
 namespace plat {
 
@@ -63,63 +39,6 @@ fbbyte* fb_map()
 {
     asm volatile("movw %w0, %%fs" ::"r"((uint16_t)0xB800));
     return (fbbyte*)0;
-}
-
-// ---- text console -----------------------------------------------------------
-
-void con_clear()
-{
-    dosrt_poll_break();
-    int10(0x0600, (uint16_t)(attr << 8), 0, 0x184F);
-    set_cursor(0, 0);
-}
-
-void con_color(uint8_t fg) { attr = (uint8_t)((attr & 0xF0) | (fg & 0x0F)); }
-void con_background(uint8_t bg) { attr = (uint8_t)((attr & 0x8F) | ((bg & 7) << 4)); }
-
-void con_put(char c)
-{
-    dosrt_poll_break();
-    uint16_t pos = get_cursor();
-    uint8_t col = (uint8_t)pos, row = (uint8_t)(pos >> 8);
-    switch ((uint8_t)c) {
-    case '\r': col = 0; break;
-    case '\n': ++row; break;
-    case '\b':
-        if (col) --col;
-        break;
-    case 7: int10(0x0E07, 0); return;
-    default:
-        put_cells((uint8_t)c, 1);
-        ++col;
-        break;
-    }
-    move_to(col, row);
-}
-
-void con_glyph(char c)
-{
-    dosrt_poll_break();
-    uint16_t pos = get_cursor();
-    put_cells((uint8_t)c, 1);
-    move_to((uint8_t)((uint8_t)pos + 1), (uint8_t)(pos >> 8));
-}
-
-void con_write(const char* s, int n)
-{
-    for (int i = 0; i < n; ++i) con_put(s[i]);
-}
-
-void con_newline()
-{
-    dosrt_poll_break();
-    move_to(0, (uint8_t)((get_cursor() >> 8) + 1));
-}
-
-void con_clr_eol()
-{
-    dosrt_poll_break();
-    put_cells(' ', (uint16_t)(80 - (get_cursor() & 0xFF)));
 }
 
 // ---- keyboard (int 16h) -----------------------------------------------------

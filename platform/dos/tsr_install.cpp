@@ -65,7 +65,9 @@ void restorevectors()
     setvector(TSR_INT_MUX, tsr_old2f);
 }
 
-bool checked;    // check_resident found no copy
+bool checked;     // check_resident found no copy
+void* copy_block; // set_copy_data: the copy's own block, and its size
+size_t copy_size;
 bool installing; // inside the code-5 routine of install
 plat::exitproc exit_before_install;
 
@@ -172,7 +174,21 @@ void set_stacks(void* popup_top, void* user_top)
     tsr_user_sp = (uint32_t)(uintptr_t)user_top & ~3u;
 }
 
-void set_copy_data(void*, size_t) {}
+void set_copy_data(void* data, size_t size)
+{
+    copy_block = data;
+    copy_size = size;
+}
+
+bool read_copy_data(uint16_t number, void* out, size_t size)
+{
+    const MUXANSWER a = mux(FN_CHECK, (uint16_t)(number & 0xFF), 0);
+    if (a.ax != FOUND || a.dx != 0 || !copy_block || size > copy_size) return false; // dx: going
+    // the copy's segment (its identifier lies in it) and the block's offset
+    const uint32_t at = (a.esdi & 0xFFFF0000u) | (uint16_t)(uintptr_t)copy_block;
+    for (size_t i = 0; i < size; ++i) static_cast<uint8_t*>(out)[i] = farpeek(at + (uint32_t)i);
+    return true;
+}
 
 int16_t check_resident(const char* id8, uint16_t* number)
 {

@@ -244,6 +244,14 @@ int16_t check_resident(const char* id8, uint16_t* number)
     return 0;
 }
 
+bool read_copy_data(uint16_t number, void* out, size_t size)
+{
+    Copy* c = find_number((uint16_t)(number & 0xFF));
+    if (!c || c->releasing || c->image.size() < size) return false;
+    std::memcpy(out, c->image.data(), size);
+    return true;
+}
+
 int16_t call_user_routine(uint16_t number, uint32_t params)
 {
     Copy* c = find_number(number);

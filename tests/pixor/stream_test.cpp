@@ -27,12 +27,12 @@ void PrintTo(const Rect& r, std::ostream* os)
 
 class Stream : public PixorTest, public ::testing::WithParamInterface<Rect> {};
 
-// A whole-screen piece is four rows (4 + 640 bytes); a 33-pixel row is 17
-// bytes, 37 rows to a piece.
+// A whole-screen piece is two rows (4 + 320 bytes); a 33-pixel row is 17
+// bytes, 18 rows to a piece.
 TEST_P(Stream, WritesTheBytesOfGetpic)
 {
     const Rect r = GetParam();
-    ASSERT_EQ(STREAMBYTES, 4 + 4 * 160) << "the cases are chosen for this piece size";
+    ASSERT_EQ(STREAMBYTES, 4 + 2 * 160) << "the cases are chosen for this piece size";
     mode9();
     const uint32_t size = CLIPSIZE(r.x1, r.y1, r.x2, r.y2);
     std::vector<uint8_t> whole(size + 1, 0xEE);
@@ -55,9 +55,9 @@ INSTANTIATE_TEST_SUITE_P(Rectangles, Stream,
                                            Rect{"odd X and odd width", 3, 10, 11, 40},
                                            Rect{"odd width at the right edge", 317, 190, 319, 199},
                                            Rect{"one row", 0, 50, 319, 50}, Rect{"one column", 161, 0, 161, 199},
-                                           Rect{"whole screen", 0, 0, 319, 199}, Rect{"two whole pieces", 0, 0, 319, 7},
-                                           Rect{"199 rows: the last piece three", 0, 1, 319, 199},
-                                           Rect{"37 rows to a piece, 100 rows", 1, 0, 33, 99}),
+                                           Rect{"whole screen", 0, 0, 319, 199}, Rect{"two whole pieces", 0, 0, 319, 3},
+                                           Rect{"199 rows: the last piece one", 0, 1, 319, 199},
+                                           Rect{"18 rows to a piece, 100 rows", 1, 0, 33, 99}),
                          [](const ::testing::TestParamInfo<Rect>& i) {
                              std::string n;
                              for (const char* c = i.param.name; *c; ++c)
