@@ -47,7 +47,7 @@ import cheader  # noqa: E402
 BOXV = "\xb3"                   # the box's side as PIXPROBE SCREEN gives it
 BOXL = "\u2502"                 # as the frame shows it
 _FIRST, _STEP, _TONES, _TONETICKS, BEEPTICKS = cheader.values(
-    "platform/dos/tsr_abi.h", "TSR_BEEP_FIRST_HZ", "TSR_BEEP_STEP_HZ", "TSR_BEEP_TONES", "TSR_BEEP_TONE_TICKS",
+    "platform/tsr_abi.h", "TSR_BEEP_FIRST_HZ", "TSR_BEEP_STEP_HZ", "TSR_BEEP_TONES", "TSR_BEEP_TONE_TICKS",
     "TSR_RETRY_TICKS")               # BEEPTICKS: the hot key waits this long for DOS, then beeps
 ERRORBEEP = [_FIRST - i * _STEP for i in range(_TONES)]
 BEEPLEN = _TONES * _TONETICKS        # ticks of tone

@@ -3,7 +3,7 @@
 // program's routines back at moments when DOS is not busy, lets a later start
 // of the same program talk to the resident copy, and removes the copy again.
 // Two copies meet through the multiplex interrupt 2Fh; its numbers, and the
-// kit's other rules, are in platform/dos/tsr_abi.h.
+// kit's other rules, are in platform/tsr_abi.h.
 //
 // DOS counts as busy while InDOS or the critical-error flag is set, or while
 // a BIOS disk call (int 13h) is in progress; at DOS idle (int 28h) InDOS
@@ -14,7 +14,7 @@
 #pragma once
 #include <stdint.h>
 #include <stddef.h>
-#include "platform/dos/tsr_abi.h"
+#include "platform/tsr_abi.h"
 
 namespace tsr {
 

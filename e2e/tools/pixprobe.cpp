@@ -15,7 +15,7 @@
 //
 // The start-up has already shrunk this program's block to its size, so the
 // free-memory answer is DOS's largest block with only PIXPROBE loaded.
-#include "platform/dos/tsr_abi.h"
+#include "platform/tsr_abi.h"
 #include "platform/platform.h"
 
 namespace {

@@ -22,7 +22,7 @@
 
 #include "platform/dos/bda.h"
 #include "platform/dos/psp.h"
-#include "platform/dos/tsr_abi.h"
+#include "platform/tsr_abi.h"
 
 #define TASK_POPUP  1
 #define TASK_REMOVE 2

@@ -40,7 +40,7 @@ enum Stroke {
     PASSED,    // not the hot key (or no copy wants it): the key went to the program
     POPPED_UP, // the code-2 routine ran (and has returned)
     WAITING,   // DOS busy: retried at each tick, dropped with the beep after
-               // TSR_RETRY_TICKS (platform/dos/tsr_abi.h)
+               // TSR_RETRY_TICKS (platform/tsr_abi.h)
     IGNORED,   // a pop-up of the copy is under way: swallowed, nothing happens
 };
 // A key stroke with this scan code while the BIOS shift byte holds shift.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The resident kit's rules: the numbers both of its implementations keep to
-// (tsr_isr.S and tsr_install.cpp in real mode, platform/vm/tsr_model.cpp on
-// the test machine) and that platform/tsr.h offers to programs. Plain
+// The resident kit's interface numbers: what both of its implementations keep to
+// (platform/dos/tsr_isr.S and tsr_install.cpp in real mode,
+// platform/vm/tsr_model.cpp on the test machine) and that platform/tsr.h
+// offers to programs, beside the interface they belong to. Plain
 // #defines, so that the preprocessed assembly reads them too; C++ gets them
 // typed in namespace tsr::abi.
 //
@@ -16,8 +17,8 @@
 //                   ES:DI (a parameter block) and answers AX = 0,
 //                   BX = TSR_MUX; any other answer is a failure
 // A copy whose removal is pending answers only the check.
-#ifndef PLATFORM_DOS_TSR_ABI_H
-#define PLATFORM_DOS_TSR_ABI_H
+#ifndef PLATFORM_TSR_ABI_H
+#define PLATFORM_TSR_ABI_H
 
 #define TSR_MUX 0x5453            // AX of the multiplex call; BX of the user call's answer
 #define TSR_FN_CHECK 0x00         // BX: is a copy with number CX there
