@@ -653,21 +653,6 @@ class DOSBox:
             raise Timeout("DOSBox did not end within %.0f s" % timeout)
 
 
-EMULATORS = ("dosbox", "dosbox-x")
-
-
-def emulator(name):
-    """The class of a run on the emulator called name: "dosbox" (Debian's,
-    under Xvfb, this module) or "dosbox-x" (the npm package's, in Node,
-    jsdos.py). Both take the same arguments and calls."""
-    if name == "dosbox":
-        return DOSBox
-    if name == "dosbox-x":
-        from jsdos import JsDOS
-        return JsDOS
-    raise ValueError("no emulator %r (%s)" % (name, ", ".join(EMULATORS)))
-
-
 def errorlevel_lines(tag, codes=(0, 1, 255)):
     """Autoexec lines, to follow a program's line, that record its exit code
     in TAG.TXT when it is one of codes (read it with DOSBox.exit_code(tag)).

@@ -8,7 +8,7 @@ package `emulators`, run headless in Node by e2e/emu.js.
 
 JsDOS has the calls of dosbox.DOSBox (keys by X keysym names, frames of
 640 x 400 RGB bytes, screenshots, the waits, exit codes), so a test takes
-either class (dosbox.emulator() picks one by name). The drive lives inside
+either class (emulators.emulator() picks one by name). The drive lives inside
 the emulator: the files of `folder` are copied in at the start, and the
 harness mirrors the drive back into `folder` whenever it looks at files
 (find, wait_file, read_text, listdir, sync), so tests read the host folder

@@ -15,7 +15,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dosbox import DOSBoxError, emulator, errorlevel_lines, make_drive  # noqa: E402
+from dosbox import DOSBoxError, errorlevel_lines, make_drive  # noqa: E402
+from emulators import emulator  # noqa: E402
 
 MESSAGE = "This program needs a 386 or better processor."
 PROGRAMS = ("PIXOR", "ORDEX")

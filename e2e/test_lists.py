@@ -42,7 +42,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dosbox import DOSBoxError, emulator, make_drive, report  # noqa: E402
+from dosbox import DOSBoxError, make_drive, report  # noqa: E402
+from emulators import emulator  # noqa: E402
 import cheader  # noqa: E402
 import mode9  # noqa: E402
 from ordex_scenario import listline  # noqa: E402

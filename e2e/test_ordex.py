@@ -31,7 +31,8 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dosbox import DOSBoxError, FRAME_W, FRAME_H, emulator  # noqa: E402
+from dosbox import DOSBoxError, FRAME_W, FRAME_H  # noqa: E402
+from emulators import emulator  # noqa: E402
 import ordex_scenario as scenario  # noqa: E402
 from ordex_scenario import read  # noqa: E402
 from textscreen import Screen, font_commands, learn_font, screen_mismatches  # noqa: E402

@@ -36,7 +36,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from dosbox import DOSBoxError, FRAME_W, FRAME_H, compare_images, emulator  # noqa: E402
+from dosbox import DOSBoxError, FRAME_W, FRAME_H, compare_images  # noqa: E402
+from emulators import emulator  # noqa: E402
 import mode9  # noqa: E402
 from ordex_scenario import listline  # noqa: E402
 from textscreen import (PALETTE, Screen, StepFailed, cell_pixels, font_commands, learn_font,  # noqa: E402

@@ -1,0 +1,18 @@
+# SPDX-License-Identifier: MIT
+"""The emulators the end-to-end tests run on, by name: "dosbox" (Debian's,
+under Xvfb: dosbox.py) and "dosbox-x" (the npm package's, in Node:
+jsdos.py). Both classes take the same arguments and calls; the base in
+dosbox.py knows no backend, this module picks one."""
+from dosbox import DOSBox
+from jsdos import JsDOS
+
+EMULATORS = ("dosbox", "dosbox-x")
+
+
+def emulator(name):
+    """The class of a run on the emulator called name."""
+    if name == "dosbox":
+        return DOSBox
+    if name == "dosbox-x":
+        return JsDOS
+    raise ValueError("no emulator %r (%s)" % (name, ", ".join(EMULATORS)))
