@@ -85,7 +85,8 @@ tsr_int09:
 /* ---- helpers (interrupts off; they use AX, BX and DS) ------------------------ */
 
 /* ZF set when DOS is free: no BIOS disk call in progress, InDOS (or
-   InDOS - 1 when CL = 1) and the critical-error flag 0. */
+   InDOS - 1 when CL = 1) and the critical-error flag 0. The same rule, for
+   the test machine: dos_free in platform/vm/tsr_model.cpp; change both. */
 dos_free:
         cmpb    $0, %cs:tsr_in13
         jne     1f

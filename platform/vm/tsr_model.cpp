@@ -127,6 +127,9 @@ template <class F> void as_copy(Copy& c, F f)
     f();
 }
 
+// When DOS is free: the rule of the real-mode kit's dos_free
+// (platform/dos/tsr_isr.S), which the tests of the model rely on; change
+// both.
 bool dos_free(bool idle)
 {
     const Kit& k = kit();
