@@ -15,6 +15,10 @@ byte for byte with what the rules below give.
               emptied, the capture gives ABCD2.GRA, ABCD1.GRA stays
   list-gone   the list deleted after the installation: the capture makes it
               anew with its one line
+  refused-sign
+              no number left (first number 9998, one capture): the hot key
+              over the scene is refused with the beep; DOSBox-X shows the
+              screen blanked while it sounds, DOSBox the scene unchanged
   LIST CASES  (lf, cr, no-eol, ctrlz-mid, ctrlz-tail, ctrlz-end, dup, n101,
               n1000) the list on C:\\CLIPS, PIXOR installed with A and the
               first number past its clips, one capture, then ORDEX: Describe
@@ -457,7 +461,43 @@ def together_case(args, name, problems):
             problems.append("%s: the list after the second ORDEX: %s" % (name, bad))
 
 
-CASES = dict([(n, capture_case) for n in CAPTURE_CASES] + [(n, list_case) for n in LIST_CASES]
+def refused_case(args, name, problems):
+    """No number left: the hot key over the scene is refused with the error
+    beep, and while it sounds the screen is blanked through the mode
+    register (DOSBox-X shows it; DOSBox 0.74 ignores that register's
+    video-enable bit, so there the screen just stays as it was); no byte of
+    the screen memory changes, no file is written."""
+    with Run(args, name, {"ABCD.LST": whole(1)}) as run:
+        run.install("a", 9998)
+        run.capture_over_scene()
+        run.command("SHOW9")
+        box = run.box
+        screen = args.scene
+        box.wait_until(lambda: box.frame() == screen, 15, "the scene before the hot key", 0.05)
+        box.hotkey()
+        seen = {"black": False, "other": False}
+        end = time.monotonic() + 2.5
+        while time.monotonic() < end:          # the beep lasts 8 + 7 ticks at most: watch it all
+            f = box.frame()
+            if not any(f):
+                seen["black"] = True
+            elif f != screen:
+                seen["other"] = True
+            time.sleep(0.03)
+        box.wait_until(lambda: box.frame() == screen, 5, "the scene again after the refusal", 0.05)
+        if seen["other"]:
+            problems.append("%s: a frame that is neither the scene nor blank" % name)
+        if args.emulator == "dosbox-x" and not seen["black"]:
+            problems.append("%s: the screen was not blanked during the refusal" % name)
+        if args.emulator == "dosbox" and seen["black"]:
+            problems.append("%s: DOSBox showed a blank screen (it ignores the video-enable bit)" % name)
+        box.key("Return")
+        run.wait_prompt()
+        check_folder(run, {"ABCD.LST": whole(1) + whole(9998), "ABCD9998.GRA": args.whole}, problems)
+
+
+CASES = dict([(n, capture_case) for n in CAPTURE_CASES] + [("refused-sign", refused_case)]
+             + [(n, list_case) for n in LIST_CASES]
              + [("together", together_case)])
 
 

@@ -9,6 +9,8 @@
 #define BDA_SHIFT 0x17      // keyboard shift byte
 #define BDA_KBD_HEAD 0x1A   // key buffer: next key to read
 #define BDA_KBD_TAIL 0x1C   // key buffer: where the next key goes
+#define BDA_VIDEO_MODE 0x49 // the BIOS video mode
+#define BDA_MODE_REG 0x65   // the last value the BIOS wrote to the CRT mode register (3D8h)
 #define BDA_TICKS 0x6C      // clock ticks since midnight
 #define BDA_KBD_START 0x80  // key buffer: its first word
 #define BDA_KBD_END 0x82    // key buffer: just after its last word

@@ -134,8 +134,15 @@ beep_step:
         andb    $0xFC, %al
         outb    %al, $0x61
         movb    $0, %cs:tsr_beepstep
+        movb    $0xFF, %ah              /* the screen back */
+        call    video_sign
         jmp     8f
-1:      movzbw  %al, %bx
+1:      cmpb    $1, %al
+        jne     2f
+        movb    $~VIDEO_ENABLE, %ah /* the first tone: the screen blanked */
+        call    video_sign
+        movb    $1, %al
+2:      movzbw  %al, %bx
         shlw    $1, %bx
         movb    $0xB6, %al
         outb    %al, $0x43
@@ -150,6 +157,29 @@ beep_step:
 8:      popw    %bx
         popw    %ax
 9:      ret
+
+/* The beep's sign to the eye: in Mode 9 the screen is blanked while it
+   sounds, by the video-enable bit of the mode register (3D8h), and put back
+   from the BIOS's copy of that register (0040:0065); no byte of the screen
+   memory or the BIOS data changes. Text modes are left alone: a program
+   may have set that register there itself. AH: the mask for the copy
+   (~VIDEO_ENABLE blanks, FFh puts back). AX is used. */
+MODE_REGISTER_PORT = 0x3D8              /* the CRT mode register; bit 3 enables the picture */
+VIDEO_ENABLE = 0x08
+video_sign:
+        pushw   %ds
+        pushw   %dx
+        xorw    %dx, %dx
+        movw    %dx, %ds
+        cmpb    $9, BDA_SEGMENT*16+BDA_VIDEO_MODE
+        jne     1f
+        movb    BDA_SEGMENT*16+BDA_MODE_REG, %al
+        andb    %ah, %al
+        movw    $MODE_REGISTER_PORT, %dx
+        outb    %al, %dx
+1:      popw    %dx
+        popw    %ds
+        ret
 
 /* void tsr_error_beep() (tsr::error_beep): the sweep as the clock plays it,
    waited for. */
