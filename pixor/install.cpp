@@ -80,6 +80,11 @@ void program_main()
     freshstate();
     tsr::startup();
     if (!MACHINEACCEPTED("PIXOR will work only on a Tandy 1000")) plat::halt(0);
+    if (!tsr::dos_suitable()) {
+        WRITE("PIXOR needs DOS 3.10 or later.");
+        WRITELN();
+        plat::halt(1);
+    }
 
     PIX.SAVEDEXIT = plat::exit_proc_get();
     plat::exit_proc_set(EXITRELEASE);

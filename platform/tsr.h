@@ -57,6 +57,10 @@ void set_stacks(void* popup_top, void* user_top);
 // resident copy.
 void set_copy_data(void* data, size_t size);
 
+// True when DOS is one the kit works on: 3.10 or later (older ones give no
+// reliable critical-error flag). install refuses the others.
+bool dos_suitable();
+
 // Looks for a resident copy with these 8 identifier characters. -1: found,
 // *number is its number (high byte FFh while its removal is pending). 0: none,
 // *number is the next free number, and the kit keeps identifier and number

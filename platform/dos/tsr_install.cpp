@@ -114,9 +114,7 @@ void installexit()
 // Finds InDOS and the critical-error flag. False when DOS is older than 3.10.
 bool finddosflags()
 {
-    const uint16_t ver = (uint16_t)dos21(0x3000);
-    const uint8_t major = (uint8_t)ver, minor = (uint8_t)(ver >> 8);
-    if (major < 3 || (major == 3 && minor < 10)) return false;
+    if (!tsr::dos_suitable()) return false;
     {
         uint16_t bx;
         asm volatile("pushw %%es; int $0x21; mov %%es, %%cs:%1; popw %%es"
@@ -188,6 +186,13 @@ bool read_copy_data(uint16_t number, void* out, size_t size)
     const uint32_t at = (a.esdi & 0xFFFF0000u) | (uint16_t)(uintptr_t)copy_block;
     for (size_t i = 0; i < size; ++i) static_cast<uint8_t*>(out)[i] = farpeek(at + (uint32_t)i);
     return true;
+}
+
+bool dos_suitable()
+{
+    const uint16_t ver = (uint16_t)dos21(0x3000);
+    const uint8_t major = (uint8_t)ver, minor = (uint8_t)(ver >> 8);
+    return major > 3 || (major == 3 && minor >= 10);
 }
 
 int16_t check_resident(const char* id8, uint16_t* number)

@@ -59,7 +59,8 @@ struct Kit {
     bool criterr;
     int diskcalls; // BIOS disk calls in progress
     int popups;
-    bool hotknown; // an install since reset: its hot key below
+    bool hotknown;        // an install since reset: its hot key below
+    int dosversion = 500; // major * 100 + minor
     uint8_t hotscan, hotshift;
 };
 
@@ -230,6 +231,8 @@ void set_copy_data(void* data, size_t size)
     kit().t.size = size;
 }
 
+bool dos_suitable() { return kit().dosversion >= 310; }
+
 int16_t check_resident(const char* id8, uint16_t* number)
 {
     Kit& k = kit();
@@ -276,7 +279,7 @@ int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t para
 {
     Kit& k = kit();
     Transient& t = k.t;
-    if (!t.checked || find_id(t.id) || find_number(t.number)) return -1;
+    if (!t.checked || !dos_suitable() || find_id(t.id) || find_number(t.number)) return -1;
     if (paras > vm::free_paragraphs()) return -1;
     k.hotknown = true;
     k.hotscan = scan;
@@ -362,6 +365,7 @@ void reset()
     k.popups = 0;
     k.hotknown = false;
     k.hotscan = k.hotshift = 0;
+    k.dosversion = 500;
     clear_transient();
 }
 
@@ -390,6 +394,7 @@ const void* copy_data(const std::string& id8)
 int popups() { return kit().popups; }
 
 void set_indos(int count) { kit().indos = count; }
+void set_dos_version(int major, int minor) { kit().dosversion = major * 100 + minor; }
 void set_critical_error(bool on) { kit().criterr = on; }
 void set_disk_calls(int count) { kit().diskcalls = count; }
 

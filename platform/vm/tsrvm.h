@@ -34,6 +34,8 @@ int popups();
 void set_indos(int count);
 void set_critical_error(bool on);
 void set_disk_calls(int count);
+// The DOS version the kit sees (5.00 after reset).
+void set_dos_version(int major, int minor);
 
 // ---- keys and time ----------------------------------------------------------------
 enum Stroke {

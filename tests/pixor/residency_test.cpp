@@ -357,6 +357,28 @@ TEST_F(Residency, FailedInstallationSaysSoAndLeavesNothing)
     EXPECT_EQ(vm::free_paragraphs(), 100);
 }
 
+// On a DOS older than 3.10 the kit cannot watch DOS: PIXOR says what it
+// needs before it asks anything, and ends with exit code 1.
+TEST_F(Residency, OlderDosIsNamedBeforeTheDialog)
+{
+    for (int minor : {0, 9, 10}) {
+        SCOPED_TRACE(minor);
+        SetUp();
+        tsrvm::set_dos_version(3, minor);
+        const int code = start(ANSWERS);
+        if (minor >= 10) {
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(tsrvm::copies(), 1);
+            continue;
+        }
+        EXPECT_EQ(code, 1);
+        EXPECT_EQ(vm::row_trimmed(1), "PIXOR needs DOS 3.10 or later.");
+        EXPECT_EQ(vm::keys_pending(), ANSWERS.size()) << "no question asked";
+        EXPECT_EQ(tsrvm::copies(), 0);
+        EXPECT_FALSE(vm::file_exists("C:\\CLIPS\\ABCD.LST"));
+    }
+}
+
 TEST_F(Residency, CtrlBreakDuringTheDialogLeavesNothingResident)
 {
     // At each question of the dialog: the name, the directory, the existing
