@@ -4,7 +4,7 @@
 // an acceptable answer, and Esc at any of them leaves without installing; a
 // missing drive or directory, or one where nothing can be written, asks for
 // the directory again, a list that can be neither opened nor created starts
-// the questions again.
+// the questions again. Nothing is written before the last answer is taken.
 #include "pixor/pixor.h"
 #include "common/console.h"
 #include "common/dialog.h"
@@ -272,21 +272,22 @@ void CLIPSETUP()
         askdirectory();
         PIX.CLIPNUMBER = 1;
 
-        bool ready = false;
+        bool append = false;
         const int16_t h = plat::f_open(LISTFILE, plat::OPEN_READWRITE);
         if (h >= 0) {
             plat::f_close(h);
             if (askdeleteorappend() == 'A') {
                 PIX.CLIPNUMBER = askfirstnumber();
-                ready = true;
+                append = true;
             }
         }
-        if (!ready) ready = createlist();
-        askname = !ready;
-        if (ready && canwrite()) break;
+        // checked before the list is made or emptied: a refusal writes nothing
+        const bool writable = canwrite();
+        if (writable && (append || createlist())) break;
+        askname = writable;
 
         WRITELN();
-        if (ready) {
+        if (!writable) {
             writefitting("Cannot write in ");
             writefitting(PIX.DIRPREFIX.S);
             writefitting(" -- write-protected or read-only drive?");

@@ -642,26 +642,31 @@ TEST_F(Dialog, ListThatCannotBeEmptiedIsADiskError)
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), "keep\r\n");
 }
 
-TEST_F(Dialog, WriteProtectedDiskAfterDeleteIsADiskError)
+// D on a write-protected disk: the check comes before the list is emptied,
+// so the list stays as it was and the directory is asked again.
+TEST_F(Dialog, WriteProtectedDiskAtDeleteKeepsTheList)
 {
     vm::write_file("C:\\CLIPS\\ABCD.LST", "keep\r\n");
-    bool diskerror = false;
+    vm::make_dir("C:\\GOOD");
+    std::vector<std::string> rows;
     vm::type(ANSWERS);
     vm::on_key_wait([&] {
         vm::write_protect(true);
         vm::on_key_wait([&] {
-            for (int r = 1; r <= 25; ++r)
-                if (vm::row_trimmed(r) == "Disk error: C:\\CLIPS\\ABCD.LST invalid?") diskerror = true;
+            for (int r = 1; r <= 25; ++r) rows.push_back(vm::row_trimmed(r));
             vm::write_protect(false);
             vm::on_key_wait(nullptr);
-            vm::type("wxyz\rc:\\clips\r");
+            vm::type("c:\\good\r");
         });
         vm::type("d");
     });
     vm::set_command_tail(" /T");
     ASSERT_EQ(vm::run(program_main), 0);
-    EXPECT_TRUE(diskerror) << vm::screen_dump();
+    auto at = std::find(rows.begin(), rows.end(), "Cannot write in C:\\CLIPS\\ -- write-protected or read-only drive?");
+    ASSERT_NE(at, rows.end()) << vm::screen_dump();
+    EXPECT_EQ(*(at + 3), "Full pathname for .GRA and ABCD.LST?");
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), "keep\r\n");
+    EXPECT_EQ(listfile(), "C:\\GOOD\\ABCD.LST");
 }
 
 struct ProbeCase {
@@ -726,7 +731,7 @@ INSTANTIATE_TEST_SUITE_P(Dialog, WriteProbe,
                          ::testing::Values(ProbeCase{"AppendOnAWriteProtectedDisk", "old\r\n", "a5\r", 0},
                                            ProbeCase{"AppendWhereWritesFail", "old\r\n", "a5\r", 19},
                                            ProbeCase{"AppendWhereWritesStoreNothing", "old\r\n", "a5\r", -1},
-                                           ProbeCase{"DeleteWhereWritesFail", "", "d", 19},
+                                           ProbeCase{"DeleteWhereWritesFail", "old\r\n", "d", 19},
                                            ProbeCase{"NewListWhereWritesFail", nullptr, "", 19}),
                          [](const ::testing::TestParamInfo<ProbeCase>& i) { return std::string(i.param.name); });
 
