@@ -107,7 +107,10 @@ void askdirectory()
         WRITE(".LST? ");
         char buf[128];
         const int n = READANSWER(buf, PIX.DIRPREFIX.capacity() - 1); // and the backslash
-        if (n < 2) continue;
+        if (n < 2) {
+            askagain("The pathname must have two characters or more.");
+            continue;
+        }
         const char drive = PATHDRIVE(buf, n, plat::f_current_drive());
         char cwd[64];
         if (!plat::f_current_dir(drive, cwd)) {
@@ -210,7 +213,12 @@ int16_t askfirstnumber()
             WRITE(") ");
         }
         int16_t n;
-        if (!readnumber(&n, offer < LASTNUMBER ? offer : -1) || n < 0 || n >= LASTNUMBER) continue;
+        const bool number = readnumber(&n, offer < LASTNUMBER ? offer : -1);
+        if (!number || n < 0 || n >= LASTNUMBER) {
+            static_assert(LASTNUMBER == 9998 + 1, "the range in the message");
+            askagain(number ? "Clip Numbers go from 0 to 9998." : "That is not a whole number.");
+            continue;
+        }
         PSTR<4> text;
         NUMBERTEXT(text, n);
         char tail[9];

@@ -275,19 +275,60 @@ TEST_F(Dialog, FullDirectoryOfFiftyCharactersIsTaken)
     EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for " + deep + "\\ABCD. \xB3");
 }
 
-TEST_F(Dialog, ShortDirectoryAnswerAsksAgainOnTheNextRow)
+// A directory answer of one character, or none, gets BOOP and its line.
+TEST_F(Dialog, ShortDirectoryAnswerSaysSoAndAsksAgain)
 {
     std::vector<std::string> rows;
-    vm::type("abcd\ra\r");
+    vm::type("abcd\ra\r\r");
     vm::on_key_wait([&] {
-        rows = {vm::row_trimmed(6), vm::row_trimmed(7)};
+        for (int r = 6; r <= 10; ++r) rows.push_back(vm::row_trimmed(r));
         vm::on_key_wait(nullptr);
         vm::type("c:\\clips\r");
     });
     vm::set_command_tail(" /T");
     ASSERT_EQ(vm::run(program_main), 0);
-    EXPECT_EQ(rows[0], "Full pathname for .GRA and ABCD.LST? a");
-    EXPECT_EQ(rows[1], "Full pathname for .GRA and ABCD.LST?");
+    const std::string SHORT = "The pathname must have two characters or more.  Please try again.";
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"Full pathname for .GRA and ABCD.LST? a", SHORT,
+                                        "Full pathname for .GRA and ABCD.LST?", SHORT,
+                                        "Full pathname for .GRA and ABCD.LST?"}));
+    EXPECT_EQ(tones(), join({BOOPTONES, BOOPTONES}));
+}
+
+// A first number out of range, or no number, gets BOOP and the line that
+// says which, then the question again.
+TEST_F(Dialog, RefusedFirstNumbersSaySo)
+{
+    const std::string RANGE = "Clip Numbers go from 0 to 9998.  Please try again.";
+    const std::string NAN = "That is not a whole number.  Please try again.";
+    struct {
+        const char* typed;
+        std::string message;
+    } cases[] = {{"9999", RANGE}, {"-1", RANGE}, {"123456", RANGE}, {"abc", NAN}, {"12x", NAN}, {"-", NAN}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        vm::write_file("C:\\CLIPS\\ABCD.LST", "");
+        std::vector<std::string> rows;
+        size_t tonesbefore = 0;
+        vm::type(ANSWERS + "a");
+        vm::on_key_wait([&] {
+            tonesbefore = vm::speaker_log().size();
+            const int row = vm::cursor_row();
+            vm::on_key_wait([&, row] {
+                for (int r = row; r <= row + 3; ++r) rows.push_back(vm::row_trimmed(r));
+                vm::on_key_wait(nullptr);
+                vm::type("5\r");
+            });
+            vm::type(std::string(c.typed) + "\r");
+        });
+        vm::set_command_tail(" /T");
+        ASSERT_EQ(vm::run(program_main), 0);
+        const std::string Q = "What is the first Clip Number to use? (Enter for 1)";
+        EXPECT_EQ(rows, (std::vector<std::string>{Q + " " + c.typed, c.message, "", Q}));
+        EXPECT_EQ(tones(tonesbefore), BOOPTONES);
+        EXPECT_EQ(PIX.CLIPNUMBER, 5);
+    }
 }
 
 // The directory answer holds what fits on its row after the question (42
