@@ -20,8 +20,8 @@ Run 2: forty pop-ups in a row over SHOW9's scene, forty clips listed; then
 Run 3: the dialog's directory: clips answered in C:\\WORK is kept as
   C:\\WORK\\CLIPS\\ (a capture after cd \\ goes there); an Append on a CD-ROM
   drive (mount -t cdrom) is refused and the directory asked again; a short
-  name, NUL, a missing directory and drive each get their line; Esc leaves
-  with exit code 0 and nothing resident.
+  name, NUL, a missing directory and drive each get their line; Esc, and
+  Ctrl-C at the list question, leave with exit code 0 and nothing resident.
 
 Expected pictures and clips come from fbtool (the project's own drawing on
 the virtual machine). The figures (resident size, stack use) are printed;
@@ -455,8 +455,22 @@ def run3(args, tmp, figures):
         check(box.exit_code("ESCCODE") == 0, "Esc in the dialog: exit code %s" % box.exit_code("ESCCODE"))
         check(s.free() == free, "Esc in the dialog left memory taken")
         check(not s.clips("WXYZ.LST") and not s.path("WXYZ.LST"), "Esc in the dialog made a list")
+        # Ctrl-C (code 3) at the D/A question leaves the same way
+        box.line("cls")
+        box.line("PIXOR /T")
+        box.line("abcd")
+        box.line("c:\\clips")
+        s.wait_rows("C:\\CLIPS\\ABCD.LST already exists.")
+        box.key("ctrl+c")
+        s.wait_rows(PROMPT)
+        for line in errorlevel_lines("CTRLCODE"):
+            box.line(line)
+        box.line("echo done > CTRLDONE.TXT")
+        box.wait_file("CTRLDONE.TXT")
+        check(box.exit_code("CTRLCODE") == 0, "Ctrl-C in the dialog: exit code %s" % box.exit_code("CTRLCODE"))
+        check(s.free() == free, "Ctrl-C in the dialog left memory taken")
     figures["dialog_directory"] = "relative answer kept in full; CD-ROM drive refused"
-    figures["dialog_refusals"] = "short name, NUL, missing directory and drive named; Esc leaves"
+    figures["dialog_refusals"] = "short name, NUL, missing directory and drive named; Esc and Ctrl-C leave"
 
 
 def measure(args, tmp, figures):
