@@ -54,8 +54,9 @@ void BLANKSTO(int COL); // blanks from the cursor through column COL
 
 // Reads a line with echo and editing into BUF (128 bytes): at most MAX
 // characters, and no more than fit on the cursor's row (up to column 79);
-// a character beyond them gets BOOP and is not taken. Returns the count.
-int READLINERAW(char* BUF, int MAX);
+// a character beyond them gets BOOP and is not taken. Returns the count;
+// with ESCENDS, -1 for Esc or Ctrl-C (which otherwise clears the field).
+int READLINERAW(char* BUF, int MAX, bool ESCENDS = false);
 // The same into S, at most its capacity.
 template <int N> inline void READLINE(PSTR<N>& S)
 {
@@ -63,6 +64,12 @@ template <int N> inline void READLINE(PSTR<N>& S)
     int n = READLINERAW(buf, N);
     S.assign(buf, n);
 }
+// A setup question's answer: as READLINERAW, but Esc or Ctrl-C leaves the
+// program (LEAVESETUP) instead of clearing the field.
+int READANSWER(char* BUF, int MAX);
+// Leaves a setup dialog as a Ctrl-Break there does: on a fresh line, with
+// exit code 0, through the program's exit routines; nothing is written.
+[[noreturn]] void LEAVESETUP();
 
 // The yes/no prompt. Writes QUESTION and the hint "Yes or No" with the key
 // letters picked out, reads single key codes until Y or N (either case) and

@@ -18,10 +18,11 @@ void ASKCLIPNAME(const char* QUESTION, PSTR<4>& NAME)
     for (;;) {
         WRITE(QUESTION);
         GOTOXY(plat::con_col() - 4, plat::con_row());
-        READLINE(NAME);
-        if (NAME.LEN < 4) continue;
+        char BUF[128];
+        NAME.assign(BUF, READANSWER(BUF, 4));
         if (CLIPNAMEOK(NAME.S, NAME.LEN)) break;
-        ASKAGAIN("DOS cannot use that name for files.");
+        ASKAGAIN(NAME.LEN < 4 && !DEVICENAME(NAME.S, NAME.LEN) ? "The name must have four characters."
+                                                               : "DOS cannot use that name for files.");
     }
     NAME.upcase();
 }

@@ -26,8 +26,24 @@ void REFUSED()
 
 } // namespace
 
-int READLINERAW(char* BUF, int MAX)
+int READLINERAW(char* BUF, int MAX, bool ESCENDS)
 {
     const int ROOM = 80 - plat::con_col();
-    return plat::con_read_line(BUF, MAX < ROOM ? MAX : ROOM, REFUSED);
+    return plat::con_read_line(BUF, MAX < ROOM ? MAX : ROOM, REFUSED, ESCENDS);
+}
+
+int READANSWER(char* BUF, int MAX)
+{
+    const int N = READLINERAW(BUF, MAX, true);
+    if (N < 0) {
+        WRITELN();
+        plat::halt(0);
+    }
+    return N;
+}
+
+void LEAVESETUP()
+{
+    WRITELN();
+    plat::halt(0);
 }

@@ -28,14 +28,20 @@ def keys(text):
     return " ".join(names.get(c, c) for c in text)
 
 
-# Run 1: page down and back, describe entry 2, rename entry 3, erase entry 5,
-# view entry 7 (line 6 after the erase) and the whole-screen clip on page 1,
-# quit.
+# Run 1: a short name and a missing directory refused at the setup dialog
+# (each says so and asks its own question again); page down and back,
+# describe entry 2, rename entry 3 (first to a name that is taken: r closes
+# the message and the name is asked again; then to a name without an
+# extension, which gets .GRA), erase entry 5, view entry 7 (line 6 after the
+# erase) and the whole-screen clip on page 1, quit.
 RUN1_STEPS = [
-    "A B C D Return Return",
+    "a b Return",
+    "A B C D Return", keys("nodir") + " Return",
+    "Return",
     "Next", "Prior",
     "Down", "d", keys("Clip two") + " Return",
-    "Down", "r", keys("newname.gra") + " Return",
+    "Down", "r", keys("abcd1.gra") + " Return",
+    "r", keys("newname") + " Return",
     "Down", "Down", "e", "y",
     "Down", "v", "space",
     "Next", "v", "space",
@@ -51,6 +57,13 @@ RUN2_STEPS = [
     "y",
 ]
 RUN2_PROMPT_SCREEN = 4               # the screen before the Y
+
+# Run 3: Esc at the setup dialog's path question leaves ORDEX with exit code
+# 0; nothing is written.
+RUN3_STEPS = [
+    "A B C D Return",
+    "Escape",
+]
 SAVE_PROMPT = "Save the list file?   Yes or No"
 
 
@@ -83,6 +96,10 @@ def run1_want(made):
     want[2] = b"NEWNAME.GRA".ljust(13) + want[2][13:]
     del want[4]
     return {"ABCD.LST", "NEWNAME.GRA"} | clip_files(without=(3, 5)), b"".join(want)
+
+
+def run3_want(made):
+    return {"ABCD.LST"} | clip_files(), read(os.path.join(made, "ABCD.LST"))
 
 
 def run2_want(made):

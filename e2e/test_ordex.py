@@ -12,10 +12,13 @@ for pixel, the 2 x 2 rendering of the clip drawn by PUTPIC at 0, 0 on a
 cleared screen. Afterwards the .LST and the folder must hold exactly the
 expected bytes and files, worked out here from the list as it was made.
 
-Run 1: page down and back, describe an entry, rename a clip file, erase one,
-view two (one of them the whole screen), quit.
+Run 1: a short name and a missing directory refused at the setup dialog;
+page down and back, describe an entry, rename a clip file (a taken name
+refused and asked again, a name without an extension getting .GRA), erase
+one, view two (one of them the whole screen), quit.
 Run 2: describe an entry, Ctrl-Break: the save prompt, Y writes the list and
 ORDEX ends with exit code 255.
+Run 3: Esc at the setup dialog leaves ORDEX with exit code 0, nothing written.
 
 DOSBox runs through the project harness e2e/dosbox.py; the steps and what
 each run must leave are in e2e/ordex_scenario.py, shared with the terminal
@@ -200,6 +203,12 @@ def main():
             row5 = scenario.screen_row(prompt, 5)
             if row5 != scenario.SAVE_PROMPT:
                 problems.append("run2: the screen before Y is not the save prompt: %r" % row5)
+
+    if not problems:
+        made, drive, expect = run_scenario("run3", args, tmp, scenario.RUN3_STEPS, problems)
+        files, want = scenario.run3_want(made)
+        if not problems:
+            check_folder("run3", drive, expect, files, want, 0, problems)
 
     return scenario.report("test_ordex", tmp, args.keep, problems)
 

@@ -19,7 +19,9 @@ Run 2: forty pop-ups in a row over SHOW9's scene, forty clips listed; then
   removal, SHOW9 still runs, the copy is gone and free memory is back.
 Run 3: the dialog's directory: clips answered in C:\\WORK is kept as
   C:\\WORK\\CLIPS\\ (a capture after cd \\ goes there); an Append on a CD-ROM
-  drive (mount -t cdrom) is refused and the directory asked again.
+  drive (mount -t cdrom) is refused and the directory asked again; a short
+  name, NUL, a missing directory and drive each get their line; Esc, and
+  Ctrl-C at the list question, leave with exit code 0 and nothing resident.
 
 Expected pictures and clips come from fbtool (the project's own drawing on
 the virtual machine). The figures (resident size, stack use) are printed;
@@ -40,7 +42,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dosbox import DOSBoxError, make_drive, report  # noqa: E402
+from dosbox import DOSBoxError, errorlevel_lines, make_drive, report  # noqa: E402
 from emulators import emulator  # noqa: E402
 from ordex_scenario import listline  # noqa: E402
 import cheader  # noqa: E402
@@ -429,7 +431,47 @@ def run3(args, tmp, figures):
         s.wait_rows(BOXL + " PIXOR installed for C:\\CLIPS\\ABCD. " + BOXL, PROMPT)
         check(sorted(os.listdir(cdrom)) == ["ABCD.LST"], "files on E: %s" % os.listdir(cdrom))
         s.second_start("r")
+        # every refused answer says why; Esc leaves with nothing installed
+        free = s.free()
+        box.line("cls")
+        box.line("PIXOR /T")
+        s.wait_rows("Esc leaves without installing.", "Four letter name for the clip files? ....")
+        refusals = [("ab", "The name must have four characters.  Please try again."),
+                    ("nul", "DOS cannot use that name for files.  Please try again."),
+                    ("wxyz", "Full pathname for .GRA and WXYZ.LST?"),
+                    ("c:\\nodir", "Directory C:\\NODIR\\ does not exist.  Please try again."),
+                    ("q:", "Drive Q: does not exist.  Please try again.")]
+        for typed, row in refusals:
+            box.line(typed)
+            s.wait_rows(row)
+        rows = [r.rstrip() for r in screen_rows(box, s.font)]
+        at = rows.index("Drive Q: does not exist.  Please try again.")
+        check(rows[at + 1] == "Full pathname for .GRA and WXYZ.LST?", "after the drive: %r" % rows[at + 1])
+        box.key("Escape")
+        s.wait_rows(PROMPT)
+        for line in errorlevel_lines("ESCCODE"):
+            box.line(line)
+        box.line("echo done > ESCDONE.TXT")
+        box.wait_file("ESCDONE.TXT")
+        check(box.exit_code("ESCCODE") == 0, "Esc in the dialog: exit code %s" % box.exit_code("ESCCODE"))
+        check(s.free() == free, "Esc in the dialog left memory taken")
+        check(not s.clips("WXYZ.LST") and not s.path("WXYZ.LST"), "Esc in the dialog made a list")
+        # Ctrl-C (code 3) at the D/A question leaves the same way
+        box.line("cls")
+        box.line("PIXOR /T")
+        box.line("abcd")
+        box.line("c:\\clips")
+        s.wait_rows("C:\\CLIPS\\ABCD.LST already exists.")
+        box.key("ctrl+c")
+        s.wait_rows(PROMPT)
+        for line in errorlevel_lines("CTRLCODE"):
+            box.line(line)
+        box.line("echo done > CTRLDONE.TXT")
+        box.wait_file("CTRLDONE.TXT")
+        check(box.exit_code("CTRLCODE") == 0, "Ctrl-C in the dialog: exit code %s" % box.exit_code("CTRLCODE"))
+        check(s.free() == free, "Ctrl-C in the dialog left memory taken")
     figures["dialog_directory"] = "relative answer kept in full; CD-ROM drive refused"
+    figures["dialog_refusals"] = "short name, NUL, missing directory and drive named; Esc and Ctrl-C leave"
 
 
 def measure(args, tmp, figures):

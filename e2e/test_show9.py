@@ -10,7 +10,8 @@
    cleared screen of the virtual machine draws it.
 3. Ctrl-Break while SHOW9 waits ends it with exit code 255, in text mode.
 4. SHOW9 refuses a file shorter than its picture, a header that is not a
-   picture and a missing file: exit code 1, nothing drawn, text mode kept.
+   picture, a missing file and options (/?, the usage line): exit code 1,
+   nothing drawn, text mode kept.
 
 usage: test_show9.py --com SHOW9.COM --fbtool FBTOOL [--artifacts DIR] [--keep]
 On failure the screenshots, the expected pictures, the difference pictures
@@ -175,7 +176,7 @@ def main():
         commands = ["SHOW9"] + errorlevel_lines("EL_SCENE") + [r"echo 1 > STEP1.TXT",
                     "SHOW9 CLIP.GRA"] + errorlevel_lines("EL_CLIP") + [r"echo 2 > STEP2.TXT",
                     "SHOW9"] + errorlevel_lines("EL_BREAK") + [r"echo 3 > STEP3.TXT"]
-        refused = list(bads) + ["MISSING.GRA"]
+        refused = list(bads) + ["MISSING.GRA", "/?", "/X", "CLIP.GRA /?"]
         for i, name in enumerate(refused):
             commands += ["SHOW9 %s" % name] + errorlevel_lines("EL_BAD%d" % i)
         commands += [r"echo 3 > DONE.TXT"]
@@ -222,7 +223,7 @@ def main():
             box.wait_exit()
         ok = True
         print("PASS: SHOW9 scene and CLIP.GRA %s in DOSBox equal the host rendering; Ctrl-Break "
-              "ends it with 255; %d bad files refused (%.1f s)" % (CLIP, len(refused), time.monotonic() - t0))
+              "ends it with 255; %d bad files and options refused (%.1f s)" % (CLIP, len(refused), time.monotonic() - t0))
         return 0
     except (Failure, DOSBoxError) as e:
         print("FAIL: %s" % e)

@@ -290,6 +290,7 @@ class Tour:
         self.prompt_line("PIXOR /T")
         title = "Installing PIXOR [1.01]"
         s = Screen(range(1, 26)).box(title, 9)
+        s.put(4, 1, "Esc leaves without installing.")
         s.put(5, 1, "Four letter name for the clip files? ....")
         self.wait_text(s, "PIXOR's installation dialog")
         self.box.line(CLIPNAME.lower())

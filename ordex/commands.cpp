@@ -19,10 +19,9 @@ static int16_t CURRENTINDEX() { return ORDEX.PAGE * PAGELINES + ORDEX.ELEMENT; }
 // directory that is not the list file itself.
 static bool CLIPNAMEUSABLE(const PSTR<12>& NAME)
 {
-    PSTR<12> LISTNAME;
-    LISTNAME.assign(ORDEX.FILENAME4);
-    LISTNAME.append(".LST");
-    return BARENAME(NAME) && !SAMEFILE(NAME, LISTNAME);
+    char LISTNAME[9];
+    LISTPATH("", ORDEX.FILENAME4.S, ".LST", LISTNAME);
+    return BARENAME(NAME) && !SAMEFILE(NAME.S, NAME.LEN, LISTNAME, 8);
 }
 
 // True when an entry other than the highlighted one, or a line past the
@@ -40,7 +39,8 @@ static void PUTBLANKS(int N)
 }
 
 // BOOP, then TEXT at column 14 of the entry's row in white on BACKGROUND,
-// until a key is pressed; the line is drawn highlighted again.
+// until a key is pressed (the whole key, so that none of it is taken as a
+// command); the line is drawn highlighted again.
 static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND)
 {
     BOOP();
@@ -50,7 +50,7 @@ static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND)
     GOTOXY(14, ROW());
     WRITE(TEXT);
     BLANKSTO(75);
-    ORDEX.CH = (char)plat::key_read();
+    GETKEY();
     EMPHASIZE(ORDEX.ELEMENT);
 }
 
@@ -102,56 +102,71 @@ void DESCRIBEFILE()
 }
 
 // The new name must be a valid DOS name, so that the list names exactly the
-// file on the disk; the list is saved at once, and when that fails the file
-// gets its old name back.
+// file on the disk; one without an extension gets .GRA. A name refused is
+// asked for again, Enter alone leaves it. The list is saved at once, and when
+// that fails the file gets its old name back.
 void RENAMEFILE()
 {
-    GOTOXY(1, ROW());
-    TEXTBACKGROUND(7);
-    TEXTCOLOR(15);
-    CURSOR(true);
-    PUTBLANKS(12);
-    GOTOXY(1, ROW());
-    PSTR<12> NEWNAME;
-    READLINE(NEWNAME);
-    CURSOR(false);
-    NEWNAME.LEN = (uint8_t)NEWNAME.trimmed_size();
-    NEWNAME.S[NEWNAME.LEN] = 0;
-    if (NEWNAME.empty()) {
-        EMPHASIZE(ORDEX.ELEMENT);
-        return;
-    }
-    NEWNAME.upcase();
-    LISTTYPE& E = CURRENT();
-    const int OLDLEN = E.FILENAME.trimmed_size();
-    char FROM[PATHSIZE], TO[PATHSIZE];
-    CLIPPATH(ORDEX.FILEPATH.S, E.FILENAME.S, E.FILENAME.LEN, FROM);
-    CLIPPATH(ORDEX.FILEPATH.S, NEWNAME.S, NEWNAME.LEN, TO);
-    if (!DOSFILENAME(NEWNAME)) {
-        ROWMESSAGE("Not a valid DOS file name -- nothing renamed.  ", 4);
-    } else if (!CLIPNAMEUSABLE(E.FILENAME) || !EXISTS(FROM)) {
-        ROWMESSAGE("File not found -- nothing renamed.  ", 4);
-    } else if (OLDLEN == NEWNAME.LEN && SAMENAME(E.FILENAME.S, NEWNAME.S, OLDLEN)) {
-        EMPHASIZE(ORDEX.ELEMENT); // the same name: nothing to do
-    } else if (EXISTS(TO)) {
-        ROWMESSAGE("That name is taken -- nothing renamed.  ", 4);
-    } else if (!CLIPNAMEUSABLE(NEWNAME) || NAMEDELSEWHERE(NEWNAME)) {
-        ROWMESSAGE("Another entry has that name -- nothing renamed.  ", 4);
-    } else if (!plat::f_rename(FROM, TO)) {
-        ROWMESSAGE("The disk refused the rename -- nothing renamed.  ", 4);
-    } else {
-        const PSTR<12> OLDNAME = E.FILENAME;
-        const bool WASCHANGED = ORDEX.FILECHANGED;
-        E.FILENAME.assign(NEWNAME);
-        if (SAVELIST()) {
+    for (;;) {
+        GOTOXY(1, ROW());
+        TEXTBACKGROUND(7);
+        TEXTCOLOR(15);
+        CURSOR(true);
+        PUTBLANKS(12);
+        GOTOXY(1, ROW());
+        PSTR<12> NEWNAME;
+        READLINE(NEWNAME);
+        CURSOR(false);
+        NEWNAME.LEN = (uint8_t)NEWNAME.trimmed_size();
+        NEWNAME.S[NEWNAME.LEN] = 0;
+        if (NEWNAME.empty()) {
             EMPHASIZE(ORDEX.ELEMENT);
-        } else if (plat::f_rename(TO, FROM)) {
-            E.FILENAME = OLDNAME;
-            ORDEX.FILECHANGED = WASCHANGED;
-            ROWMESSAGE("List not saved (disk full?) -- nothing renamed.  ", 4);
+            return;
+        }
+        const char* DOT = NEWNAME.S;
+        while (*DOT && *DOT != '.') ++DOT;
+        if (!*DOT) {
+            char WITHGRA[17];
+            CLIPPATH(NEWNAME.S, ".GRA", 4, WITHGRA);
+            NEWNAME.assign(WITHGRA, NEWNAME.LEN + 4);
+        }
+        NEWNAME.upcase();
+        LISTTYPE& E = CURRENT();
+        const int OLDLEN = E.FILENAME.trimmed_size();
+        char FROM[PATHSIZE], TO[PATHSIZE];
+        CLIPPATH(ORDEX.FILEPATH.S, E.FILENAME.S, E.FILENAME.LEN, FROM);
+        CLIPPATH(ORDEX.FILEPATH.S, NEWNAME.S, NEWNAME.LEN, TO);
+        if (!DOSFILENAME(NEWNAME)) {
+            ROWMESSAGE("Not a valid DOS file name -- nothing renamed.  ", 4);
+        } else if (!CLIPNAMEUSABLE(E.FILENAME) || !EXISTS(FROM)) {
+            ROWMESSAGE("File not found -- nothing renamed.  ", 4);
+            return;
+        } else if (OLDLEN == NEWNAME.LEN && SAMENAME(E.FILENAME.S, NEWNAME.S, OLDLEN)) {
+            EMPHASIZE(ORDEX.ELEMENT); // the same name: nothing to do
+            return;
+        } else if (EXISTS(TO)) {
+            ROWMESSAGE("That name is taken -- nothing renamed.  ", 4);
+        } else if (!CLIPNAMEUSABLE(NEWNAME) || NAMEDELSEWHERE(NEWNAME)) {
+            ROWMESSAGE("Another entry has that name -- nothing renamed.  ", 4);
         } else {
-            ORDEX.FILECHANGED = true;
-            ROWMESSAGE("List not saved (disk full?) -- renamed, save on quitting.  ", 4);
+            if (!plat::f_rename(FROM, TO)) {
+                ROWMESSAGE("The disk refused the rename -- nothing renamed.  ", 4);
+            } else {
+                const PSTR<12> OLDNAME = E.FILENAME;
+                const bool WASCHANGED = ORDEX.FILECHANGED;
+                E.FILENAME.assign(NEWNAME);
+                if (SAVELIST()) {
+                    EMPHASIZE(ORDEX.ELEMENT);
+                } else if (plat::f_rename(TO, FROM)) {
+                    E.FILENAME = OLDNAME;
+                    ORDEX.FILECHANGED = WASCHANGED;
+                    ROWMESSAGE("List not saved (disk full?) -- nothing renamed.  ", 4);
+                } else {
+                    ORDEX.FILECHANGED = true;
+                    ROWMESSAGE("List not saved (disk full?) -- renamed, save on quitting.  ", 4);
+                }
+            }
+            return;
         }
     }
 }

@@ -32,21 +32,22 @@ void ADEQUATEMEMORY()
     plat::halt(0);
 }
 
+// Esc at a question leaves ORDEX. A list that does not exist (or cannot be
+// read) asks from the name on, a missing directory or drive the path again.
 void SETUP()
 {
-    PSTR<255> TITLE;
-    TITLE.assign("ORDEX ");
-    TITLE.append(VERSION);
-    BOX(TITLE);
+    BOX("ORDEX " PROGRAMVERSION);
     TEXTCOLOR(7);
+    WRITE("Esc leaves ORDEX.");
     WRITELN();
+    bool ASKNAME = true;
     for (;;) {
-        ASKCLIPNAME("Four letter name for the clip list? ....", ORDEX.FILENAME4);
+        if (ASKNAME) ASKCLIPNAME("Four letter name for the clip list? ....", ORDEX.FILENAME4);
         WRITE("  [Optional] full pathname to ");
         WRITE(ORDEX.FILENAME4);
         WRITE("? ");
         char ANSWER[128];
-        ORDEX.FILEPATH.assign(ANSWER, READLINERAW(ANSWER, ORDEX.FILEPATH.capacity() - 1)); // and the backslash
+        ORDEX.FILEPATH.assign(ANSWER, READANSWER(ANSWER, ORDEX.FILEPATH.capacity() - 1)); // and the backslash
         if (!ORDEX.FILEPATH.empty()) {
             if (ORDEX.FILEPATH.S[ORDEX.FILEPATH.LEN - 1] != '\\') ORDEX.FILEPATH.append('\\');
             ORDEX.FILEPATH.upcase();
@@ -54,21 +55,25 @@ void SETUP()
         char PATH[PATHSIZE];
         LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH);
         ORDEX.FTEXT = plat::f_open(PATH, plat::OPEN_READ);
-        const int16_t LOAD = ORDEX.FTEXT >= 0 ? CONVERTFROMASCII() : (int16_t)LOADGONE;
+        const int16_t LOAD = ORDEX.FTEXT >= 0 ? CONVERTFROMASCII() : (int16_t)LOADUNREADABLE;
         if (LOAD == LOADED) return;
         WRITELN();
-        if (LOAD == LOADGONE) {
-            WRITE("Disk error.  File or pathname invalid?");
+        // A file ORDEX cannot take whole is never written.
+        const int16_t ERR = (int16_t)-ORDEX.FTEXT;
+        ASKNAME = ERR != plat::ERR_NOPATH && ERR != plat::ERR_NODRIVE;
+        const char* WHY = " does not exist.";
+        if (!ASKNAME) {
+            PATH[ORDEX.FILEPATH.LEN] = 0; // the directory, or the drive's root
+        } else if (ERR != plat::ERR_NOFILE) {
+            WHY = LOAD == LOADUNREADABLE ? " could not be read." : nullptr;
+        }
+        WRITE(PATH);
+        if (WHY) {
+            WRITE(WHY);
         } else {
-            // A file ORDEX cannot take whole is never written.
-            WRITE(PATH);
-            if (LOAD == LOADUNREADABLE) {
-                WRITE(" could not be read.");
-            } else {
-                WRITE(" is not a clip list (line ");
-                WRITEINT(ORDEX.BADLINE, 0);
-                WRITE(").");
-            }
+            WRITE(" is not a clip list (line ");
+            WRITEINT(ORDEX.BADLINE, 0);
+            WRITE(").");
         }
         WRITELN();
         WRITE("Please try again.");

@@ -71,11 +71,10 @@ void DOSCREEN()
     TEXTCOLOR(15);
     plat::con_clear();
     CURSOR(false);
-    PSTR<255> TITLE;
-    TITLE.assign("PIXOR Work List:  ");
-    TITLE.append(ORDEX.FILEPATH);
-    TITLE.append(ORDEX.FILENAME4);
-    TITLE.append(".LST");
+    char TITLE[18 + PATHSIZE];
+    char* T = TITLE;
+    for (const char* S = "PIXOR Work List:  "; *S;) *T++ = *S++;
+    LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", T);
     BOX(TITLE);
     TEXTCOLOR(10);
     GOTOXY(1, 6);

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The installation dialog: clip name, directory, what to do with a list
 // that exists, the first clip number. Every question is asked until it gets
-// an acceptable answer; a list that can be neither opened nor created
-// starts the questions again, a directory where nothing can be written the
-// directory question.
+// an acceptable answer, and Esc at any of them leaves without installing; a
+// missing drive or directory, or one where nothing can be written, asks for
+// the directory again, a list that can be neither opened nor created starts
+// the questions again. Nothing is written before the last answer is taken.
 #include "pixor/pixor.h"
 #include "common/console.h"
 #include "common/dialog.h"
@@ -18,19 +19,24 @@ void upcase(char& c)
     if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
 }
 
-// Reads a whole number: blanks and empty lines are skipped, the number runs
-// to the next blank or the end of the line, the rest of the line is dropped.
-// False when the text read is not a decimal number; *V is then 0. Values
-// beyond the range asked for stay beyond it (kept at 10000 or -10000).
-bool readnumber(int16_t* V)
+// Reads a whole number: an empty or blank line gives OFFER, or is skipped
+// when OFFER is negative; the number runs to the next blank or the end of
+// the line, the rest of the line is dropped. False when the text read is
+// not a decimal number; *V is then 0. Values beyond the range asked for
+// stay beyond it (kept at 10000 or -10000).
+bool readnumber(int16_t* V, int16_t OFFER)
 {
     char buf[128];
     int n = 0, i = 0;
     for (;;) {
-        n = READLINERAW(buf, 126);
+        n = READANSWER(buf, 126);
         i = 0;
         while (i < n && buf[i] == ' ') ++i;
         if (i < n) break;
+        if (OFFER >= 0) {
+            *V = OFFER;
+            return true;
+        }
     }
     bool negative = false;
     if (buf[i] == '+' || buf[i] == '-') negative = buf[i++] == '-';
@@ -77,8 +83,22 @@ void askagain(const char* WHY)
     WRITELN();
 }
 
+// The directory answer held in DIRPREFIX names no directory.
+void nodirectory()
+{
+    BOOP();
+    writefitting("Directory ");
+    writefitting(PIX.DIRPREFIX.S);
+    writefitting(" does not exist.");
+    writefitting("  Please try again.");
+    WRITELN();
+}
+
+char LISTFILE[64];
+
 // At least two characters, kept in full: the drive and its current
 // directory of this moment in front of a relative answer (FULLDIRECTORY).
+// The drive and the directory must exist; LISTFILE is then bound.
 void askdirectory()
 {
     for (;;) {
@@ -86,16 +106,29 @@ void askdirectory()
         WRITE(PIX.CLIPNAME);
         WRITE(".LST? ");
         char buf[128];
-        const int n = READLINERAW(buf, PIX.DIRPREFIX.capacity() - 1); // and the backslash
-        if (n < 2) continue;
+        const int n = READANSWER(buf, PIX.DIRPREFIX.capacity() - 1); // and the backslash
+        if (n < 2) {
+            askagain("The pathname must have two characters or more.");
+            continue;
+        }
         const char drive = PATHDRIVE(buf, n, plat::f_current_drive());
         char cwd[64];
-        if (!plat::f_current_dir(drive, cwd)) cwd[0] = 0; // no such drive: the list says so
+        if (!plat::f_current_dir(drive, cwd)) {
+            char why[] = "Drive ?: does not exist.";
+            why[6] = drive;
+            askagain(why);
+            continue;
+        }
         char full[sizeof PIX.DIRPREFIX.S];
         const int r = FULLDIRECTORY(buf, n, drive, cwd, full, PIX.DIRPREFIX.capacity());
         if (r == FULLOK) {
             PIX.DIRPREFIX.assign(full);
-            return;
+            CLIPPATH(LISTFILE, ".LST");
+            const int16_t h = plat::f_open(LISTFILE, plat::OPEN_READ);
+            if (h >= 0) plat::f_close(h);
+            if (h != -plat::ERR_NOPATH) return;
+            nodirectory();
+            continue;
         }
         static_assert(sizeof PIX.DIRPREFIX.S == 50 + 1, "the count in the message");
         askagain(r == FULLTOOLONG ? "The full pathname has more than 50 characters."
@@ -123,20 +156,69 @@ char askdeleteorappend()
         WRITE("ppend to it?");
         WRITELN();
         char c = (char)plat::key_read();
+        if (c == 27 || c == 3) LEAVESETUP();
         upcase(c);
         if (c == 'D' || c == 'A') return c;
     }
 }
 
+// The number after the highest of the list's clips (lines whose file name
+// is the clip name, digits and .GRA), 1 when there is none; the list's
+// text by the readers' rule (CR, LF, Ctrl-Z end no name but their line's).
+int16_t nextlistnumber()
+{
+    const int16_t h = plat::f_open(LISTFILE, plat::OPEN_READ);
+    if (h < 0) return 1;
+    int16_t highest = 0;
+    char name[12];
+    int col = 0;
+    uint8_t block[128];
+    for (;;) {
+        const int32_t got = plat::f_read(h, block, sizeof block);
+        for (int32_t i = 0; i <= got; ++i) {
+            const char c = i < got ? (char)block[i] : '\n'; // the end ends the last line
+            if (c == 26) continue;
+            if (c != '\r' && c != '\n') {
+                if (col < 12) name[col] = c;
+                ++col;
+                continue;
+            }
+            int n = col < 12 ? col : 12, k = 4, v = 0;
+            col = 0;
+            while (n > 0 && name[n - 1] == ' ') --n;
+            if (n < 9 || !SAMENAME(name, PIX.CLIPNAME.S, 4)) continue;
+            for (; k < n - 4 && name[k] >= '0' && name[k] <= '9'; ++k) v = v * 10 + (name[k] - '0');
+            if (k > 4 && k == n - 4 && SAMENAME(name + k, ".GRA", 4) && v > highest) highest = (int16_t)v;
+        }
+        if (got < (int32_t)sizeof block) break;
+    }
+    plat::f_close(h);
+    return (int16_t)(highest + 1);
+}
+
 // The first clip number of a continued list: one a capture can use (below
-// LASTNUMBER) and without an image file of any kind.
+// LASTNUMBER) and without an image file of any kind. The number after the
+// list's last clip is offered, Enter alone takes it.
 int16_t askfirstnumber()
 {
+    const int16_t offer = nextlistnumber();
     for (;;) {
         WRITELN();
         WRITE("What is the first Clip Number to use? ");
+        if (offer < LASTNUMBER) {
+            PSTR<4> text;
+            NUMBERTEXT(text, offer);
+            WRITE("(Enter for ");
+            WRITE(text);
+            WRITE(") ");
+        }
         int16_t n;
-        if (!readnumber(&n) || n < 0 || n >= LASTNUMBER) continue;
+        const bool number = readnumber(&n, offer < LASTNUMBER ? offer : -1);
+        if (!number || n < 0 || n >= LASTNUMBER) {
+            static_assert(LASTNUMBER == 9998 + 1, "the range in the message");
+            askagain(number ? "Clip Numbers go from 0 to 9998." : "That is not a whole number.");
+            continue;
+        }
         PSTR<4> text;
         NUMBERTEXT(text, n);
         char tail[9];
@@ -156,8 +238,6 @@ int16_t askfirstnumber()
         WRITELN();
     }
 }
-
-char LISTFILE[64];
 
 bool createlist()
 {
@@ -196,6 +276,7 @@ bool canwrite()
 void CLIPSETUP()
 {
     BOX("Installing PIXOR [" PROGRAMVERSION "]");
+    WRITE("Esc leaves without installing.");
     WRITELN();
     bool askname = true;
     for (;;) {
@@ -203,23 +284,23 @@ void CLIPSETUP()
         if (askname) ASKCLIPNAME("Four letter name for the clip files? ....", PIX.CLIPNAME);
         askdirectory();
         PIX.CLIPNUMBER = 1;
-        CLIPPATH(LISTFILE, ".LST");
 
-        bool ready = false;
+        bool append = false;
         const int16_t h = plat::f_open(LISTFILE, plat::OPEN_READWRITE);
         if (h >= 0) {
             plat::f_close(h);
             if (askdeleteorappend() == 'A') {
                 PIX.CLIPNUMBER = askfirstnumber();
-                ready = true;
+                append = true;
             }
         }
-        if (!ready) ready = createlist();
-        askname = !ready;
-        if (ready && canwrite()) break;
+        // checked before the list is made or emptied: a refusal writes nothing
+        const bool writable = canwrite();
+        if (writable && (append || createlist())) break;
+        askname = writable;
 
         WRITELN();
-        if (ready) {
+        if (!writable) {
             writefitting("Cannot write in ");
             writefitting(PIX.DIRPREFIX.S);
             writefitting(" -- write-protected or read-only drive?");

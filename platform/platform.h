@@ -132,8 +132,9 @@ uint8_t key_read(); // one code, no echo; extended key: 0, then its code
 // collected (at most max, 126 at most), Backspace removes the last one, Esc
 // all of them, Enter ends the line and moves to the next row. A character
 // beyond max is not taken: refused (may be null) is called instead. Returns
-// the number collected; buf gets them (not NUL-terminated).
-int con_read_line(char* buf, int max, void (*refused)());
+// the number collected; buf gets them (not NUL-terminated). With esc_ends,
+// Esc and Ctrl-C (code 3) end the line instead, and the result is -1.
+int con_read_line(char* buf, int max, void (*refused)(), bool esc_ends = false);
 
 // ---- speaker and time -----------------------------------------------------
 void sound(uint16_t hz);
@@ -151,7 +152,7 @@ int16_t f_create(const char* path); // new, or an existing file cut to 0
 // A new file only: fails with -ERR_EXISTS when a file of that name is there
 // (int 21h fn 5Bh); never touches an existing file.
 int16_t f_create_new(const char* path);
-enum { ERR_NOFILE = 2, ERR_NOPATH = 3, ERR_EXISTS = 80 };
+enum { ERR_NOFILE = 2, ERR_NOPATH = 3, ERR_NODRIVE = 15, ERR_EXISTS = 80 };
 int32_t f_read(int16_t h, void* buf, uint16_t n);        // bytes read, < 0 on failure
 int32_t f_write(int16_t h, const void* buf, uint16_t n); // bytes written; n = 0 cuts the file here
 int32_t f_seek(int16_t h, int32_t off, uint8_t whence);  // new position, < 0 on failure

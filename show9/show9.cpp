@@ -4,6 +4,8 @@
 //   SHOW9            the built-in test scene
 //   SHOW9 NAME.GRA   a clip image file, drawn at 0, 0 by replacement
 //
+// SHOW9 has no options: a word starting with / (/? among them) gets the
+// usage line and exit code 1.
 // A file whose header does not describe a picture of 1..320 x 1..200 pixels,
 // or that is shorter than that picture, is refused with a message (exit code
 // 1); so is a file that cannot be opened. Nothing is drawn then.
@@ -28,10 +30,17 @@ void say(const char* a, const char* b, const char* c)
 }
 
 // The first word of the command line into NAME; false if there is none.
+// A word that is an option ends the program with the usage line.
 bool takename()
 {
     int len = 0;
     const char* t = plat::command_tail(&len);
+    for (int i = 0; i < len; ++i)
+        if (t[i] == '/' && (i == 0 || (uint8_t)t[i - 1] <= ' ')) {
+            plat::con_write("Usage: SHOW9 [FILE.GRA]   (no file: the test scene)");
+            plat::con_newline();
+            plat::halt(1);
+        }
     int i = 0, n = 0;
     while (i < len && (uint8_t)t[i] <= ' ') ++i;
     while (i < len && (uint8_t)t[i] > ' ' && n < (int)sizeof NAME - 1) NAME[n++] = t[i++];

@@ -146,7 +146,7 @@ void con_write(const char* s)
     while (*s) con_put(*s++);
 }
 
-int con_read_line(char* buf, int max, void (*refused)())
+int con_read_line(char* buf, int max, void (*refused)(), bool esc_ends)
 {
     if (max > 126) max = 126;
     int n = 0;
@@ -165,8 +165,9 @@ int con_read_line(char* buf, int max, void (*refused)())
                 --n;
                 rub_out();
             }
-        } else if (c == 27) {
-            while (n) {
+        } else if (c == 27 || c == 3) {
+            if (esc_ends) return -1;
+            while (c == 27 && n) {
                 --n;
                 rub_out();
             }

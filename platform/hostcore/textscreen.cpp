@@ -87,7 +87,7 @@ void Screen::clr_eol()
     for (int c = col; c <= COLS; ++c) cells[row - 1][c - 1] = Cell{' ', fg, bg};
 }
 
-int Screen::read_line(char* buf, int max, void (*refused)())
+int Screen::read_line(char* buf, int max, void (*refused)(), bool esc_ends)
 {
     if (max > LINEMAX) max = LINEMAX;
     // Where each character was echoed, so that Backspace finds it again
@@ -114,6 +114,7 @@ int Screen::read_line(char* buf, int max, void (*refused)())
     for (;;) {
         int k = hooks_.next_key();
         if (k == 13) break;
+        if (esc_ends && (k == 27 || k == 3)) return -1;
         if (k == 0) { // an extended key is not text: drop both codes
             hooks_.next_key();
             continue;
@@ -215,10 +216,10 @@ void con_newline()
 
 void con_clr_eol() { console().clr_eol(); }
 
-int con_read_line(char* buf, int max, void (*refused)())
+int con_read_line(char* buf, int max, void (*refused)(), bool esc_ends)
 {
     output_check();
-    return console().read_line(buf, max, refused);
+    return console().read_line(buf, max, refused, esc_ends);
 }
 
 } // namespace plat

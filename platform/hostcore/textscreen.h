@@ -50,7 +50,7 @@ public:
     void newline();        // column 1 of the next row
     void clr_eol();        // blanks from the cursor to column 80
     // plat::con_read_line's editing on this screen, keys from the hook.
-    int read_line(char* buf, int max, void (*refused)());
+    int read_line(char* buf, int max, void (*refused)(), bool esc_ends);
 
     const Hooks& hooks() const { return hooks_; }
 

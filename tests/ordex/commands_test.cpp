@@ -158,17 +158,15 @@ TEST_F(OrdexTest, AFileTwoEntriesNameIsKept)
         .keys("abcd3.gra\r") // entry 1 (ABCD2) renamed to what entry 3 names: refused
         .then([] {
             EXPECT_EQ(cols(8, 14, 53), "That name is taken -- nothing renamed.  ");
+            std::remove(vm::host_path("C:\\ABCD3.GRA").c_str()); // entry 3's file is gone
             vm::type(" ");
         })
-        .then([] {
-            std::remove(vm::host_path("C:\\ABCD3.GRA").c_str()); // entry 3's file is gone
-            vm::type("r");
-        })
-        .keys("abcd3.gra\r")
+        .keys("abcd3.gra\r") // the name asked for again
         .then([] {
             EXPECT_EQ(cols(8, 14, 62), "Another entry has that name -- nothing renamed.  ");
             vm::type(" ");
         })
+        .keys("\r") // Enter alone leaves the field
         .keys("q");
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
@@ -493,15 +491,22 @@ TEST_P(Rename, RenamesTheClipFile)
     });
     if (rc.message)
         s.then([&] {
-            const std::string m = rc.message;
-            EXPECT_EQ(cols(9, 14, 13 + (int)m.size()), m);
-            EXPECT_EQ(cols(9, 14 + (int)m.size(), 75), std::string(62 - m.size(), ' '));
-            EXPECT_EQ(vm::cell(14, 9).bg, 4);
-            EXPECT_EQ(vm::cell(75, 9).bg, 4);
-            // each character beyond the field's 12, and the message
-            const int typed = (int)rc.typed.size() - 1;
-            EXPECT_EQ(boops(), 1 + (typed > 12 ? typed - 12 : 0));
-            vm::type("x");
+             const std::string m = rc.message;
+             EXPECT_EQ(cols(9, 14, 13 + (int)m.size()), m);
+             EXPECT_EQ(cols(9, 14 + (int)m.size(), 75), std::string(62 - m.size(), ' '));
+             EXPECT_EQ(vm::cell(14, 9).bg, 4);
+             EXPECT_EQ(vm::cell(75, 9).bg, 4);
+             // each character beyond the field's 12, and the message
+             const int typed = (int)rc.typed.size() - 1;
+             EXPECT_EQ(boops(), 1 + (typed > 12 ? typed - 12 : 0));
+             vm::type("x");
+         }).then([] {
+            // the field again, empty: x only closed the message
+            EXPECT_EQ(vm::cursor_col(), 1);
+            EXPECT_TRUE(vm::cursor_visible());
+            EXPECT_EQ(cols(9, 1, 12), std::string(12, ' '));
+            EXPECT_EQ(vm::cell(1, 9).bg, 7);
+            vm::type("\r");
         });
     s.then([&] {
         Clip c = v[1];
@@ -540,16 +545,30 @@ TEST_P(Rename, RenamesTheClipFile)
 std::vector<RenameCase> renamecases()
 {
     std::vector<RenameCase> v = {
-        {"abc.gra\r", "ABC.GRA", nullptr}, {"abc.gra   \r", "ABC.GRA", nullptr}, {"\r", "", nullptr},
-        {"x\x1b\r", "", nullptr},          {"abcd2.gra\r", "", nullptr}, // its own name: nothing to do
-        {"taken.gra\r", "", TAKENNAME},    {"ABCD3.GRA\r", "", TAKENNAME},       {"longername.gra\r", "", INVALIDNAME},
-        {"SUB\\X.GRA\r", "", INVALIDNAME}, {"SUB/X.GRA\r", "", INVALIDNAME},     {"\\X.GRA\r", "", INVALIDNAME},
+        {"abc.gra\r", "ABC.GRA", nullptr},
+        {"abc.gra   \r", "ABC.GRA", nullptr},
+        {"\r", "", nullptr},
+        {"sunset\r", "SUNSET.GRA", nullptr},
+        {"sunset.pic\r", "SUNSET.PIC", nullptr}, // no extension: .GRA
+        {"taken\r", "", TAKENNAME},
+        {"abcd2\r", "", nullptr}, // TAKEN.GRA, its own name
+        {"sunset.\r", "", INVALIDNAME},
+        {"abcdefghi\r", "", INVALIDNAME},
+        {"x\x1b\r", "", nullptr},
+        {"abcd2.gra\r", "", nullptr}, // its own name: nothing to do
+        {"taken.gra\r", "", TAKENNAME},
+        {"ABCD3.GRA\r", "", TAKENNAME},
+        {"longername.gra\r", "", INVALIDNAME},
+        {"SUB\\X.GRA\r", "", INVALIDNAME},
+        {"SUB/X.GRA\r", "", INVALIDNAME},
+        {"\\X.GRA\r", "", INVALIDNAME},
     };
     for (const hostile::Name& n : hostile::names()) {
         if (!n.typeable()) continue;
         if (n.dosname) {
             std::string u = n.text;
             for (char& c : u) c = (char)std::toupper((unsigned char)c);
+            if (u.find('.') == std::string::npos) u += ".GRA";
             v.push_back({std::string(n.text) + "\r", u, nullptr});
         } else {
             v.push_back({std::string(n.text) + "\r", "", INVALIDNAME});
@@ -563,6 +582,48 @@ INSTANTIATE_TEST_SUITE_P(Names, Rename, ::testing::ValuesIn(renamecases()),
                              return std::to_string(i.index) + "_" +
                                  hostile::label(i.param.typed.substr(0, i.param.typed.size() - 1).c_str());
                          });
+
+// The key that closes a refused name's message only closes it, whole: an
+// extended key leaves no code behind for the field asked again (F10's is
+// 'D', Insert's 'R'), a letter is not taken as a command. Typing r and a
+// name after the message renames to that name.
+TEST_F(OrdexTest, KeyClosingARenameMessageIsNotPassedOn)
+{
+    for (int closing : {256 + 68, 256 + 82, (int)'r', (int)'d'}) {
+        SCOPED_TRACE(closing);
+        SetUp();
+        auto v = clips(3);
+        write_clips(v);
+        const std::string pic = vm::read_file("C:\\ABCD2.GRA");
+        Script s;
+        s.open()
+            .key(KEYDOWN)
+            .keys("r")
+            .keys("a*.gra\r")
+            .then([&] {
+                EXPECT_EQ(cols(9, 14, 60), INVALIDNAME);
+                vm::key(closing);
+            })
+            .then([&] {
+                EXPECT_EQ(cols(9, 1, 12), std::string(12, ' ')) << "the field again, empty";
+                EXPECT_TRUE(vm::cursor_visible());
+                vm::type("new1.gra\r");
+            })
+            .then([&] {
+                Clip c = v[1];
+                c.name = "NEW1.GRA";
+                EXPECT_EQ(cols(9, 1, 75), entry_text(c));
+                EXPECT_FALSE(vm::cursor_visible());
+                vm::type("q");
+            });
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_TRUE(s.steps.empty());
+        EXPECT_EQ(vm::read_file("C:\\NEW1.GRA"), pic);
+        auto w = v;
+        w[1].name = "NEW1.GRA";
+        EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(w)) << "no description from the name typed";
+    }
+}
 
 // ---- view --------------------------------------------------------------------------
 

@@ -143,13 +143,25 @@ INSTANTIATE_TEST_SUITE_P(Paragraphs, Memory,
 
 // ---- setup dialog -----------------------------------------------------------------------
 
-TEST_F(OrdexTest, SetupAsksAgainForAShortNameAndAfterADiskError)
+// Each refused answer gets a line that says what is wrong, and the question
+// whose answer it was is asked again: a short name the name, a directory or
+// drive that does not exist the path, a list that does not exist the name.
+TEST_F(OrdexTest, SetupSaysWhatIsWrongAndAsksThatQuestionAgain)
 {
     vm::make_dir("C:\\CLIPS");
     write_clips(clips(2), "C:\\CLIPS\\");
+    const std::string PATHQ = "  [Optional] full pathname to ABCD?";
+    auto refused = [&](int row, const std::string& why, const std::string& next) {
+        EXPECT_EQ(vm::row_trimmed(row), "");
+        EXPECT_EQ(vm::row_trimmed(row + 1), why);
+        EXPECT_EQ(vm::row_trimmed(row + 2), "Please try again.");
+        EXPECT_EQ(vm::row_trimmed(row + 3), "");
+        EXPECT_EQ(vm::row_trimmed(row + 4), next);
+    };
     Script s;
     s.then([] {
          EXPECT_EQ(vm::row_trimmed(2), "\xB3 ORDEX 1.01 \xB3");
+         EXPECT_EQ(vm::row_trimmed(4), "Esc leaves ORDEX.");
          EXPECT_EQ(vm::row_trimmed(5), "Four letter name for the clip list? ....");
          EXPECT_EQ(vm::cursor_col(), 37);
          EXPECT_EQ(vm::cursor_row(), 5);
@@ -158,20 +170,26 @@ TEST_F(OrdexTest, SetupAsksAgainForAShortNameAndAfterADiskError)
      })
         .then([] {
             EXPECT_EQ(vm::row_trimmed(5), "Four letter name for the clip list? abc.");
-            EXPECT_EQ(vm::row_trimmed(6), "Four letter name for the clip list? ....");
+            EXPECT_EQ(vm::row_trimmed(6), "The name must have four characters.  Please try again.");
+            EXPECT_EQ(vm::row_trimmed(7), "Four letter name for the clip list? ....");
+            EXPECT_EQ(boops(), 1);
             vm::type("abcdef\r");
         })
-        .then([] {
-            EXPECT_EQ(vm::row_trimmed(6), "Four letter name for the clip list? abcd");
-            EXPECT_EQ(vm::row_trimmed(7), "  [Optional] full pathname to ABCD?");
+        .then([&] {
+            EXPECT_EQ(vm::row_trimmed(7), "Four letter name for the clip list? abcd");
+            EXPECT_EQ(vm::row_trimmed(8), PATHQ);
             vm::type("c:\\nowhere\r");
         })
-        .then([] {
-            EXPECT_EQ(vm::row_trimmed(8), "");
-            EXPECT_EQ(vm::row_trimmed(9), "Disk error.  File or pathname invalid?");
-            EXPECT_EQ(vm::row_trimmed(10), "Please try again.");
-            EXPECT_EQ(vm::row_trimmed(11), "");
-            EXPECT_EQ(vm::row_trimmed(12), "Four letter name for the clip list? ....");
+        .then([&] {
+            refused(9, "C:\\NOWHERE\\ does not exist.", PATHQ);
+            vm::type("q:\r");
+        })
+        .then([&] {
+            refused(14, "Q:\\ does not exist.", PATHQ);
+            vm::type("c:\\\r");
+        })
+        .then([&] {
+            refused(19, "C:\\ABCD.LST does not exist.", "Four letter name for the clip list? ....");
             vm::type("abcd\rc:\\clips\r");
         })
         .then([] {
@@ -182,6 +200,32 @@ TEST_F(OrdexTest, SetupAsksAgainForAShortNameAndAfterADiskError)
         });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
+}
+
+// Esc or Ctrl-C at a setup question leaves ORDEX at once, as a Ctrl-Break
+// there does, but with exit code 0; in the fields of the list screen Esc
+// still clears what was typed (Describe, Rename).
+TEST_F(OrdexTest, EscAtASetupQuestionLeaves)
+{
+    for (const char* typed : {"\x1b", "ab\x1b", "\x03", "abcd\r\x1b", "abcd\rc:\\cl\x03", "abcd\rc:\\nowhere\r\x1b"}) {
+        SCOPED_TRACE(shown(typed));
+        vm::reset();
+        vm::make_dir("C:\\CLIPS");
+        write_clips(clips(2), "C:\\CLIPS\\");
+        const std::string before = vm::read_file("C:\\CLIPS\\ABCD.LST");
+        vm::type(typed);
+        vm::on_key_wait([] {
+            ADD_FAILURE() << "asked on: " << vm::screen_dump();
+            vm::ctrl_break();
+        });
+        vm::set_command_tail(" /T");
+        EXPECT_EQ(vm::run(program_main), 0);
+        EXPECT_EQ(vm::video_mode(), 3);
+        EXPECT_EQ(vm::row_trimmed(1), "") << "the screen cleared as at a Ctrl-Break";
+        EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), before);
+        EXPECT_EQ(vm::list_dir("C:\\CLIPS"), (std::vector<std::string>{"ABCD.LST", "ABCD1.GRA", "ABCD2.GRA"}));
+        EXPECT_EQ(vm::open_files(), 0);
+    }
 }
 
 // A list name DOS cannot use (a device, a wildcard, a blank...) is refused

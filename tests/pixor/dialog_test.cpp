@@ -55,26 +55,33 @@ TEST_F(Dialog, QuestionsStandInTheirRowsAndTheAnswerCoversTheDots)
     vm::set_command_tail(" /T");
     ASSERT_EQ(vm::run(program_main), 0);
     EXPECT_EQ(row2, "\xB3 Installing PIXOR [1.01] \xB3");
-    EXPECT_EQ(row4, "");
+    EXPECT_EQ(row4, "Esc leaves without installing.");
     EXPECT_EQ(row5, "Four letter name for the clip files? abcd");
     EXPECT_EQ(row6, "Full pathname for .GRA and ABCD.LST?");
 }
 
+// A short answer gets BOOP and a line that says so, a short device name
+// (NUL) the line for names DOS cannot use; then the question again.
 TEST_F(Dialog, NameAnswersAreCutToFourAndShortOnesAskedAgain)
 {
     std::vector<std::string> rows;
-    vm::type("ab\r\rabcdef\r");
+    vm::type("ab\r\rnul\rabcdef\r");
     vm::on_key_wait([&] {
-        for (int r = 5; r <= 8; ++r) rows.push_back(vm::row_trimmed(r));
+        for (int r = 5; r <= 12; ++r) rows.push_back(vm::row_trimmed(r));
         vm::on_key_wait(nullptr);
         vm::type("c:\\clips\r");
     });
     vm::set_command_tail(" /T");
     ASSERT_EQ(vm::run(program_main), 0);
-    EXPECT_EQ(rows[0], "Four letter name for the clip files? ab..");
-    EXPECT_EQ(rows[1], "Four letter name for the clip files? ....");
-    EXPECT_EQ(rows[2], "Four letter name for the clip files? abcd");
-    EXPECT_EQ(rows[3], "Full pathname for .GRA and ABCD.LST?");
+    const std::string SHORT = "The name must have four characters.  Please try again.";
+    EXPECT_EQ(
+        rows,
+        (std::vector<std::string>{
+            "Four letter name for the clip files? ab..", SHORT, "Four letter name for the clip files? ....", SHORT,
+            "Four letter name for the clip files? nul.", "DOS cannot use that name for files.  Please try again.",
+            "Four letter name for the clip files? abcd", "Full pathname for .GRA and ABCD.LST?"}));
+    // three messages, and e and f beyond the four characters
+    EXPECT_EQ(tones(), join({BOOPTONES, BOOPTONES, BOOPTONES, BOOPTONES, BOOPTONES}));
     EXPECT_EQ(std::string(PIX.CLIPNAME.S), "ABCD");
 }
 
@@ -196,11 +203,11 @@ TEST_F(Dialog, MessagesShowTheFullDirectory)
     vm::on_key_wait([&] {
         screen = vm::screen_dump();
         vm::on_key_wait(nullptr);
-        vm::type(ANSWERS);
+        vm::type("c:\\clips\r");
     });
     vm::set_command_tail(" /T");
     ASSERT_EQ(vm::run(program_main), 0);
-    EXPECT_NE(screen.find("Disk error: C:\\CLIPS\\NODIR\\ABCD.LST invalid?"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("Directory C:\\CLIPS\\NODIR\\ does not exist."), std::string::npos) << screen;
 }
 
 struct RefusedCase {
@@ -268,19 +275,60 @@ TEST_F(Dialog, FullDirectoryOfFiftyCharactersIsTaken)
     EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for " + deep + "\\ABCD. \xB3");
 }
 
-TEST_F(Dialog, ShortDirectoryAnswerAsksAgainOnTheNextRow)
+// A directory answer of one character, or none, gets BOOP and its line.
+TEST_F(Dialog, ShortDirectoryAnswerSaysSoAndAsksAgain)
 {
     std::vector<std::string> rows;
-    vm::type("abcd\ra\r");
+    vm::type("abcd\ra\r\r");
     vm::on_key_wait([&] {
-        rows = {vm::row_trimmed(6), vm::row_trimmed(7)};
+        for (int r = 6; r <= 10; ++r) rows.push_back(vm::row_trimmed(r));
         vm::on_key_wait(nullptr);
         vm::type("c:\\clips\r");
     });
     vm::set_command_tail(" /T");
     ASSERT_EQ(vm::run(program_main), 0);
-    EXPECT_EQ(rows[0], "Full pathname for .GRA and ABCD.LST? a");
-    EXPECT_EQ(rows[1], "Full pathname for .GRA and ABCD.LST?");
+    const std::string SHORT = "The pathname must have two characters or more.  Please try again.";
+    EXPECT_EQ(rows,
+              (std::vector<std::string>{"Full pathname for .GRA and ABCD.LST? a", SHORT,
+                                        "Full pathname for .GRA and ABCD.LST?", SHORT,
+                                        "Full pathname for .GRA and ABCD.LST?"}));
+    EXPECT_EQ(tones(), join({BOOPTONES, BOOPTONES}));
+}
+
+// A first number out of range, or no number, gets BOOP and the line that
+// says which, then the question again.
+TEST_F(Dialog, RefusedFirstNumbersSaySo)
+{
+    const std::string RANGE = "Clip Numbers go from 0 to 9998.  Please try again.";
+    const std::string NAN = "That is not a whole number.  Please try again.";
+    struct {
+        const char* typed;
+        std::string message;
+    } cases[] = {{"9999", RANGE}, {"-1", RANGE}, {"123456", RANGE}, {"abc", NAN}, {"12x", NAN}, {"-", NAN}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        vm::write_file("C:\\CLIPS\\ABCD.LST", "");
+        std::vector<std::string> rows;
+        size_t tonesbefore = 0;
+        vm::type(ANSWERS + "a");
+        vm::on_key_wait([&] {
+            tonesbefore = vm::speaker_log().size();
+            const int row = vm::cursor_row();
+            vm::on_key_wait([&, row] {
+                for (int r = row; r <= row + 3; ++r) rows.push_back(vm::row_trimmed(r));
+                vm::on_key_wait(nullptr);
+                vm::type("5\r");
+            });
+            vm::type(std::string(c.typed) + "\r");
+        });
+        vm::set_command_tail(" /T");
+        ASSERT_EQ(vm::run(program_main), 0);
+        const std::string Q = "What is the first Clip Number to use? (Enter for 1)";
+        EXPECT_EQ(rows, (std::vector<std::string>{Q + " " + c.typed, c.message, "", Q}));
+        EXPECT_EQ(tones(tonesbefore), BOOPTONES);
+        EXPECT_EQ(PIX.CLIPNUMBER, 5);
+    }
 }
 
 // The directory answer holds what fits on its row after the question (42
@@ -408,13 +456,86 @@ TEST_P(FirstNumbers, AreTakenOrAskedAgain)
 INSTANTIATE_TEST_SUITE_P(Dialog, FirstNumbers,
                          ::testing::Values(NumberCase{"7\r", 7, 1}, NumberCase{"0007\r", 7, 1}, NumberCase{"0\r", 0, 1},
                                            NumberCase{"9998\r", 9998, 1}, NumberCase{"9999\r", 0, 2},
-                                           NumberCase{"  42  rest of the line\r", 42, 1},
-                                           NumberCase{"\r  \r12\r", 12, 1}, // empty lines are skipped
+                                           NumberCase{"  42  rest of the line\r", 42, 1}, NumberCase{"\r", 1, 1},
+                                           NumberCase{"  \r", 1, 1}, // the offer
                                            NumberCase{"+8\r", 8, 1}, NumberCase{"10000\r", 0, 2},
                                            NumberCase{"99999999999999999999\r", 0, 2}, NumberCase{"-1\r", 0, 2},
                                            NumberCase{"abc\r", 0, 2}, // not a number: asked again
                                            NumberCase{"12x\r", 0, 2}, NumberCase{"-\r", 0, 2},
                                            NumberCase{"abc\r-3\r", 0, 3}));
+
+// The number offered: the one after the highest clip of the list (its
+// lines whose file name is the clip name, digits and .GRA, in any case),
+// by the readers' rule for line ends and Ctrl-Z; 1 when there is none.
+// Enter alone takes it.
+TEST_F(Dialog, AppendOffersTheNumberAfterTheListsLastClip)
+{
+    auto line = [](const std::string& name) { return listline(name, 9, 9, 54); };
+    struct {
+        std::string list;
+        int offer; // 0: none (9999 is no clip number)
+    } cases[] = {
+        {"", 1},
+        {line("ABCD1.GRA") + line("ABCD7.GRA") + line("ABCD3.GRA"), 8},
+        {line("abcd12.gra") + line("ABCD2.GRA"), 13},
+        {line("WXYZ40.GRA") + line("ABCD9.PCX") + line("ABCDX.GRA") + line("ABCD.GRA") + line("ABCD5X.GRA") +
+             line("ABCD9.GRAX") + line("XABCD8.GRA") + line("ABCD2.GRA"),
+         3},
+        {"ABCD4.GRA     9   9    54 x\rABCD6.GRA\nABCD5.GRA", 7}, // CR, LF, an unended last line
+        {line("ABCD2.GRA") + "\x1a" + line("ABCD30.GRA") + "\x1a\x1a", 31},
+        {"ABCD\x1a"
+         "9.GRA\r\n",
+         10}, // a Ctrl-Z inside a name is no text
+        {line("ABCD9997.GRA"), 9998},
+        {line("ABCD9998.GRA"), 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(shown(c.list));
+        SetUp();
+        vm::write_file("C:\\CLIPS\\ABCD.LST", c.list);
+        std::string question;
+        vm::type(ANSWERS + "a");
+        vm::on_key_wait([&] {
+            question = vm::row_trimmed(vm::cursor_row());
+            vm::on_key_wait([&] {
+                EXPECT_EQ(c.offer, 0) << "Enter alone was not taken";
+                vm::on_key_wait(nullptr);
+                vm::type("5\r");
+            });
+            vm::type("\r");
+        });
+        vm::set_command_tail(" /T");
+        ASSERT_EQ(vm::run(program_main), 0);
+        if (c.offer) {
+            EXPECT_EQ(question, "What is the first Clip Number to use? (Enter for " + std::to_string(c.offer) + ")");
+            EXPECT_EQ(PIX.CLIPNUMBER, c.offer);
+        } else {
+            EXPECT_EQ(question, "What is the first Clip Number to use?");
+            EXPECT_EQ(PIX.CLIPNUMBER, 5);
+        }
+        EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), c.list);
+        EXPECT_EQ(vm::open_files(), 0);
+    }
+}
+
+// An offer whose file exists is refused as a typed number is.
+TEST_F(Dialog, OfferWhoseFileExistsIsRefused)
+{
+    vm::write_file("C:\\CLIPS\\ABCD.LST", listline("ABCD3.GRA", 9, 9, 54));
+    vm::write_file("C:\\CLIPS\\ABCD4.GRA", "mine");
+    std::string screen;
+    vm::type(ANSWERS + "a\r");
+    vm::on_key_wait([&] {
+        screen = vm::screen_dump();
+        vm::on_key_wait(nullptr);
+        vm::type("6\r");
+    });
+    vm::set_command_tail(" /T");
+    ASSERT_EQ(vm::run(program_main), 0);
+    EXPECT_NE(screen.find("C:\\CLIPS\\ABCD4.GRA already exists."), std::string::npos) << screen;
+    EXPECT_EQ(PIX.CLIPNUMBER, 6);
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD4.GRA"), "mine");
+}
 
 TEST_F(Dialog, FirstNumberWithExistingImageBoopsAndAsksAgain)
 {
@@ -434,10 +555,10 @@ TEST_F(Dialog, FirstNumberWithExistingImageBoopsAndAsksAgain)
     });
     vm::set_command_tail(" /T");
     ASSERT_EQ(vm::run(program_main), 0);
-    EXPECT_EQ(rows[0], "What is the first Clip Number to use? 7");
+    EXPECT_EQ(rows[0], "What is the first Clip Number to use? (Enter for 1) 7");
     EXPECT_EQ(rows[1], "C:\\CLIPS\\ABCD7.GRA already exists.");
     EXPECT_EQ(rows[2], "");
-    EXPECT_EQ(rows[3], "What is the first Clip Number to use?");
+    EXPECT_EQ(rows[3], "What is the first Clip Number to use? (Enter for 1)");
     EXPECT_EQ(tones(tonesbefore), join({BOOPTONES}));
     EXPECT_EQ(PIX.CLIPNUMBER, 8);
     EXPECT_EQ(vm::open_files(), 0);
@@ -464,25 +585,48 @@ TEST_F(Dialog, ReadOnlyImageCountsAsExisting)
     EXPECT_EQ(vm::open_files(), 0);
 }
 
-TEST_F(Dialog, BadDirectoryShowsTheDiskErrorAndAsksNameAndDirectoryAgain)
+// A directory or a drive that does not exist is named, with BOOP, and the
+// directory (not the name) asked again; nothing is made.
+TEST_F(Dialog, MissingDirectoryOrDriveIsNamedAndTheDirectoryAskedAgain)
 {
-    std::vector<std::string> rows;
-    vm::type("abcd\rc:\\nodir\r");
-    vm::on_key_wait([&] {
-        for (int r = 7; r <= 11; ++r) rows.push_back(vm::row_trimmed(r));
-        vm::on_key_wait(nullptr);
-        vm::type("wxyz\rc:\\clips\r");
-    });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
-    ASSERT_EQ(rows.size(), 5u);
-    EXPECT_EQ(rows[0], "");
-    EXPECT_EQ(rows[1], "Disk error: C:\\NODIR\\ABCD.LST invalid?");
-    EXPECT_EQ(rows[2], "Bad pathname?  Please try again.");
-    EXPECT_EQ(rows[3], "");
-    EXPECT_EQ(rows[4], "Four letter name for the clip files? ....");
-    EXPECT_EQ(listfile(), "C:\\CLIPS\\WXYZ.LST");
-    EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\WXYZ.LST"));
+    const std::string DIRQ = "Full pathname for .GRA and ABCD.LST?";
+    const std::string deep = std::string("C:\\CLIPS\\") + std::string(8, 'A') + "\\" + std::string(8, 'B') + "\\" +
+        std::string(8, 'C') + "\\" + std::string(6, 'D'); // 42 characters: all the row holds
+    struct {
+        std::string typed;
+        std::vector<std::string> rows; // the message's
+    } cases[] = {
+        {"c:\\nodir", {"Directory C:\\NODIR\\ does not exist.  Please try again."}},
+        {"nodir\\sub", {"Directory C:\\NODIR\\SUB\\ does not exist.  Please try again."}},
+        {"q:\\clips", {"Drive Q: does not exist.  Please try again."}},
+        {"q:", {"Drive Q: does not exist.  Please try again."}},
+        {deep, {"Directory " + deep + "\\ does not exist.", "Please try again."}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SetUp();
+        std::vector<std::string> rows;
+        size_t tonesbefore = 0;
+        vm::type("abcd\r");
+        vm::on_key_wait([&] {
+            tonesbefore = vm::speaker_log().size();
+            vm::on_key_wait([&] {
+                for (int r = 6; r <= 25; ++r) rows.push_back(vm::row_trimmed(r));
+                vm::on_key_wait(nullptr);
+                vm::type("c:\\clips\r");
+            });
+            vm::type(c.typed + "\r");
+        });
+        vm::set_command_tail(" /T");
+        ASSERT_EQ(vm::run(program_main), 0);
+        ASSERT_GE(rows.size(), c.rows.size() + 2);
+        EXPECT_EQ(rows[0], DIRQ + " " + c.typed);
+        EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.begin() + 1 + (long)c.rows.size()), c.rows);
+        EXPECT_EQ(rows[1 + c.rows.size()], DIRQ) << "the name is not asked again";
+        EXPECT_EQ(tones(tonesbefore), BOOPTONES);
+        EXPECT_EQ(listfile(), "C:\\CLIPS\\ABCD.LST");
+        EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
+    }
 }
 
 // A clip name DOS cannot use, or one that makes a device of the list
@@ -539,26 +683,31 @@ TEST_F(Dialog, ListThatCannotBeEmptiedIsADiskError)
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), "keep\r\n");
 }
 
-TEST_F(Dialog, WriteProtectedDiskAfterDeleteIsADiskError)
+// D on a write-protected disk: the check comes before the list is emptied,
+// so the list stays as it was and the directory is asked again.
+TEST_F(Dialog, WriteProtectedDiskAtDeleteKeepsTheList)
 {
     vm::write_file("C:\\CLIPS\\ABCD.LST", "keep\r\n");
-    bool diskerror = false;
+    vm::make_dir("C:\\GOOD");
+    std::vector<std::string> rows;
     vm::type(ANSWERS);
     vm::on_key_wait([&] {
         vm::write_protect(true);
         vm::on_key_wait([&] {
-            for (int r = 1; r <= 25; ++r)
-                if (vm::row_trimmed(r) == "Disk error: C:\\CLIPS\\ABCD.LST invalid?") diskerror = true;
+            for (int r = 1; r <= 25; ++r) rows.push_back(vm::row_trimmed(r));
             vm::write_protect(false);
             vm::on_key_wait(nullptr);
-            vm::type("wxyz\rc:\\clips\r");
+            vm::type("c:\\good\r");
         });
         vm::type("d");
     });
     vm::set_command_tail(" /T");
     ASSERT_EQ(vm::run(program_main), 0);
-    EXPECT_TRUE(diskerror) << vm::screen_dump();
+    auto at = std::find(rows.begin(), rows.end(), "Cannot write in C:\\CLIPS\\ -- write-protected or read-only drive?");
+    ASSERT_NE(at, rows.end()) << vm::screen_dump();
+    EXPECT_EQ(*(at + 3), "Full pathname for .GRA and ABCD.LST?");
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), "keep\r\n");
+    EXPECT_EQ(listfile(), "C:\\GOOD\\ABCD.LST");
 }
 
 struct ProbeCase {
@@ -623,7 +772,7 @@ INSTANTIATE_TEST_SUITE_P(Dialog, WriteProbe,
                          ::testing::Values(ProbeCase{"AppendOnAWriteProtectedDisk", "old\r\n", "a5\r", 0},
                                            ProbeCase{"AppendWhereWritesFail", "old\r\n", "a5\r", 19},
                                            ProbeCase{"AppendWhereWritesStoreNothing", "old\r\n", "a5\r", -1},
-                                           ProbeCase{"DeleteWhereWritesFail", "", "d", 19},
+                                           ProbeCase{"DeleteWhereWritesFail", "old\r\n", "d", 19},
                                            ProbeCase{"NewListWhereWritesFail", nullptr, "", 19}),
                          [](const ::testing::TestParamInfo<ProbeCase>& i) { return std::string(i.param.name); });
 

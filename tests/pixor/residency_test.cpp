@@ -384,7 +384,7 @@ TEST_F(Residency, CtrlBreakDuringTheDialogLeavesNothingResident)
     // At each question of the dialog: the name, the directory, the existing
     // list, the first number.
     vm::write_file("C:\\CLIPS\\ABCD.LST", "");
-    for (const char* before : {"ab", "abcd\rc:\\cl", "abcd\rc:\\clips\r", "abcd\rc:\\clips\ra\r1"}) {
+    for (const char* before : {"ab", "abcd\rc:\\cl", "abcd\rc:\\clips\r", "abcd\rc:\\clips\ra1"}) {
         vm::type(before);
         vm::ctrl_break();
         vm::set_command_tail(" /T");
@@ -395,6 +395,28 @@ TEST_F(Residency, CtrlBreakDuringTheDialogLeavesNothingResident)
         EXPECT_TRUE(vm::cursor_visible()) << before;
         EXPECT_EQ(vm::cursor_col(), 1) << before << ": the line is ended";
         EXPECT_EQ(vm::keys_pending(), 0u) << before;
+    }
+    install("d" + ANSWERS);
+}
+
+// Esc and Ctrl-C at each question leave as a Ctrl-Break does: nothing
+// resident, no file made or changed, on a fresh line, exit code 0.
+TEST_F(Residency, EscDuringTheDialogLeavesAsCtrlBreakDoes)
+{
+    vm::write_file("C:\\CLIPS\\ABCD.LST", "old\r\n");
+    for (const char* before : {"", "ab", "abcd\rc:\\cl", "abcd\rq:\r", "abcd\rc:\\clips\r", "abcd\rc:\\clips\ra1"}) {
+        for (char key : {'\x1b', '\x03'}) {
+            SCOPED_TRACE(std::string(before) + (key == 3 ? " Ctrl-C" : " Esc"));
+            vm::type(std::string(before) + key);
+            vm::set_command_tail(" /T");
+            EXPECT_EQ(vm::run(program_main), 0);
+            EXPECT_EQ(tsrvm::copies(), 0);
+            EXPECT_EQ(vm::free_paragraphs(), 40000);
+            EXPECT_EQ(vm::cursor_col(), 1) << "the line is ended";
+            EXPECT_EQ(vm::keys_pending(), 0u);
+            EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
+            EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), "old\r\n");
+        }
     }
     install("d" + ANSWERS);
 }
