@@ -43,14 +43,16 @@ build: deps
 build-node: deps node-deps
 	+@bash scripts/build.sh $(BUILD) $(JOBS)
 
+# progress, the counts per label and the failures with their output
+# (ctest's own output: BUILD/Testing/run_tests.log)
 test: build-node
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@python3 scripts/run_tests.py $(BUILD) --jobs $(JOBS) --title test
 	@$(MAKE) asan
 
 # the DOS programs and the emulator runs are the same as in the main build
 asan: deps
 	+@bash scripts/build.sh $(BUILD)/asan $(JOBS) -DSANITIZE=ON
-	@cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS) -LE 'dos|e2e|term|web'
+	@python3 scripts/run_tests.py $(BUILD)/asan --jobs $(JOBS) --title asan -- -LE 'dos|e2e|term|web'
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
