@@ -7,27 +7,30 @@
 #: make web         build/web: the programs in a web page (DOSBox-X in the browser)
 #: make web-serve   that page on http://127.0.0.1:$(PORT)/
 #: make dist        build/dist/pixor-ordex.zip and pixor-ordex.img (720 KB floppy)
+#: make install     clipkit, ordex-term, their manual pages and the DOS files (PREFIX, DESTDIR)
+#: make uninstall   removes what make install put there
 #: make pictures    the README pictures in docs/, taken again
 #: make bench       the benchmarks; exit code 1 when a goal is missed
 #: make fuzz        the fuzzers, each for FUZZ_SECONDS (default 60)
 #: make format      the C++ code formatted as .clang-format has it (make test checks it)
 #: make deps        the Debian packages (scripts/deps.sh apt; make does it too)
 #: make clean       removes $(BUILD)
-#: Variables: BUILD=$(BUILD) JOBS=$(JOBS) PORT=$(PORT) HEADLESS=1 (demo without a window)
+#: Variables: BUILD=$(BUILD) JOBS=$(JOBS) PREFIX=$(PREFIX) DESTDIR= PORT=$(PORT) HEADLESS=1
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PORT ?= 8000
+PREFIX ?= /usr/local
 
 # no "Entering directory" lines from the make that cmake --build runs
 MAKEFLAGS += --no-print-directory
 
 .PHONY: all build build-node help test asan format demo dist pictures web web-serve \
-        bench fuzz deps node-deps clean
+        bench fuzz deps node-deps install uninstall clean
 
 all: build
 
 help:
-	@sed -n 's/^#: //p' Makefile | sed 's/$$(BUILD)/$(BUILD)/; s/$$(JOBS)/$(JOBS)/; s/$$(PORT)/$(PORT)/g'
+	@sed -n 's/^#: //p' Makefile | sed 's/$$(BUILD)/$(BUILD)/; s/$$(JOBS)/$(JOBS)/; s/$$(PORT)/$(PORT)/g; s|$$(PREFIX)|$(PREFIX)|'
 
 # the Debian packages; node-deps adds Node.js, chromium and node_modules
 deps:
@@ -78,6 +81,13 @@ bench: build-node
 
 fuzz: deps
 	@bash fuzz/run.sh
+
+# PREFIX/bin, PREFIX/share/man/man1 and PREFIX/share/pixor-ordex, under DESTDIR
+install: build
+	@DESTDIR="$(DESTDIR)" bash scripts/install.sh $(BUILD) "$(PREFIX)"
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" bash scripts/install.sh --uninstall $(BUILD) "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD)

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
-// Start-up of a program on the terminal backend: `NAME [/switch...] [DIR]`.
-// DIR (default: the current directory) is drive C:; the switches are the
-// program's command line, as typed after its name at the DOS prompt.
-#include "platform/term/term.h"
+// ordex-term: ORDEX in a Linux terminal, `ordex-term [/switch...] [DIR]`.
+// DIR (default: the current directory) is drive C:; the switches are
+// ORDEX's command line, as typed after its name at the DOS prompt.
+#include "common/version.h"
 #include "platform/platform.h"
+#include "platform/term/term.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,20 +13,24 @@
 
 int main(int argc, char** argv)
 {
-    const char* name = argc > 0 ? argv[0] : "program";
-    if (const char* s = std::strrchr(name, '/')) name = s + 1;
+    const char* name = "ordex-term";
     std::string dir, tail;
     bool havedir = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--version") {
+            std::printf("%s %s\n", name, PROGRAMVERSION);
+            return 0;
+        }
         if (a == "--help" || a == "-h") {
             std::printf("usage: %s [/T] [DIR]\n"
-                        "Runs the program in this terminal. DIR (default: the current directory)\n"
-                        "is drive C:, so a list written in DOS opens unchanged. /T and other\n"
-                        "switches (words starting with / that name no file) are passed on as\n"
-                        "the program's command line.\n"
-                        "Ctrl-C acts as Ctrl-Break.\n",
-                        name);
+                        "       %s --help | --version\n"
+                        "Runs ORDEX, the clip catalogue manager, in this terminal. DIR (default:\n"
+                        "the current directory) is drive C:, so a list written in DOS opens\n"
+                        "unchanged. /T and other switches (words starting with / that name no\n"
+                        "file) are passed on as ORDEX's command line.\n"
+                        "Ctrl-C acts as Ctrl-Break. man ordex-term tells everything.\n",
+                        name, name);
             return 0;
         }
         // "/T" is a switch; "/home/clips" a folder.
