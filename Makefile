@@ -3,7 +3,8 @@
 #: make             the DOS programs (build/dos), the host tools and tests (build/host)
 #: make test        every test (host, DOSBox, DOSBox-X, the page), then make asan
 #: make asan        the host tests under AddressSanitizer and UndefinedBehaviorSanitizer
-#: make demo        the programs in DOSBox (machine=tandy)
+#: make demo        the programs in DOSBox (machine=tandy); keeps the last session's C:
+#: make demo-fresh  the same on a drive C: made afresh
 #: make web         build/web: the programs in a web page (DOSBox-X in the browser)
 #: make web-serve   that page on http://127.0.0.1:$(PORT)/
 #: make dist        build/dist/pixor-ordex.zip and pixor-ordex.img (720 KB floppy)
@@ -24,7 +25,7 @@ PREFIX ?= /usr/local
 # no "Entering directory" lines from the make that cmake --build runs
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build build-node help test asan format demo dist pictures web web-serve \
+.PHONY: all build build-node help test asan format demo demo-fresh dist pictures web web-serve \
         bench fuzz deps node-deps install uninstall clean
 
 all: build
@@ -63,14 +64,17 @@ format:
 demo: build
 	@BUILD=$(BUILD) HEADLESS=$(HEADLESS) bash e2e/demo.sh
 
+demo-fresh: build
+	@BUILD=$(BUILD) HEADLESS=$(HEADLESS) DEMO_FRESH=1 bash e2e/demo.sh
+
 dist: build
 	@bash dist/make_dist.sh $(BUILD)
 
 pictures: build-node
-	@python3 e2e/tour.py --build $(BUILD) --pictures docs
+	@bash scripts/pictures.sh $(BUILD) docs
 
 web: build-node
-	@echo "make web: $(BUILD)/web (make web-serve serves it)"
+	@bash web/figures.sh $(BUILD)/web
 
 web-serve: web
 	@echo "The page: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
