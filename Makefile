@@ -37,14 +37,14 @@ help:
 deps:
 	@bash scripts/deps.sh apt
 
-node-deps:
+node-deps: deps
 	@bash scripts/deps.sh node
 
 build: deps
 	+@bash scripts/build.sh $(BUILD) $(JOBS)
 
 # the build with the Node packages there, so that it has the web page and its tests
-build-node: deps node-deps
+build-node: node-deps
 	+@bash scripts/build.sh $(BUILD) $(JOBS)
 
 # progress, the counts per label and the failures with their output

@@ -76,8 +76,10 @@ def start(tmux, base, ordex, args):
     script = os.path.join(base, "run.sh")
     quoted = " ".join("'%s'" % a for a in args)
     with open(script, "w") as f:
+        # stty.after appears whole (renamed), after rc.txt
         f.write("stty -g > '%s/stty.before'\n'%s' %s 2> '%s/stderr.txt'\necho $? > '%s/rc.txt'\n"
-                "stty -g > '%s/stty.after'\nsleep 60\n" % (base, ordex, quoted, base, base, base))
+                "stty -g > '%s/stty.part'\nmv '%s/stty.part' '%s/stty.after'\nsleep 60\n"
+                % (base, ordex, quoted, base, base, base, base, base))
     tmux.start("sh '%s'" % script)
 
 
@@ -129,7 +131,8 @@ def small_terminal(args, tmp, problems):
                     problems.append("small terminal: Ctrl-C while waiting: the message does not name the "
                                     "size: %r" % read(os.path.join(base, "stderr.txt")))
             if rc is not None and read(os.path.join(base, "stty.before")) != read(os.path.join(base, "stty.after")):
-                problems.append("small terminal (%s): the terminal settings are not put back" % case)
+                problems.append("small terminal (%s): the terminal settings are not put back: %r after, %r before"
+                                % (case, read(os.path.join(base, "stty.after")), read(os.path.join(base, "stty.before"))))
         finally:
             tmux.close()
 
