@@ -1,39 +1,62 @@
 # SPDX-License-Identifier: MIT
-# make        build both targets (installs what the build needs)
-# make test   every test: host and DOSBox, then the host tests under the sanitizers
-# make asan   the host tests built with AddressSanitizer and UndefinedBehaviorSanitizer
-# make demo   the programs in DOSBox (machine=tandy)
-# make bench  benchmarks
-# make fuzz   fuzzers, each for a bounded time
-# make dist      build/dist/pixor-ordex.zip and pixor-ordex.img (720 KB floppy) for a real machine
-# make pictures  the README pictures in docs/, taken again by the scripted tour
-# make format    the C++ code formatted as .clang-format has it (make test checks it)
-# make web       build/web: the programs in a web page (DOSBox-X in the browser)
-# make web-serve that page on http://127.0.0.1:$(PORT)/ (PORT=8000)
+# The targets, as make help lists them:
+#: make             the DOS programs (build/dos), the host tools and tests (build/host)
+#: make test        every test (host, DOSBox, DOSBox-X, the page), then make asan
+#: make asan        the host tests under AddressSanitizer and UndefinedBehaviorSanitizer
+#: make demo        the programs in DOSBox (machine=tandy); keeps the last session's C:
+#: make demo-fresh  the same on a drive C: made afresh
+#: make web         build/web: the programs in a web page (DOSBox-X in the browser)
+#: make web-serve   that page on http://127.0.0.1:$(PORT)/
+#: make dist        build/dist/pixor-ordex.zip and pixor-ordex.img (720 KB floppy)
+#: make install     clipkit, ordex-term, their manual pages and the DOS files (PREFIX, DESTDIR)
+#: make uninstall   removes what make install put there
+#: make pictures    the README pictures in docs/, taken again
+#: make bench       the benchmarks; exit code 1 when a goal is missed
+#: make fuzz        the fuzzers, each for FUZZ_SECONDS (default 60)
+#: make format      the C++ code formatted as .clang-format has it (make test checks it)
+#: make deps        the Debian packages (scripts/deps.sh apt; make does it too)
+#: make clean       removes $(BUILD)
+#: Variables: BUILD=$(BUILD) JOBS=$(JOBS) PREFIX=$(PREFIX) DESTDIR= PORT=$(PORT) HEADLESS=1
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PORT ?= 8000
+PREFIX ?= /usr/local
 
-.PHONY: all build test asan format demo dist pictures web web-serve bench fuzz deps clean
+# no "Entering directory" lines from the make that cmake --build runs
+MAKEFLAGS += --no-print-directory
+
+.PHONY: all build build-node help test asan format demo demo-fresh dist pictures web web-serve \
+        bench fuzz deps node-deps install uninstall clean
 
 all: build
 
+help:
+	@sed -n 's/^#: //p' Makefile | sed 's/$$(BUILD)/$(BUILD)/; s/$$(JOBS)/$(JOBS)/; s/$$(PORT)/$(PORT)/g; s|$$(PREFIX)|$(PREFIX)|'
+
+# the Debian packages; node-deps adds Node.js, chromium and node_modules
 deps:
-	@bash scripts/deps.sh
+	@bash scripts/deps.sh apt
+
+node-deps: deps
+	@bash scripts/deps.sh node
 
 build: deps
-	@cmake -S . -B $(BUILD) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	+@bash scripts/build.sh $(BUILD) $(JOBS)
 
-test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory asan
+# the build with the Node packages there, so that it has the web page and its tests
+build-node: node-deps
+	+@bash scripts/build.sh $(BUILD) $(JOBS)
+
+# progress, the counts per label and the failures with their output
+# (ctest's own output: BUILD/Testing/run_tests.log)
+test: build-node
+	@python3 scripts/run_tests.py $(BUILD) --jobs $(JOBS) --title test
+	@$(MAKE) asan
 
 # the DOS programs and the emulator runs are the same as in the main build
 asan: deps
-	@cmake -S . -B $(BUILD)/asan -DSANITIZE=ON >/dev/null
-	@cmake --build $(BUILD)/asan -j $(JOBS)
-	@cd $(BUILD)/asan && ctest --output-on-failure -j $(JOBS) -LE 'dos|e2e|term|web'
+	+@bash scripts/build.sh $(BUILD)/asan $(JOBS) -DSANITIZE=ON
+	@python3 scripts/run_tests.py $(BUILD)/asan --jobs $(JOBS) --title asan -- -LE 'dos|e2e|term|web'
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
@@ -41,24 +64,34 @@ format:
 demo: build
 	@BUILD=$(BUILD) HEADLESS=$(HEADLESS) bash e2e/demo.sh
 
+demo-fresh: build
+	@BUILD=$(BUILD) HEADLESS=$(HEADLESS) DEMO_FRESH=1 bash e2e/demo.sh
+
 dist: build
 	@bash dist/make_dist.sh $(BUILD)
 
-pictures: build
-	@python3 e2e/tour.py --build $(BUILD) --pictures docs
+pictures: build-node
+	@bash scripts/pictures.sh $(BUILD) docs
 
-web: build
-	@echo "make web: $(BUILD)/web (make web-serve serves it)"
+web: build-node
+	@bash web/figures.sh $(BUILD)/web
 
 web-serve: web
 	@echo "The page: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
 	@python3 -m http.server --bind 127.0.0.1 --directory $(BUILD)/web $(PORT)
 
-bench: build
+bench: build-node
 	@bash bench/run.sh $(BUILD)
 
 fuzz: deps
 	@bash fuzz/run.sh
+
+# PREFIX/bin, PREFIX/share/man/man1 and PREFIX/share/pixor-ordex, under DESTDIR
+install: build
+	@DESTDIR="$(DESTDIR)" bash scripts/install.sh $(BUILD) "$(PREFIX)"
+
+uninstall:
+	@DESTDIR="$(DESTDIR)" bash scripts/install.sh --uninstall $(BUILD) "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD)

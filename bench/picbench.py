@@ -29,7 +29,7 @@ PIT_HZ = 1193182.0
 
 # key: (label, goal: at most this many times rep movsw; None: shown only)
 CASES = [
-    ("rows", "200 rows of fs: rep movsw 80, bank step", None),
+    ("rows", "rep movsw, 200 rows of 80 words", None),
     ("get", "GETPIC whole screen", 1.5),
     ("get_even", "GETPIC even X (2..316)", 1.5),
     ("get_odd", "GETPIC odd X (1..318)", 5.0),

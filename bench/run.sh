@@ -22,4 +22,9 @@ for x in "$here"/extra/*.sh; do
   echo "== extra/$(basename "$x")"
   "$x" "$build" || status=1
 done
+if [ $status -eq 0 ]; then
+  echo "bench: every goal met"
+else
+  echo "bench: FAILED: a goal is missed or a run failed (see above)"
+fi
 exit $status

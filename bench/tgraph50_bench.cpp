@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The host build's figures: cost of moving pictures between the virtual
 // machine's frame buffer (plain memory) and memory, against memcpy of the
-// same number of bytes in the same run. Prints the usual benchmark table and
-// then a summary with the cost per byte and the ratio to memcpy of each
-// routine. The DOS build's figures are PICBENCH's (bench/picbench.py).
+// same number of bytes in the same run. Prints the cost per byte and the
+// ratio to memcpy of each routine. The DOS build's figures are PICBENCH's (bench/picbench.py).
 #include "common/tgraph50.h"
 #include "platform/platform.h"
 
@@ -80,17 +79,19 @@ void BM_memcpy(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * (int64_t)n);
 }
 
-// Keeps the time per iteration (ns) of every run besides printing it.
-// Colour only on a terminal.
-class Summary : public benchmark::ConsoleReporter {
+// Keeps the time per iteration (ns) of every run and prints nothing: the
+// summary below is the table, and the library's context (the machine, and a
+// note on how the library itself was built) says nothing about our code.
+class Summary : public benchmark::BenchmarkReporter {
 public:
-    Summary() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
     std::map<std::string, double> NS;
+    bool ReportContext(const Context&) override { return true; }
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
+        for (const Run& r : runs) {
+            if (r.error_occurred) std::fprintf(stderr, "%s: %s\n", r.benchmark_name().c_str(), r.error_message.c_str());
             if (r.run_type == Run::RT_Iteration && r.iterations > 0) NS[r.benchmark_name()] = r.GetAdjustedRealTime();
+        }
     }
 };
 
@@ -115,8 +116,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&rep);
 
     // No goals here: what users run is the DOS build, timed by PICBENCH.
-    std::printf("\nHost build: pictures against memcpy of the same bytes (this run; the DOS figures and goals are "
-                "PICBENCH's):\n");
+    std::printf("Host build, for information (no goals; the DOS figures and goals are PICBENCH's): each routine\n"
+                "on the frame buffer in memory against memcpy of the same bytes, in this run\n");
     std::printf("%-32s %6s %9s %9s %7s\n", "routine", "bytes", "ns/byte", "memcpy", "ratio");
     for (const Case& c : CASES) {
         int n = bytesof(c);

@@ -34,18 +34,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 stage="$work/PIXORDEX"
 mkdir -p "$stage"
-cp "$dos/PIXOR.COM" "$dos/ORDEX.COM" "$dos/SHOW9.COM" "$stage/"
-
-# README.TXT: a DOS text file, code page 437 (here plain ASCII), CR LF, at
-# most 80 columns
-readme="$here/README.TXT"
-if LC_ALL=C grep -n '[^ -~]' "$readme" >&2; then fail "$readme: bytes other than printable ASCII"; fi
-if LC_ALL=C awk 'length($0) > 80 { print FILENAME ":" NR ": " length($0) " columns"; bad = 1 } END { exit bad }' \
-     "$readme" >&2; then :; else fail "$readme: lines over 80 columns"; fi
-sed 's/$/\r/' "$readme" > "$stage/README.TXT"
-
-# the sample clips and their list
-n="$(bash "$here/make_samples.sh" "$build" "$stage")"
+# the programs, README.TXT and the sample clips and their list
+n="$(bash "$here/make_folder.sh" "$build" "$stage")"
 
 # the same date on every file: the last commit's, so that a rebuild of the
 # same sources gives the same files

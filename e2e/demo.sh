@@ -2,10 +2,13 @@
 # SPDX-License-Identifier: MIT
 # make demo: the programs in DOSBox (machine=tandy).
 #
-# With a display: DOSBox in a window, with build/demo/drive as C: (made afresh
-# by dist/make_drive.sh: the programs, SAMPLES\ and an empty CLIPS\, the
-# tour's drive). SHOW9 shows its test scene first; a key leaves it at the
-# DOS prompt, where PIXOR and ORDEX can be started (C:\ is on the path).
+# With a display: DOSBox in a window, with build/demo/c as C:. The first
+# time (or with DEMO_FRESH=1, make demo-fresh) it is made by
+# dist/make_drive.sh: the programs, SAMPLES\ and an empty CLIPS\, as the
+# tour's drive. Afterwards it is kept as the last session left it: only a
+# program that differs from the build's is replaced, and a missing SAMPLES\
+# or CLIPS\ made again. SHOW9 shows its test scene first; a key leaves it at
+# the DOS prompt, where PIXOR and ORDEX can be started (C:\ is on the path).
 #
 # Without one (no DISPLAY, or HEADLESS=1): e2e/tour.py, the scripted tour of
 # the same programs under Xvfb, which checks every step and leaves its
@@ -17,7 +20,7 @@ repo="$(dirname "$here")"
 build="${BUILD:-build}"
 case "$build" in /*) ;; *) build="$repo/$build" ;; esac
 dos="$build/dos"
-demo="$build/demo"
+demo="${DEMO_DIR:-$build/demo}"
 
 if [ ! -f "$dos/SHOW9.COM" ]; then
   echo "demo: $dos/SHOW9.COM is missing; run make first" >&2
@@ -36,8 +39,22 @@ if [ -n "$why" ]; then
   exec python3 "$here/tour.py" --build "$build" --out "$demo"
 fi
 
-drive="$demo/drive"
-bash "$repo/dist/make_drive.sh" "$build" "$drive"
+drive="$demo/c"
+case "${DEMO_FRESH:-}" in ""|0|no|false) fresh=0 ;; *) fresh=1 ;; esac
+if [ $fresh -eq 1 ] || [ ! -d "$drive" ]; then
+  bash "$repo/dist/make_drive.sh" "$build" "$drive"
+  echo "demo: drive C: made afresh in $drive"
+else
+  for p in PIXOR.COM ORDEX.COM SHOW9.COM; do
+    if ! cmp -s "$dos/$p" "$drive/$p"; then
+      cp "$dos/$p" "$drive/$p"
+      echo "demo: $p on C: replaced by the build's"
+    fi
+  done
+  [ -d "$drive/SAMPLES" ] || bash "$repo/dist/make_samples.sh" "$build" "$drive/SAMPLES" >/dev/null
+  mkdir -p "$drive/CLIPS"
+  echo "demo: drive C: as the last session left it ($drive); make demo-fresh starts afresh"
+fi
 conf="$demo/dosbox-demo.conf"
 {
   # sound stays on here: the programs' beeps are part of them

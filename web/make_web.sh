@@ -52,6 +52,4 @@ rm -rf "$out"
 mv "$stage" "$out"
 chmod 755 "$out"
 trap - EXIT
-bytes="$(find "$out" -type f -exec cat {} + | wc -c)"
-gzipped="$(find "$out" -type f -exec sh -c 'for f; do gzip -9c "$f"; done' _ {} + | wc -c)"
-echo "make_web: $out ($bytes bytes, $gzipped gzipped file by file)"
+# make web prints the figures (web/figures.sh)

@@ -19,13 +19,22 @@ size=""
 for emu in dosbox dosbox-x; do
   name=DOSBox
   [ "$emu" = dosbox-x ] && name=DOSBox-X
-  out="$(python3 "$here/../../e2e/test_pixor.py" --measure --emulator "$emu" --dos "$build/dos" 2>&1)" || status=1
-  echo "$out" | grep -v '^test_pixor '
-  paras="$(echo "$out" | sed -n 's/^resident_paragraphs: //p')"
-  size="$(echo "$out" | sed -n 's/^RESIDENTSIZE_paragraphs: //p')"
+  out="$(python3 "$here/../../e2e/test_pixor.py" --measure --emulator "$emu" --dos "$build/dos" 2>&1)" || {
+    status=1
+    echo "PIXOR resident in $name: the measuring run failed:"
+    echo "$out" | sed 's/^/  /'
+  }
+  figure() { echo "$out" | sed -n "s/^$1: //p"; }
+  paras="$(figure resident_paragraphs)"
+  size="$(figure RESIDENTSIZE_paragraphs)"
   if [ -n "$paras" ]; then
     echo "PIXOR resident, measured in $name: $((paras * 16)) bytes ($paras paragraphs, memory header included, environment freed; goal $goal)"
     [ $((paras * 16)) -le $goal ] || { echo "PIXOR resident in $name: over the goal of $goal bytes"; status=1; }
+    case "$(figure free_after_removal_equal)" in
+      True) echo "  after R the largest free block is as large as before the installation" ;;
+      *) echo "  after R the largest free block is NOT as large as before the installation"; status=1 ;;
+    esac
+    echo "  stack used by the second start's report and the removal: $(figure user_stack_used_report_and_removal) bytes"
   else
     echo "PIXOR resident in $name: not measured"
     status=1

@@ -158,6 +158,8 @@ struct Machine {
     long lastbyte_ms = 0;
     long lastpoll_ms = 0;
     bool sounding = false;
+    bool ending = false; // the program has ended: the screen is shown as it is
+    std::string name = "program";
 
     dosprog::Program prog;
 
@@ -198,6 +200,64 @@ void send()
     }
 }
 
+bool too_small()
+{
+    const Machine& m = M();
+    return m.tcols < term::COLS || m.trows < term::ROWS;
+}
+
+// Ctrl-C while the terminal is too small and checking is off: nothing can
+// be asked, so the program ends here.
+[[noreturn]] void give_up()
+{
+    Machine& m = M();
+    leave_terminal();
+    std::fprintf(stderr, "%s: ended: the terminal is %d x %d, smaller than the %d x %d it needs\n", m.name.c_str(),
+                 m.tcols, m.trows, term::COLS, term::ROWS);
+    std::exit(255);
+}
+
+bool read_input(int timeout);
+
+// The text screen does not fit: a note of the size needed until the
+// terminal is that large (SIGWINCH ends each wait). Keys typed meanwhile are
+// kept; Ctrl-C is Ctrl-Break.
+void wait_for_room()
+{
+    Machine& m = M();
+    bool noted = false;
+    while (too_small()) {
+        if (!noted) {
+            char note[256];
+            // short lines, for a narrow terminal too (lines do not wrap)
+            int n = std::snprintf(note, sizeof note,
+                                  "\x1b[0m\x1b[2J\x1b[H\x1b[?25l%s needs\r\na terminal of %d x %d;\r\n"
+                                  "this one is %d x %d.\r\nMake it larger to go on,\r\nor press Ctrl-C to end.",
+                                  m.name.c_str(), term::COLS, term::ROWS, m.tcols, m.trows);
+            write_all(note, (size_t)n);
+            noted = true;
+            m.cursorshown = 0;
+        }
+        read_input(-1);
+        if (g_winch) {
+            g_winch = 0;
+            terminal_size();
+            noted = false;
+        }
+        if (g_sigint) {
+            g_sigint = 0;
+            m.brk = true;
+        }
+        if (m.brk) {
+            m.brk = false;
+            if (!m.prog.breakcheck) give_up();
+            plat::halt(255);
+        }
+    }
+    m.shownvalid = false; // the note is on the screen
+    m.cursorshown = -1;
+}
+
 // Brings the terminal up to date: the text screen, or the picture while a
 // graphics mode is set.
 void flush()
@@ -226,6 +286,10 @@ void flush()
         }
         send();
         return;
+    }
+    if (!m.ending && too_small()) {
+        wait_for_room();
+        full = true;
     }
     if (m.picture) full = true;
     if (full) m.out += "\x1b[0m\x1b[2J";
@@ -377,10 +441,14 @@ void print_screen()
 {
     Machine& m = M();
     bool was = g_active;
+    m.ending = true;
     if (was) {
         flush();
         leave_terminal();
         print_screen();
+        if (too_small())
+            std::fprintf(stderr, "%s: the terminal is %d x %d, smaller than the %d x %d it needs\n", m.name.c_str(),
+                         m.tcols, m.trows, term::COLS, term::ROWS);
     }
     if (m.prog.errpending) {
         std::string r = "Runtime error " + std::to_string(code) + "\n";
@@ -399,13 +467,13 @@ void dosprog::ended(uint8_t code) { finish(code); }
 
 namespace term {
 
-bool start(const std::string& dir, const std::string& tail, std::string& error)
+bool start(const Start& s, std::string& error)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    fs::path p = fs::absolute(dir.empty() ? fs::path(".") : fs::path(dir), ec);
+    fs::path p = fs::absolute(s.dir.empty() ? fs::path(".") : fs::path(s.dir), ec);
     if (ec || !fs::is_directory(p, ec)) {
-        error = "no such folder: " + dir;
+        error = "no such folder: " + s.dir;
         return false;
     }
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
@@ -424,7 +492,10 @@ bool start(const std::string& dir, const std::string& tail, std::string& error)
     f.drive = 'C';
     f.cwd.clear();
 
-    M().prog.set_tail(tail.data(), tail.size());
+    Machine& m = M();
+    m.prog.set_tail(s.tail.data(), s.tail.size());
+    for (char c : s.typed) m.keys.push_back((uint8_t)c);
+    if (!s.name.empty()) m.name = s.name;
 
     std::atexit(leave_terminal);
     for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE}) handle(sig, on_fatal);

@@ -8,12 +8,23 @@
 
 namespace term {
 
-// Puts drive C: on DIR (its root; DIR must be a folder), sets the command
-// tail ("" or e.g. " /T") and takes over the terminal: raw keys without
-// echo, the alternate screen, no line wrap. Everything is put back on every
-// way out (the end of the program, Ctrl-C, a fatal error, a signal). False,
-// with a message in ERROR, when stdin or stdout is not a terminal or DIR is
-// no folder.
-bool start(const std::string& dir, const std::string& tail, std::string& error);
+struct Start {
+    std::string dir;   // drive C: (its root; must be a folder); "" the current one
+    std::string tail;  // the command tail: "" or e.g. " /T"
+    std::string typed; // keys typed ahead, taken before any the terminal sends
+    std::string name;  // the program's name in messages
+};
+
+// Puts drive C: on S.dir, sets the command tail and the keys typed ahead and
+// takes over the terminal: raw keys without echo, the alternate screen, no
+// line wrap. Everything is put back on every way out (the end of the
+// program, Ctrl-C, a fatal error, a signal). False, with a message in ERROR,
+// when stdin or stdout is not a terminal or S.dir is no folder.
+//
+// The text screen needs a terminal of 80 x 25: while it is smaller, a note
+// says so and the program waits for it to grow (its keys are kept); Ctrl-C
+// there acts as Ctrl-Break, and when that cannot end the program (checking
+// off), it ends it at once with exit code 255.
+bool start(const Start& s, std::string& error);
 
 } // namespace term

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""ORDEX in a real terminal (build/host/ordex, the terminal backend) under
+"""ORDEX in a real terminal (build/host/ordex-term, the terminal backend) under
 tmux, on the scenario of the DOSBox test of ORDEX.COM and on a list of 12
 clips cut by the project's own GETPIC (ordex_e2e_tool clips).
 

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "common/version.h"
 #include "tools/clipkit/commands.h"
 
 namespace {
@@ -10,6 +11,7 @@ namespace {
 using clipkit::Args;
 
 const char USAGE[] = "usage: clipkit COMMAND ARGUMENTS...\n"
+                     "       clipkit --help | --version\n"
                      "\n"
                      "  topng CLIP.GRA OUT.PNG [--scale N] [--aspect]   a clip as a PNG\n"
                      "  frompng IN.PNG OUT.GRA [--dither]               a picture of up to 320 x 200 as a clip\n"
@@ -21,7 +23,7 @@ const char USAGE[] = "usage: clipkit COMMAND ARGUMENTS...\n"
                      "the output is a file the command reads (by any path or link; for sheet also\n"
                      "the list's clips, any case), 2 wrong arguments, 3 an input file missing or\n"
                      "not usable, 4 the output could not be written. A command that fails writes\n"
-                     "nothing.\n";
+                     "nothing. man clipkit tells everything.\n";
 
 struct Command {
     const char* name;
@@ -88,6 +90,10 @@ int main(int argc, char** argv)
     if (args.empty()) {
         std::cerr << USAGE;
         return clipkit::EXIT_USAGE;
+    }
+    if (args[0] == "--version") {
+        std::cout << "clipkit " PROGRAMVERSION "\n";
+        return clipkit::EXIT_OK;
     }
     if (is_help(args[0])) {
         if (args.size() > 1)
