@@ -11,14 +11,14 @@ build="$(cd "$build" && pwd)" || { echo "no build directory: $1" >&2; exit 2; }
 status=0
 found=0
 for b in "$build"/host/bench_*; do
-  [ -f "$b" ] && [ -x "$b" ] || continue
+  if [ ! -f "$b" ] || [ ! -x "$b" ]; then continue; fi
   found=1
   echo "== $(basename "$b")"
   "$b" || status=1
 done
 [ "$found" -eq 1 ] || { echo "no bench_* in $build/host (build first)" >&2; status=1; }
 for x in "$here"/extra/*.sh; do
-  [ -f "$x" ] && [ -x "$x" ] || continue
+  if [ ! -f "$x" ] || [ ! -x "$x" ]; then continue; fi
   echo "== extra/$(basename "$x")"
   "$x" "$build" || status=1
 done

@@ -60,6 +60,7 @@ conf="$demo/dosbox-demo.conf"
   # sound stays on here: the programs' beeps are part of them
   printf '%s\n' '[sdl]' 'output=surface' '[dosbox]' 'machine=tandy' '[cpu]' 'cycles=fixed 20000' \
                 '[midi]' 'mpu401=none' 'mididevice=none' '[autoexec]' "mount c \"$drive\"" 'c:'
+  # shellcheck disable=SC1003  # DOS lines: the backslashes are the paths' own
   printf '%s\n' '@echo off' 'set PATH=Z:\;C:\' 'SHOW9' 'echo.' \
                 'echo On C:\: PIXOR, ORDEX and SHOW9; CLIPS\ for your clips; SAMPLES\DEMO.LST.' \
                 'echo PIXOR: Left Shift + Right Shift + T over a Mode 9 picture (SHOW9) clips it.' \

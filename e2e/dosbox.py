@@ -475,7 +475,7 @@ class DOSBox:
 
     def window_size(self):
         r = self._x(["xdotool", "getwindowgeometry", "--shell", self.window])
-        vals = dict(l.split("=", 1) for l in r.stdout.split() if "=" in l)
+        vals = dict(w.split("=", 1) for w in r.stdout.split() if "=" in w)
         return int(vals["WIDTH"]), int(vals["HEIGHT"])
 
     def screenshot(self, name=None, crop=True):

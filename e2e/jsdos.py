@@ -355,4 +355,3 @@ class JsDOS(DOSBox):
             return p if now - last[1] >= settle else None
 
         return self.wait_until(ready, timeout, "file %s on the emulator's drive" % name, 0.1)
-

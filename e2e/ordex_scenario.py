@@ -206,4 +206,3 @@ def check_folder(name, drive, expect, rc, want_files, want_list, want_code, prob
     vm_rc = read(os.path.join(expect, "exit.txt")).decode().strip()
     if vm_rc != str(want_code):
         problems.append("%s: exit code %s on the virtual machine" % (name, vm_rc))
-

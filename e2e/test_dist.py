@@ -191,7 +191,7 @@ def main():
         os.makedirs(helper)
         commands = font_commands(helper) + ["pause", 'imgmount a "%s" -t floppy' % disk, "a:",
                                             "ORDEX /T"] + \
-            [l.replace(" EL.TXT", r" C:\EL.TXT") for l in errorlevel_lines("EL")] + ["exit"]
+            [c.replace(" EL.TXT", r" C:\EL.TXT") for c in errorlevel_lines("EL")] + ["exit"]
         with DOSBox(None, commands, artifacts=os.path.join(art, "dosbox"), keep=args.keep) as box:
             try:
                 font = learn_font(box)

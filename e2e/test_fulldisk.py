@@ -105,7 +105,7 @@ def fsck(img):
     r = subprocess.run([FSCK, "-n", img], capture_output=True, text=True)
     out = (r.stdout + r.stderr).strip()
     m = re.search(r"(\d+) files, (\d+)/(\d+) clusters", out)
-    lines = [l for l in out.splitlines()[1:] if not re.search(r"\d+ files, \d+/\d+ clusters", l)]
+    lines = [s for s in out.splitlines()[1:] if not re.search(r"\d+ files, \d+/\d+ clusters", s)]
     faults = "" if r.returncode == 0 and m else " / ".join(lines[:12]) or "fsck.fat exit %d" % r.returncode
     if m is None:
         return faults, None, None, None
@@ -164,8 +164,8 @@ def files_on(img, names, into):
         else:
             unreadable[name] = " ".join((r.stderr + r.stdout).split())
     listed = mtool("mdir", "-/", "-b", "-i", img, "::").splitlines()
-    others = sorted(set(l[3:].replace("/", "\\").upper() for l in listed
-                        if l.startswith("::/") and not l.endswith("/")) - set(names))
+    others = sorted(set(e[3:].replace("/", "\\").upper() for e in listed
+                        if e.startswith("::/") and not e.endswith("/")) - set(names))
     return got, unreadable, others
 
 

@@ -359,7 +359,8 @@ def busy_cases(args, tmp, figures, without):
         # InDOS held with int 28h called: the pop-up from int 28h, while InDOS is 1
         def idle():
             name = clip()
-            keys = ["Left", "Left", "Up", "Return", "Right", "Right", "Right", "Right", "Down", "Down", "Down", "Return"]
+            keys = ["Left", "Left", "Up", "Return", "Right", "Right", "Right", "Right",
+                    "Down", "Down", "Down", "Return"]
             last[0] = cut(158, 99, 162, 102)
             rec, x0 = popup_case(run, rec_of("I60 Q"), scene_png, keys, name, last[0])
             h = rec.hot

@@ -223,7 +223,8 @@ def main():
             box.wait_exit()
         ok = True
         print("PASS: SHOW9 scene and CLIP.GRA %s in DOSBox equal the host rendering; Ctrl-Break "
-              "ends it with 255; %d bad files and options refused (%.1f s)" % (CLIP, len(refused), time.monotonic() - t0))
+              "ends it with 255; %d bad files and options refused (%.1f s)"
+              % (CLIP, len(refused), time.monotonic() - t0))
         return 0
     except (Failure, DOSBoxError) as e:
         print("FAIL: %s" % e)

@@ -227,4 +227,3 @@ def wait_rows(box, font, *texts, timeout=20):
         return rows if all(any(r == t or (t.endswith("...") and r.startswith(t[:-3].rstrip())) for r in rows)
                            for t in texts) else None
     return box.wait_until(ok, timeout, "rows %s on the screen" % (texts,), 0.15)
-

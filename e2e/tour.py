@@ -45,6 +45,7 @@ from textscreen import (PALETTE, Screen, StepFailed, cell_pixels, font_commands,
 
 # ---- Mode 9 screens -------------------------------------------------------------
 
+
 def render(fb):
     """A frame buffer as DOSBox shows it: 640 x 400 RGB bytes."""
     out = bytearray()

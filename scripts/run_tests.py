@@ -192,7 +192,7 @@ def main():
         text = outputs.get(name, "").rstrip("\n").split("\n")
         print("---- %s: %s after %.1f s; its output%s:" % (name, status.strip("*"), secs,
               "" if len(text) <= MAX_OUTPUT_LINES else " (the last %d lines)" % MAX_OUTPUT_LINES))
-        print("\n".join("  " + l for l in text[-MAX_OUTPUT_LINES:]))
+        print("\n".join("  " + line for line in text[-MAX_OUTPUT_LINES:]))
     print("%s: %-8s %6s %6s %7s %9s" % (title, "label", "passed", "failed", "skipped", "test time"))
     for label in sorted(counts):
         c = counts[label]

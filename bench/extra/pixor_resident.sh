@@ -22,7 +22,7 @@ for emu in dosbox dosbox-x; do
   out="$(python3 "$here/../../e2e/test_pixor.py" --measure --emulator "$emu" --dos "$build/dos" 2>&1)" || {
     status=1
     echo "PIXOR resident in $name: the measuring run failed:"
-    echo "$out" | sed 's/^/  /'
+    while IFS= read -r line; do printf '  %s\n' "$line"; done <<< "$out"
   }
   figure() { echo "$out" | sed -n "s/^$1: //p"; }
   paras="$(figure resident_paragraphs)"

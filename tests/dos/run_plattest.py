@@ -88,8 +88,8 @@ def main():
         print(text.rstrip())
         lines = text.splitlines()
         need(lines and lines[-1] == "END", "R%s.TXT does not end with END" % run)
-        need(not [l for l in lines if l.startswith("FAIL")], "R%s.TXT has failures" % run)
-        need(len([l for l in lines if l.startswith("ok ")]) >= lines_needed,
+        need(not [x for x in lines if x.startswith("FAIL")], "R%s.TXT has failures" % run)
+        need(len([x for x in lines if x.startswith("ok ")]) >= lines_needed,
              "R%s.TXT has too few results" % run)
     need(str(200) in (read(os.path.join(drive, "ELMAIN.TXT")) or ""), "MAIN run: exit code not 200")
     need(str(255) in (read(os.path.join(drive, "ELBRK.TXT")) or ""), "BRK run: exit code not 255")

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """The house rules a change must keep: the C++ code as .clang-format has it
-(clang-format --dry-run), and an SPDX line at the top of every source file.
+(clang-format --dry-run), the Python scripts clean by flake8 (.flake8), the
+shell scripts by shellcheck, and an SPDX line at the top of every source
+file.
 
-usage: check_house.py REPO [--clang-format PROGRAM]
+usage: check_house.py REPO [--clang-format PROGRAM] [--flake8 PROGRAM] [--shellcheck PROGRAM]
 """
 import argparse
 import os
@@ -30,6 +32,8 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("repo")
     ap.add_argument("--clang-format", default="clang-format")
+    ap.add_argument("--flake8", default="flake8")
+    ap.add_argument("--shellcheck", default="shellcheck")
     args = ap.parse_args()
     files = [f for f in tracked(args.repo) if not f.startswith(("fuzz/corpus/", "node_modules/"))]
     problems = []
@@ -48,6 +52,14 @@ def main():
         shown = sorted({line.split(":")[0] for line in r.stderr.splitlines() if ": error:" in line})
         problems.append("not formatted as .clang-format has it (clang-format -i): %s"
                         % ", ".join(os.path.relpath(p, args.repo) for p in shown) or r.stderr.strip())
+
+    for tool, ext, cmd in (("flake8", ".py", [args.flake8, "--config", os.path.join(args.repo, ".flake8")]),
+                           ("shellcheck", ".sh", [args.shellcheck])):
+        scripts = [os.path.join(args.repo, f) for f in files if f.endswith(ext)]
+        r = subprocess.run(cmd + scripts, capture_output=True, text=True, cwd=args.repo)
+        if r.returncode != 0:
+            shown = (r.stdout + r.stderr).strip().splitlines()
+            problems.append("%s: %s" % (tool, "\n    ".join(shown[:20])))
 
     for p in problems:
         print("PROBLEM:", p)

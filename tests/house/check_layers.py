@@ -5,8 +5,8 @@
 - the programs and the shared code (pixor/, ordex/, show9/, common/) use
   of platform/ only its interface headers (platform.h, tsr.h, tsr_abi.h,
   mode9.h);
-- the host tools (tools/) as well, and platform/hostcore/, whose backend
-  they are; never platform/dos, platform/vm or platform/term;
+- the host tools (tools/) as well, and the Linux backends they are built
+  on (platform/hostcore/, platform/term/); never platform/dos or platform/vm;
 - platform/dos/ takes nothing of the Linux side: no other platform folder
   and no header of a hosted library (only <stdint.h> and <stddef.h>);
 - PIXOR's resident files include no install-only header.
@@ -52,8 +52,8 @@ def problems_of(repo):
             if f.startswith(PROGRAMS) and platform and name not in INTERFACE:
                 found.append("%s includes %s: the programs use the platform's interface only" % (f, name))
             if f.startswith("tools/") and platform and name not in INTERFACE \
-                    and not name.startswith("platform/hostcore/"):
-                found.append("%s includes %s: a host tool uses the interface and hostcore only" % (f, name))
+                    and not name.startswith(("platform/hostcore/", "platform/term/")):
+                found.append("%s includes %s: a host tool uses the interface and the Linux backends only" % (f, name))
             if f.startswith("platform/dos/"):
                 if kind == "<" and name not in FREESTANDING:
                     found.append("%s includes <%s>: the real-mode build has no hosted library" % (f, name))
@@ -68,7 +68,7 @@ def problems_of(repo):
 BREACHES = [
     ("common/cliplist.cpp", '#include "platform/dos/psp.h"', "the programs use the platform's interface only"),
     ("ordex/worklist.cpp", '#include "platform/vm/vm.h"', "the programs use the platform's interface only"),
-    ("tools/clipkit/check.cpp", '#include "platform/vm/vm.h"', "a host tool uses the interface and hostcore only"),
+    ("tools/clipkit/check.cpp", '#include "platform/vm/vm.h"', "a host tool uses the interface and the Linux"),
     ("platform/dos/files.cpp", '#include "platform/hostcore/dosfs.h"', "platform/dos takes nothing of the Linux side"),
     ("platform/dos/bios.cpp", "#include <string>", "the real-mode build has no hosted library"),
     ("pixor/popup.cpp", '#include "common/dosname.h"', "PIXOR's resident part uses no install-only code"),

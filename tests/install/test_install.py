@@ -90,7 +90,7 @@ def main():
                  "%s --version: exit code %d, %r (version.h: %s)" % (t, v.returncode, v.stdout, version))
             d = run(["readelf", "-d", exe])
             want(os.path.abspath(args.build) not in d.stdout, "%s keeps a path into the build: %s"
-                 % (t, [l for l in d.stdout.splitlines() if "PATH" in l]))
+                 % (t, [x for x in d.stdout.splitlines() if "PATH" in x]))
             page = os.path.join(root, "share", "man", "man1", t + ".1")
             if want(os.path.exists(page), "no manual page for %s" % t):
                 m = run(["man", "--warnings", "-l", page], env=dict(os.environ, MANWIDTH="80", MAN_KEEP_FORMATTING="",

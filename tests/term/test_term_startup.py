@@ -132,7 +132,8 @@ def small_terminal(args, tmp, problems):
                                     "size: %r" % read(os.path.join(base, "stderr.txt")))
             if rc is not None and read(os.path.join(base, "stty.before")) != read(os.path.join(base, "stty.after")):
                 problems.append("small terminal (%s): the terminal settings are not put back: %r after, %r before"
-                                % (case, read(os.path.join(base, "stty.after")), read(os.path.join(base, "stty.before"))))
+                                % (case, read(os.path.join(base, "stty.after")),
+                                   read(os.path.join(base, "stty.before"))))
         finally:
             tmux.close()
 

@@ -54,6 +54,16 @@ function crosshair(cx, cy) {
   const on = new Set(ARMS.map(([dx, dy]) => (cx + dx) + ',' + (cy + dy)));
   return screenOf((x, y) => fbPixel(fb, x, y) ^ (on.has(x + ',' + y) ? 15 : 0));
 }
+// While the second corner is chosen: the cross-hair at (x2, y2) and the
+// rectangle's outline from (x1, y1), each edge pixel XOR 15 once, the
+// cross-hair's 5 x 5 plus (centre included) left out.
+function selection(x1, y1, x2, y2) {
+  const on = new Set(ARMS.map(([dx, dy]) => (x2 + dx) + ',' + (y2 + dy)));
+  const edge = (x, y) => x >= x1 && x <= x2 && y >= y1 && y <= y2 &&
+    (x === x1 || x === x2 || y === y1 || y === y2) &&
+    !((y === y2 && x >= x2 - 2) || (x === x2 && y >= y2 - 2));
+  return screenOf((x, y) => fbPixel(fb, x, y) ^ (on.has(x + ',' + y) || edge(x, y) ? 15 : 0));
+}
 function cut(x1, y1, x2, y2) {
   const f = path.join(work, `cut-${x1}-${y1}-${x2}-${y2}.gra`);
   execFileSync(fbtool, ['gra', sceneFb, x1, y1, x2, y2, f].map(String));
@@ -340,7 +350,7 @@ async function visit() {
   await withShift('F12', 10);               // X + 50
   await button('right', 2);
   await button('f12', 10);                  // Y + 50
-  await waitScreen(crosshair(201, 130), 'the second corner');
+  await waitScreen(selection(149, 80, 201, 130), 'the second corner and the outline');
   await page.focus('#screen');
   await key('Enter');
   await waitScreen(scene, 'SHOW9 after the clip');
