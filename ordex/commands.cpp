@@ -199,7 +199,7 @@ void ERASEFILE()
             return;
         }
         ROWMESSAGE("Another entry names this file: it stays, the entry goes.  ", 1);
-        REMOVEENTRY();
+        DROPFROMLIST();
         DOSCREEN();
         return;
     }
@@ -216,7 +216,7 @@ void ERASEFILE()
         ROWMESSAGE("The file could not be erased -- entry kept.  ", 4);
         return;
     }
-    REMOVEENTRY();
+    DROPFROMLIST();
     DOSCREEN();
 }
 
@@ -236,11 +236,11 @@ void DELETELISTENTRY()
 void DECREASELIST()
 {
     ORDEX.FILECHANGED = true;
-    REMOVEENTRY();
+    DROPFROMLIST();
     DOSCREEN();
 }
 
-void REMOVEENTRY()
+void DROPFROMLIST()
 {
     int16_t I = ORDEX.PAGE * PAGELINES + ORDEX.ELEMENT;
     for (int16_t J = I; J <= ORDEX.LISTMAX - 1; ++J) ORDEX.LIST[J] = ORDEX.LIST[J + 1];

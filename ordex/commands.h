@@ -15,4 +15,4 @@ void DELETELISTENTRY();
 void DECREASELIST();
 // Takes the highlighted entry out of the list and keeps the paging state
 // consistent; DECREASELIST is this, FILECHANGED and the screen drawn anew.
-void REMOVEENTRY();
+void DROPFROMLIST();

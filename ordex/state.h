@@ -47,7 +47,6 @@ struct ORDEXSTATE {
 
     // the command loop
     int16_t ACTION;          // the last command key (GETKEY)
-    char CH;                 // the last key read and not used
     plat::exitproc EXITSAVE; // the exit routine before CONTROLBREAK
 };
 extern ORDEXSTATE ORDEX;

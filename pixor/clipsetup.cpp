@@ -123,7 +123,7 @@ void askdirectory()
         const int r = FULLDIRECTORY(buf, n, drive, cwd, full, PIX.DIRPREFIX.capacity());
         if (r == FULLOK) {
             PIX.DIRPREFIX.assign(full);
-            CLIPPATH(LISTFILE, ".LST");
+            CLIPBASEPATH(LISTFILE, ".LST");
             const int16_t h = plat::f_open(LISTFILE, plat::OPEN_READ);
             if (h >= 0) plat::f_close(h);
             if (h != -plat::ERR_NOPATH) return;
@@ -227,7 +227,7 @@ int16_t askfirstnumber()
         for (const char* t = ".GRA"; *t; ++t) tail[k++] = *t;
         tail[k] = 0;
         char path[64];
-        CLIPPATH(path, tail);
+        CLIPBASEPATH(path, tail);
         // a capture creates its image only where DOS finds no file
         const int16_t h = plat::f_open(path, plat::OPEN_READ);
         if (h == -plat::ERR_NOFILE) return n;
@@ -258,7 +258,7 @@ bool canwrite()
     char probe[64];
     char ext[] = ".$$0";
     for (; ext[3] <= '9'; ++ext[3]) {
-        CLIPPATH(probe, ext);
+        CLIPBASEPATH(probe, ext);
         const int16_t h = plat::f_create_new(probe);
         if (h == -plat::ERR_EXISTS) continue;
         if (h < 0) return false;

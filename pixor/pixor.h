@@ -93,7 +93,7 @@ void CLIPSETUP();
 // PATH (64 bytes), NUL-terminated; returns where the NUL went. With ".LST":
 // the clip list file, which the dialog binds and the pop-up opens by this
 // name; with ".": the clip base name (before its cut to 54 characters).
-char* CLIPPATH(char* PATH, const char* TAIL);
+char* CLIPBASEPATH(char* PATH, const char* TAIL);
 
 // ---- cross-hair -------------------------------------------------------------------
 // The plus sign around (X, Y), centre left out, by XOR with colour 15;

@@ -36,7 +36,7 @@ void SAVECLIP()
     // stays small.
     char buf[2 + LINECHARS + 2];
     char* const path = buf;
-    CLIPPATH(path, ".LST"); // the clip list file, as bound at installation
+    CLIPBASEPATH(path, ".LST"); // the clip list file, as bound at installation
     bool unended;
     const int16_t list = APPENDOPEN(path, &unended);
     if (list < 0) {
@@ -48,7 +48,7 @@ void SAVECLIP()
     int16_t image;
     for (;;) {
         n = (int)(APPENDTEXT(APPENDTEXT(APPENDTEXT(name, PIX.CLIPNAME.S), PIX.CLIPNUMBERTEXT.S), ".GRA") - name);
-        CLIPPATH(path, name + 4);
+        CLIPBASEPATH(path, name + 4);
         image = plat::f_create_new(path);
         if (image != -plat::ERR_EXISTS || PIX.CLIPNUMBER >= LASTNUMBER) break;
         TAKENUMBER();
@@ -114,7 +114,7 @@ char* APPENDTEXT(char* TO, const char* FROM)
     return TO;
 }
 
-char* CLIPPATH(char* PATH, const char* TAIL)
+char* CLIPBASEPATH(char* PATH, const char* TAIL)
 {
     return APPENDTEXT(APPENDTEXT(APPENDTEXT(PATH, PIX.DIRPREFIX.S), PIX.CLIPNAME.S), TAIL);
 }

@@ -18,7 +18,7 @@ class Dialog : public PixorTest {};
 std::string listfile()
 {
     char path[64];
-    CLIPPATH(path, ".LST");
+    CLIPBASEPATH(path, ".LST");
     return path;
 }
 
