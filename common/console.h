@@ -5,6 +5,19 @@
 #include <stdint.h>
 #include "pstr.h"
 
+// The code page 437 characters of the frames: BOX's and ORDEX's command
+// bar; and the arrows of the bar.
+enum : uint8_t {
+    BOXTOPLEFT = 0xDA,
+    BOXHLINE = 0xC4,
+    BOXTOPRIGHT = 0xBF,
+    BOXVLINE = 0xB3,
+    BOXBOTTOMLEFT = 0xC0,
+    BOXBOTTOMRIGHT = 0xD9,
+    GLYPHUP = 0x18,
+    GLYPHDOWN = 0x19,
+};
+
 // Key codes as GETKEY returns them.
 enum {
     KEYENTER = 13,

@@ -9,23 +9,14 @@
 
 namespace {
 
-enum : uint8_t {
-    TOPLEFT = 0xDA,
-    HLINE = 0xC4,
-    TOPRIGHT = 0xBF,
-    VLINE = 0xB3,
-    BOTTOMLEFT = 0xC0,
-    BOTTOMRIGHT = 0xD9,
-};
-
 void putbyte(uint8_t c) { plat::con_put((char)c); }
 
 void boxedge(uint8_t LEFT, uint8_t RIGHT, int N)
 {
     putbyte(LEFT);
-    putbyte(HLINE);
-    for (int i = 0; i < N; ++i) putbyte(HLINE);
-    putbyte(HLINE);
+    putbyte(BOXHLINE);
+    for (int i = 0; i < N; ++i) putbyte(BOXHLINE);
+    putbyte(BOXHLINE);
     putbyte(RIGHT);
     plat::con_newline();
 }
@@ -48,16 +39,16 @@ void BOX(PSTR<255> MESSAGETEXT)
     plat::con_background(0);
     plat::con_clear();
     plat::con_color(BOXFRAMECOLOR);
-    boxedge(TOPLEFT, TOPRIGHT, n);
-    putbyte(VLINE);
+    boxedge(BOXTOPLEFT, BOXTOPRIGHT, n);
+    putbyte(BOXVLINE);
     plat::con_color(15);
     plat::con_put(' ');
     plat::con_write(MESSAGETEXT.S, n);
     plat::con_put(' ');
     plat::con_color(BOXFRAMECOLOR);
-    putbyte(VLINE);
+    putbyte(BOXVLINE);
     plat::con_newline();
-    boxedge(BOTTOMLEFT, BOTTOMRIGHT, n);
+    boxedge(BOXBOTTOMLEFT, BOXBOTTOMRIGHT, n);
     if (BOXENDSGREY) plat::con_color(7);
 }
 

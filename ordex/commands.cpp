@@ -38,7 +38,7 @@ static void PUTBLANKS(int N)
     for (int i = 0; i < N; ++i) plat::con_put(' ');
 }
 
-// BOOP, then TEXT at column 14 of the entry's row in white on BACKGROUND,
+// BOOP, then TEXT at MESSAGECOL of the entry's row in white on BACKGROUND,
 // until a key is pressed (the whole key, so that none of it is taken as a
 // command); the line is drawn highlighted again.
 static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND)
@@ -47,9 +47,9 @@ static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND)
     TEXTCOLOR(15);
     TEXTBACKGROUND(BACKGROUND);
     MARKLINE(ORDEX.ELEMENT);
-    GOTOXY(14, ROW());
+    GOTOXY(MESSAGECOL, ROW());
     WRITE(TEXT);
-    BLANKSTO(75);
+    BLANKSTO(ROWEND);
     GETKEY();
     EMPHASIZE(ORDEX.ELEMENT);
 }
@@ -82,19 +82,19 @@ void VIEW()
 
 void DESCRIBEFILE()
 {
-    GOTOXY(36, ROW());
+    GOTOXY(DESCCOL, ROW());
     TEXTBACKGROUND(7);
     TEXTCOLOR(15);
     CURSOR(true);
-    PUTBLANKS(40);
-    GOTOXY(36, ROW());
+    PUTBLANKS(DESCWIDTH);
+    GOTOXY(DESCCOL, ROW());
     PSTR<40> TEXT;
     READLINE(TEXT);
     if (!TEXT.empty()) {
         CURRENT().DESC.assign(TEXT);
         ORDEX.FILECHANGED = true;
     }
-    GOTOXY(36, ROW());
+    GOTOXY(DESCCOL, ROW());
     TEXTBACKGROUND(0);
     plat::con_clr_eol();
     CURSOR(false);
@@ -108,12 +108,12 @@ void DESCRIBEFILE()
 void RENAMEFILE()
 {
     for (;;) {
-        GOTOXY(1, ROW());
+        GOTOXY(NAMECOL, ROW());
         TEXTBACKGROUND(7);
         TEXTCOLOR(15);
         CURSOR(true);
-        PUTBLANKS(12);
-        GOTOXY(1, ROW());
+        PUTBLANKS(NAMEWIDTH);
+        GOTOXY(NAMECOL, ROW());
         PSTR<12> NEWNAME;
         READLINE(NEWNAME);
         CURSOR(false);
@@ -179,7 +179,7 @@ void ERASEFILE()
     TEXTCOLOR(15);
     TEXTBACKGROUND(4);
     MARKLINE(ORDEX.ELEMENT);
-    YNPROMPT P = {"Erase this file?    ", YNHIGHLIGHTED, true, true, 16, ROW()};
+    YNPROMPT P = {"Erase this file?    ", YNHIGHLIGHTED, true, true, ERASEPROMPTCOL, ROW()};
     if (YESNO(P) == 'N') {
         EMPHASIZE(ORDEX.ELEMENT);
         return;
@@ -226,7 +226,7 @@ void DELETELISTENTRY()
     TEXTCOLOR(15);
     TEXTBACKGROUND(1);
     MARKLINE(ORDEX.ELEMENT);
-    YNPROMPT P = {"File not found -- delete this entry?  ", YNHIGHLIGHTED, true, true, 14, ROW()};
+    YNPROMPT P = {"File not found -- delete this entry?  ", YNHIGHLIGHTED, true, true, MESSAGECOL, ROW()};
     if (YESNO(P) == 'N')
         EMPHASIZE(ORDEX.ELEMENT);
     else

@@ -101,7 +101,7 @@ void CONTROLBREAK()
         SETCRTMODE(3, true);
         BOX("ORDEX  -- List file has been changed.");
         TEXTCOLOR(7);
-        YNPROMPT P = {"Save the list file?   ", YNPLAIN, false, true, 1, 5};
+        YNPROMPT P = {"Save the list file?   ", YNPLAIN, false, true, 1, SAVEPROMPTROW};
         if (YESNO(P) == 'Y') FINISHUP();
     }
     SETCRTMODE(3, true);

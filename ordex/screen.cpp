@@ -23,7 +23,7 @@ static void KEEPLISTFILE(int16_t STATE)
 static void EMPTYLISTDIALOG()
 {
     TEXTCOLOR(15);
-    GOTOXY(1, 8);
+    GOTOXY(1, EMPTYROW);
     WRITE("No files in Work List.");
     WRITELN();
     BOOP();
@@ -45,7 +45,7 @@ static void EMPTYLISTDIALOG()
     const char* S = "Erase ";
     while (*S) *Q++ = *S++;
     LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST?    ", Q);
-    YNPROMPT P = {QUESTION, YNHIGHLIGHTED, true, true, 1, 9};
+    YNPROMPT P = {QUESTION, YNHIGHLIGHTED, true, true, 1, EMPTYPROMPTROW};
     if (YESNO(P) == 'Y') {
         char PATH[PATHSIZE];
         LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH);
@@ -77,8 +77,8 @@ void DOSCREEN()
     LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", T);
     BOX(TITLE);
     TEXTCOLOR(10);
-    GOTOXY(1, 6);
-    WRITE("FileName      Width Height Size    Description");
+    GOTOXY(1, HEADERROW);
+    WRITE(COLUMNHEADER);
     WRITELN();
     WRITELN();
     if (ORDEX.LISTMAX == 0) EMPTYLISTDIALOG();
@@ -87,13 +87,13 @@ void DOSCREEN()
     for (int16_t K = 1; K <= ORDEX.SCREENCOUNT; ++K) REGULARLINE(K);
     if (ORDEX.PAGE < ORDEX.PAGEMAX) {
         TEXTCOLOR(10);
-        GOTOXY(1, 19);
+        GOTOXY(1, MOREROW);
         WRITE("[more]");
         WRITELN();
     }
     if (ORDEX.TAILLINES > 0) { // on every page: which part of the list is here
         TEXTCOLOR(14);
-        GOTOXY(1, 20);
+        GOTOXY(1, TAILROW);
         WRITE("ORDEX shows the first ");
         WRITEINT(LISTSIZE, 0);
         WRITE(" entries; the other ");
@@ -103,68 +103,68 @@ void DOSCREEN()
     EMPHASIZE(ORDEX.ELEMENT);
     TEXTCOLOR(10);
     TEXTBACKGROUND(0);
-    GOTOXY(1, 23);
-    plat::con_put((char)218);
-    PUTN((char)196, 77);
-    plat::con_put((char)191);
+    GOTOXY(1, BARTOP);
+    plat::con_put((char)BOXTOPLEFT);
+    PUTN((char)BOXHLINE, FRAMEWIDTH);
+    plat::con_put((char)BOXTOPRIGHT);
     WRITELN();
-    plat::con_put((char)179);
-    PUTN(' ', 77);
-    plat::con_put((char)179);
+    plat::con_put((char)BOXVLINE);
+    PUTN(' ', FRAMEWIDTH);
+    plat::con_put((char)BOXVLINE);
     WRITELN();
-    plat::con_put((char)192);
-    PUTN((char)196, 77);
-    plat::con_put((char)217);
+    plat::con_put((char)BOXBOTTOMLEFT);
+    PUTN((char)BOXHLINE, FRAMEWIDTH);
+    plat::con_put((char)BOXBOTTOMRIGHT);
     TEXTCOLOR(15);
-    GOTOXY(4, 24);
-    plat::con_put((char)24);
+    GOTOXY(ARROWSCOL, BARROW);
+    plat::con_put((char)GLYPHUP);
     plat::con_put(' ');
-    plat::con_put((char)25);
-    GOTOXY(23, 24);
+    plat::con_put((char)GLYPHDOWN);
+    GOTOXY(VIEWCOL, BARROW);
     WRITE("V");
-    GOTOXY(29, 24);
+    GOTOXY(DESCRIBECOL, BARROW);
     WRITE("D");
-    GOTOXY(39, 24);
+    GOTOXY(ERASECOL, BARROW);
     WRITE("E");
-    GOTOXY(46, 24);
+    GOTOXY(RENAMECOL, BARROW);
     WRITE("R");
-    GOTOXY(54, 24);
+    GOTOXY(QUITCOL, BARROW);
     WRITE("Q");
     if (ORDEX.PAGE < ORDEX.PAGEMAX) {
-        GOTOXY(74, 24);
+        GOTOXY(PGDNCOL, BARROW);
         WRITE("PgDn");
     }
     if (ORDEX.PAGE > 0) {
-        GOTOXY(69, 24);
+        GOTOXY(PGUPCOL, BARROW);
         WRITE("PgUp");
     }
     TEXTCOLOR(7);
-    GOTOXY(24, 24);
+    GOTOXY(VIEWCOL + 1, BARROW);
     WRITE("iew");
-    GOTOXY(30, 24);
+    GOTOXY(DESCRIBECOL + 1, BARROW);
     WRITE("escribe");
-    GOTOXY(40, 24);
+    GOTOXY(ERASECOL + 1, BARROW);
     WRITE("rase");
-    GOTOXY(47, 24);
+    GOTOXY(RENAMECOL + 1, BARROW);
     WRITE("ename");
-    GOTOXY(55, 24);
+    GOTOXY(QUITCOL + 1, BARROW);
     WRITE("uit");
 }
 
 void MARKLINE(int16_t ELEMENT)
 {
-    GOTOXY(1, ELEMENT + SCREENOFFSET);
+    GOTOXY(NAMECOL, ELEMENT + SCREENOFFSET);
     const LISTTYPE& R = ORDEX.LIST[ORDEX.PAGE * PAGELINES + ELEMENT];
     WRITEGLYPHS(R.FILENAME);
-    PUTN(' ', 15 - R.FILENAME.LEN);
-    WRITEINT(R.WIDTH, 3);
+    PUTN(' ', NAMECOLS - R.FILENAME.LEN);
+    WRITEINT(R.WIDTH, NUMBERWIDTH);
     WRITE(" x ");
-    WRITEINT(R.HEIGHT, 3);
-    WRITE("  ");
-    WRITEINT(R.BUFFER, 5);
-    WRITE("    ");
+    WRITEINT(R.HEIGHT, NUMBERWIDTH);
+    PUTN(' ', SIZEGAP);
+    WRITEINT(R.BUFFER, SIZEWIDTH);
+    PUTN(' ', DESCGAP);
     WRITEGLYPHS(R.DESC);
-    PUTN(' ', 40 - R.DESC.LEN);
+    PUTN(' ', DESCWIDTH - R.DESC.LEN);
     WRITELN();
 }
 
@@ -211,7 +211,7 @@ void LINEUP()
         --ORDEX.ELEMENT;
         EMPHASIZE(ORDEX.ELEMENT);
     } else {
-        PAGEUP(10);
+        PAGEUP(PAGELINES);
     }
 }
 

@@ -6,12 +6,11 @@
 #include "common/cliplist.h"
 #include "common/pstr.h"
 #include "common/tgraph50.h"
+#include "ordex/layout.h"
 #include "platform/platform.h"
 
 enum {
-    LISTSIZE = 100,   // entries a work list can hold
-    SCREENOFFSET = 7, // line n of a page is drawn on row n + 7
-    PAGELINES = 10,
+    LISTSIZE = 100, // entries a work list can hold
     // room for FILEPATH + a clip's name, or FILENAME4 and an extension
     // (CLIPPATH, LISTPATH), NUL-terminated
     PATHSIZE = 80,

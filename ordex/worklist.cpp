@@ -313,7 +313,7 @@ bool QUITSAVED()
     if (!ORDEX.FILECHANGED || SAVELIST()) return true;
     CANNOTWRITE();
     WRITELN();
-    YNPROMPT P = {"Leave ORDEX without saving them?   ", YNPLAIN, false, true, 1, 9};
+    YNPROMPT P = {"Leave ORDEX without saving them?   ", YNPLAIN, false, true, 1, QUITPROMPTROW};
     if (YESNO(P) == 'N') return false;
     ORDEX.FILECHANGED = false; // given up: the finish does not try again
     return true;
