@@ -9,18 +9,18 @@ namespace {
 
 enum { CTRLZ = 0x1A, CR = 13, LF = 10 };
 
-// Columns (from 0) and widths of the fields.
+// The fields by their names in the header.
 enum {
-    NAMECOL = 0,
-    NAMEWIDTH = 12,
-    WIDTHCOL = 13,
-    WIDTHWIDTH = 3,
-    HEIGHTCOL = 17,
-    HEIGHTWIDTH = 3,
-    SIZECOL = 21,
-    SIZEWIDTH = 5,
-    DESCCOL = 27,
-    DESCWIDTH = 40,
+    NAMECOL = LINENAMECOL,
+    NAMEWIDTH = LINENAMEWIDTH,
+    WIDTHCOL = LINEWIDTHCOL,
+    WIDTHWIDTH = LINEWIDTHWIDTH,
+    HEIGHTCOL = LINEHEIGHTCOL,
+    HEIGHTWIDTH = LINEHEIGHTWIDTH,
+    SIZECOL = LINESIZECOL,
+    SIZEWIDTH = LINESIZEWIDTH,
+    DESCCOL = LINEDESCCOL,
+    DESCWIDTH = LINEDESCWIDTH,
 };
 
 int hexdigit(char c)
@@ -97,27 +97,35 @@ void RECORDFROMLINE(const char* LINE, int N, LISTTYPE& R)
     R.DESC.assign(LINE + DESCCOL, fieldlength(N, DESCCOL, DESCWIDTH));
 }
 
-void LINEFROMRECORD(const LISTTYPE& R, char* OUT67)
+// The text of a line: 67 blanks, the name from column 1, and the
+// description from column 28, or 40 full stops when DESC is null (PIXOR's
+// line). The numbers go in with placenumber.
+__attribute__((always_inline)) static inline void FILLTEXT(char* OUT67, const char* NAME, int NAMELEN, const char* DESC,
+                                                           int DESCLEN)
 {
     for (int i = 0; i < LINECHARS; ++i) OUT67[i] = ' ';
-    int n = R.FILENAME.LEN > (int)NAMEWIDTH ? (int)NAMEWIDTH : R.FILENAME.LEN;
-    for (int i = 0; i < n; ++i) OUT67[NAMECOL + i] = R.FILENAME.S[i];
-    n = R.DESC.LEN > (int)DESCWIDTH ? (int)DESCWIDTH : R.DESC.LEN;
-    for (int i = 0; i < n; ++i) OUT67[DESCCOL + i] = R.DESC.S[i];
+    if (NAMELEN > NAMEWIDTH) NAMELEN = NAMEWIDTH;
+    for (int i = 0; i < NAMELEN; ++i) OUT67[NAMECOL + i] = NAME[i];
+    if (DESCLEN > DESCWIDTH) DESCLEN = DESCWIDTH;
+    for (int i = 0; i < DESCLEN; ++i) OUT67[DESCCOL + i] = DESC ? DESC[i] : '.';
+}
+
+void LINEFROMRECORD(const LISTTYPE& R, char* OUT67)
+{
+    FILLTEXT(OUT67, R.FILENAME.S, R.FILENAME.LEN, R.DESC.S, R.DESC.LEN);
     placenumber(OUT67, R.WIDTH, WIDTHCOL + WIDTHWIDTH - 1, WIDTHWIDTH);
     placenumber(OUT67, R.HEIGHT, HEIGHTCOL + HEIGHTWIDTH - 1, HEIGHTWIDTH);
     placenumber(OUT67, R.BUFFER, SIZECOL + SIZEWIDTH - 1, SIZEWIDTH);
 }
 
+// A record's line with the numbers of a rectangle and 40 full stops: the
+// writing rule, as LINEFROMRECORD has it.
 void CLIPLINE(const char* NAME, int NAMELEN, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2, uint16_t SIZE, char* OUT69)
 {
-    for (int i = 0; i < LINECHARS; ++i) OUT69[i] = ' ';
-    if (NAMELEN > NAMEWIDTH) NAMELEN = NAMEWIDTH;
-    for (int i = 0; i < NAMELEN; ++i) OUT69[NAMECOL + i] = NAME[i];
+    FILLTEXT(OUT69, NAME, NAMELEN, nullptr, DESCWIDTH);
     placenumber(OUT69, (int16_t)(X2 - X1), WIDTHCOL + WIDTHWIDTH - 1, WIDTHWIDTH);
     placenumber(OUT69, (int16_t)(Y2 - Y1), HEIGHTCOL + HEIGHTWIDTH - 1, HEIGHTWIDTH);
     placenumber(OUT69, SIZE, SIZECOL + SIZEWIDTH - 1, SIZEWIDTH);
-    for (int i = 0; i < DESCWIDTH; ++i) OUT69[DESCCOL + i] = '.';
     OUT69[LINECHARS] = CR;
     OUT69[LINECHARS + 1] = LF;
 }

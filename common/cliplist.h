@@ -6,7 +6,23 @@
 #include <stdint.h>
 #include "pstr.h"
 
-enum { LINECHARS = 67 };
+// The columns of a list line (from 0) and their widths: the one description
+// of the layout that the reading and writing rules, PIXOR's line, ORDEX, and
+// the scripts (e2e/cheader.py; the page's script by make web) use. A
+// number ends in the last column of its field.
+enum {
+    LINECHARS = 67,
+    LINENAMECOL = 0,
+    LINENAMEWIDTH = 12,
+    LINEWIDTHCOL = 13,
+    LINEWIDTHWIDTH = 3,
+    LINEHEIGHTCOL = 17,
+    LINEHEIGHTWIDTH = 3,
+    LINESIZECOL = 21,
+    LINESIZEWIDTH = 5,
+    LINEDESCCOL = 27,
+    LINEDESCWIDTH = 40,
+};
 
 struct LISTTYPE {
     PSTR<12> FILENAME;

@@ -19,7 +19,11 @@ from dosbox import report  # noqa: F401  (the scenario tests call scenario.repor
 from textscreen import read_cells
 
 CLIPS = 12                           # clips in the list ordex_e2e_tool makes
-LINE = cheader.values("common/cliplist.h", "LINECHARS") + 2   # a list line with its CR LF
+# The list line's layout, from the one description of it (common/cliplist.h).
+FIELDS = ("LINECHARS", "LINENAMECOL", "LINENAMEWIDTH", "LINEWIDTHCOL", "LINEWIDTHWIDTH", "LINEHEIGHTCOL",
+          "LINEHEIGHTWIDTH", "LINESIZECOL", "LINESIZEWIDTH", "LINEDESCCOL", "LINEDESCWIDTH")
+COLUMN = dict(zip(FIELDS, cheader.values("common/cliplist.h", *FIELDS)))
+LINE = COLUMN["LINECHARS"] + 2   # a list line with its CR LF
 
 
 def keys(text):
@@ -73,8 +77,21 @@ def read(path):
 
 
 def listline(name, w, h, size, desc="." * 40):
-    """A line of a .LST as the programs write it."""
-    return ("%-12s %3d %3d %5d %-40s\r\n" % (name, w, h, size, desc)).encode("cp437")
+    """A line of a .LST as the programs write it: the name and the
+    description from their first columns, each number ending in its field's
+    last column, blanks between."""
+    c = COLUMN
+    line = [" "] * c["LINECHARS"]
+
+    def put(text, col):
+        line[col:col + len(text)] = text
+
+    put(name[:c["LINENAMEWIDTH"]], c["LINENAMECOL"])
+    for v, field in ((w, "WIDTH"), (h, "HEIGHT"), (size, "SIZE")):
+        text = str(v)
+        put(text, c["LINE%sCOL" % field] + c["LINE%sWIDTH" % field] - len(text))
+    put(desc[:c["LINEDESCWIDTH"]], c["LINEDESCCOL"])
+    return ("".join(line) + "\r\n").encode("cp437")
 
 
 def lines(lst):
@@ -86,7 +103,8 @@ def clip_files(without=()):
 
 
 def with_desc(line, desc):
-    return line[:27] + desc.ljust(40) + b"\r\n"
+    c = COLUMN
+    return line[:c["LINEDESCCOL"]] + desc.ljust(c["LINEDESCWIDTH"]) + b"\r\n"
 
 
 def run1_want(made):

@@ -19,11 +19,11 @@ enum {
 
     // an entry's row: the file name, width " x " height, the size, the description
     NAMECOL = 1,
-    NAMEWIDTH = 12,   // what Rename takes
-    NAMECOLS = 15,    // the name and the blanks after it
+    NAMEWIDTH = 12, // what Rename takes
+    NAMECOLS = 15,  // the name and the blanks after it
     WIDTHCOL = NAMECOL + NAMECOLS,
-    NUMBERWIDTH = 3,  // the width and the height
-    BYCOLS = 3,       // " x "
+    NUMBERWIDTH = 3, // the width and the height
+    BYCOLS = 3,      // " x "
     HEIGHTCOL = WIDTHCOL + NUMBERWIDTH + BYCOLS,
     SIZEGAP = 2,
     SIZECOL = HEIGHTCOL + NUMBERWIDTH + SIZEGAP,
