@@ -4,6 +4,8 @@
 #include "common/console.h"
 #include "common/dosname.h"
 #include "platform/platform.h"
+#include "common/textout.h"
+#include "common/lineinput.h"
 
 static void ASKAGAIN(const char* WHY)
 {

@@ -3,6 +3,7 @@
 // and to the cursor's row.
 #include "common/console.h"
 #include "platform/platform.h"
+#include "common/textout.h"
 
 namespace {
 

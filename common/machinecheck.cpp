@@ -7,6 +7,8 @@
 #include "common/console.h"
 #include "common/tgraph50.h"
 #include "platform/platform.h"
+#include "common/yesno.h"
+#include "common/textout.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "common/console.h"
 #include "common/decimal.h"
 #include "platform/platform.h"
+#include "common/textout.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // ORDEX's variant of the shared code: PUTPIC draws by replacement, BOX in
 // light green, left in light green.
-#include "common/console.h"
+#include "common/variant.h"
 #include "common/tgraph50.h"
 
 const uint8_t BOXFRAMECOLOR = 10;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // PIXOR's variant of the shared code: PUTPIC draws by XOR (the cross-hair is
 // drawn and taken away the same way), BOX in light blue, light grey after it.
-#include "common/console.h"
+#include "common/variant.h"
 #include "common/tgraph50.h"
 
 const uint8_t BOXFRAMECOLOR = 9;

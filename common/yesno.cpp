@@ -2,6 +2,8 @@
 // The yes/no prompt of both programs' dialogs.
 #include "common/console.h"
 #include "platform/platform.h"
+#include "common/yesno.h"
+#include "common/textout.h"
 
 namespace {
 

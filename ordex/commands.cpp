@@ -7,6 +7,10 @@
 #include "common/zul.h"
 #include "ordex/screen.h"
 #include "ordex/worklist.h"
+#include "common/yesno.h"
+#include "common/variant.h"
+#include "common/textout.h"
+#include "common/lineinput.h"
 
 static LISTTYPE& CURRENT() { return ORDEX.LIST[ORDEX.PAGE * PAGELINES + ORDEX.ELEMENT]; }
 static int16_t CURRENTINDEX();

@@ -7,6 +7,9 @@
 #include "common/machinecheck.h"
 #include "common/version.h"
 #include "common/zul.h"
+#include "common/yesno.h"
+#include "common/textout.h"
+#include "common/lineinput.h"
 
 const char VERSION[] = PROGRAMVERSION;
 

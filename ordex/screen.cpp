@@ -5,6 +5,8 @@
 #include "common/dosname.h"
 #include "common/zul.h"
 #include "ordex/worklist.h"
+#include "common/yesno.h"
+#include "common/textout.h"
 
 static void PUTN(char C, int N)
 {

@@ -5,6 +5,8 @@
 #include "common/diskwrite.h"
 #include "common/dosname.h"
 #include "common/zul.h"
+#include "common/yesno.h"
+#include "common/textout.h"
 
 // The list's loads and saves read through the start of PICBUFF: no View is
 // under way while they run.

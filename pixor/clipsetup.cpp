@@ -11,6 +11,8 @@
 #include "common/version.h"
 #include "common/dosname.h"
 #include "platform/platform.h"
+#include "common/textout.h"
+#include "common/lineinput.h"
 
 namespace {
 

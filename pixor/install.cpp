@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/machinecheck.h"
 #include "platform/tsr.h"
+#include "common/textout.h"
 
 const char RESIDENTID[9] = "PIXORZUL";
 

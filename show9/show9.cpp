@@ -14,6 +14,7 @@
 #include "show9/scene.h"
 #include "common/tgraph50.h"
 #include "platform/platform.h"
+#include "common/variant.h"
 
 namespace {
 

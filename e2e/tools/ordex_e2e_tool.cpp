@@ -39,6 +39,7 @@
 #include "ordex/ordex.h"
 #include "platform/vm/vm.h"
 #include "platform/mode9.h"
+#include "common/variant.h"
 
 namespace {
 

@@ -10,6 +10,9 @@
 
 #include <string>
 #include <vector>
+#include "common/yesno.h"
+#include "common/textout.h"
+#include "common/lineinput.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "common/machinecheck.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include "common/variant.h"
+#include "common/textout.h"
 
 namespace {
 

@@ -27,7 +27,8 @@ PROGRAMS = ("pixor/", "ordex/", "show9/", "common/")
 FREESTANDING = ("stdint.h", "stddef.h")
 # PIXOR's resident part and the headers of code that only its start runs
 RESIDENT = ("pixor/pixor.cpp", "pixor/popup.cpp", "pixor/crosshair.cpp")
-INSTALLONLY = ("common/dialog.h", "common/dosname.h", "common/machinecheck.h", "platform/dos/tsr_dos.h")
+INSTALLONLY = ("common/dialog.h", "common/dosname.h", "common/machinecheck.h", "common/textout.h",
+               "common/lineinput.h", "common/yesno.h", "platform/dos/tsr_dos.h")
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 

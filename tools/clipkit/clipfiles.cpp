@@ -20,6 +20,7 @@
 #include "platform/hostcore/dosfs.h"
 #include "platform/platform.h"
 #include "platform/mode9.h"
+#include "common/variant.h"
 
 namespace fs = std::filesystem;
 
