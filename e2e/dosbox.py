@@ -699,5 +699,5 @@ if __name__ == "__main__":
     folder = sys.argv[1] if len(sys.argv) > 1 else None
     with DOSBox(folder, sys.argv[2:]) as box:
         print("display :%d, window %s, ready after %.2f s" % (box.display, box.window, box.ready_after))
-        time.sleep(2)
+        time.sleep(2)                     # a look by hand: the commands have no end to wait for
         shutil.copy(box.screenshot(crop=False), "dosbox-look.png")

@@ -297,7 +297,7 @@ class Run:
             self.note(e)
             if not self.box.running():
                 raise
-        time.sleep(0.2)
+        time.sleep(0.2)                    # after a step that failed nothing tells when the screen is still
         if keys:
             self.box.key(*keys, delay=50)
         if text is not None:
@@ -369,7 +369,7 @@ def pixor_case(args, tmp, group, case, free, tail, lands):
         wait_frame(run.box, render(with_crosshair(fb, 160, 100)), "the cross-hair over the scene")
         run.box.key("d")
         wait_frame(run.box, scene_rgb, "the scene again after D")
-        time.sleep(0.5)
+        time.sleep(0.5)                       # the save after the screen comes back shows nothing (no room)
         run.box.key("Return")                 # SHOW9 ends; the pop-up returned before
     problems = run.problems
     want, want_free = dict(files), free
@@ -404,8 +404,7 @@ def ordex_case(args, tmp, case, free):
         run.step(["Four letter name for the clip list? ...."], "ORDEX's first question", text="abcd")
         run.step(["[Optional] full pathname to ABCD?"], "the directory question", text="a:\\")
         run.step([(8, "ABCD1.GRA"), (9, "ABCD2.GRA")], "the list screen", keys=["Down"])
-        run.box.key("r")
-        time.sleep(0.3)
+        run.box.key("r")                      # keys typed ahead are taken in order
         run.box.line("newname.gra")
         if room:
             run.step([(9, "NEWNAME.GRA")], "the new name on the entry's row")
@@ -414,7 +413,6 @@ def ordex_case(args, tmp, case, free):
                      "the message on the entry's row after Rename", keys=["space"])
             run.step([(9, "ABCD2.GRA")], "the old name on the entry's row")
         run.box.key("d")
-        time.sleep(0.3)
         run.box.line("Clip two")
         run.step([(9, "Clip two")], "the description", keys=["q"])
         if not room:

@@ -137,8 +137,7 @@ def drive_in_dosbox(name, emu, font, drive, expect, steps, artifacts, problems):
                     return
                 time.sleep(0.2)
             if step is not None:
-                time.sleep(0.2)
-                box.key(*step.split(), delay=50)
+                box.key(*step.split(), delay=50)   # keys typed ahead are taken in order
         box.wait_file("DONE.TXT", timeout=30)
         box.sync(everything=True)
         if emu == "dosbox":

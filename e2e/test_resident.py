@@ -333,7 +333,7 @@ def busy_cases(args, tmp, figures, without):
                 problems.append("%s: %s" % (name, e))
                 # a pop-up still up takes D (the last rectangle again); then BUSYDOS ends
                 run.box.key("d")
-                time.sleep(2)
+                time.sleep(2)          # after a failure the state is not known: nothing to wait on
                 run.box.key("Escape")
                 time.sleep(2)
 

@@ -210,7 +210,7 @@ def main():
                     box.mark_failed()
                     raise Failure("SHOW9 %s ended with exit code %s, not 1"
                                   % (name, box.exit_code("EL_BAD%d" % i)))
-            time.sleep(0.3)
+            time.sleep(0.3)            # the screen after the exit code's file: no later sign to wait on
             colours = box.frame_colours()
             box.screenshot("refusals.png")
             text = {b"\x00\x00\x00", b"\xaa\xaa\xaa"}

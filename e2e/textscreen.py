@@ -194,7 +194,7 @@ def learn_font(box):
     rows = (len(GLYPH_CODES) + GLYPH_ROW - 1) // GLYPH_ROW
     box.wait_until(lambda: PALETTE[7] in cell_pixels(box.frame(), 1, rows + 1), 20,
                    "the glyph rows of GLYPHS.TXT")
-    time.sleep(0.3)
+    time.sleep(0.3)    # the rows below the first drawn: DOS's output gives no sign of its end
     return Font(box.frame())
 
 

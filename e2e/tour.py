@@ -308,7 +308,7 @@ class Tour:
         lst = self.box.wait_until(lambda: self.find(CLIPNAME + ".LST"), 10, "CLIPS\\TOUR.LST")
         if os.path.getsize(lst) != 0:
             raise StepFailed("the new list is not empty")
-        time.sleep(0.3)
+        time.sleep(0.3)          # for the picture: the prompt's line drawn after the report
         self.shot("pixor-installed")
 
     def show_scene(self):
@@ -368,7 +368,7 @@ class Tour:
         w, h = SECOND[0] - FIRST[0], SECOND[1] - FIRST[1]
         self.lines.append(listline(CLIPNAME + "2.GRA", w, h, len(self.clip)))
         self.wait_list(b"".join(self.lines))
-        time.sleep(0.4)
+        time.sleep(0.4)          # the pop-up returns after closing the list
         self.shot("after-clip2")
         self.box.key("Return")       # SHOW9 ends
         self.wait_prompt("C:\\>", "the DOS prompt after SHOW9")
@@ -416,7 +416,7 @@ class Tour:
             if i in ORDEX_SHOTS:
                 self.shot(ORDEX_SHOTS[i])
             if step is not None:
-                time.sleep(0.2)
+                time.sleep(0.2)  # for the pictures: the screen of the step is the one shot
                 self.box.key(*step.split(), delay=50)
         self.wait_prompt("C:\\%s>" % CLIPDIR, "the DOS prompt after ORDEX")
         want = list(self.lines)
@@ -441,7 +441,7 @@ class Tour:
         self.box.key("r")
         s = Screen(range(1, 4)).box("PIXOR has been removed from memory.", 9)
         self.wait_text(s, "the removal report")
-        time.sleep(0.3)
+        time.sleep(0.3)          # for the picture: the prompt's line drawn after the report
         self.shot("pixor-removed")
 
     def after_removal(self):
@@ -452,7 +452,7 @@ class Tour:
         # no copy watches the hot key: its T is SHOW9's key, which ends it
         self.box.hotkey()
         self.wait_prompt("C:\\>", "the DOS prompt: the hot key's T ended SHOW9")
-        time.sleep(0.5)
+        time.sleep(0.5)          # nothing to wait for: a clip file would come now
         if self.clip_files() != before:
             raise StepFailed("files after the removal: %s" % self.clip_files())
         self.wait_list(b"".join(self.lines))

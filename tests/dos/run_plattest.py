@@ -67,7 +67,7 @@ def main():
             start = time.monotonic()
             while box.running() and time.monotonic() - start < TIMEOUT:
                 if step < len(KEYS) and os.path.exists(os.path.join(drive, KEYS[step][0])):
-                    time.sleep(0.3)
+                    time.sleep(0.3)  # PLATTEST reads its keys after the file is closed: no sign of that
                     box.key(*KEYS[step][1], delay=40)
                     step += 1
                 time.sleep(0.1)
