@@ -297,6 +297,17 @@ def popup_case(run, rec_of, scene_png, keys, clipname, want_clip, strokes=1):
     return rec, xs[0][0]
 
 
+def busy_table():
+    """The busy states of tests/busy_states.txt: (name, state, ticks, int28, outcome)."""
+    rows = []
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "busy_states.txt")) as f:
+        for line in f:
+            if line.strip() and not line.startswith("#"):
+                name, state, ticks, int28, outcome = line.split()
+                rows.append((name, state, int(ticks), int28, outcome))
+    return rows
+
+
 def busy_cases(args, tmp, figures, without):
     scene_fb = os.path.join(tmp, "scene.fb")
     scene_png = os.path.join(tmp, "scene.png")
@@ -337,10 +348,6 @@ def busy_cases(args, tmp, figures, without):
                 run.box.key("Escape")
                 time.sleep(2)
 
-        # InDOS held for 14 ticks, nothing calls int 28h
-        attempt("indos_past_8_ticks", lambda: case_dropped(run, rec_of("I14 H%d" % HELD), scene_png,
-                                                           run.box.listdir("CLIPS")))
-
         def after_free(o, held, flag):
             def go():
                 name = clip()
@@ -353,22 +360,18 @@ def busy_cases(args, tmp, figures, without):
                 return "pop-up at tick hot+%d" % (x0 - h)
             return go
 
-        # InDOS held for 5 ticks: once it is free, one pop-up
-        attempt("indos_5_ticks", after_free("I5", 5, "I"))
-
         # InDOS held with int 28h called: the pop-up from int 28h, while InDOS is 1
-        def idle():
+        def idle(ticks):
             name = clip()
             keys = ["Left", "Left", "Up", "Return", "Right", "Right", "Right", "Right",
                     "Down", "Down", "Down", "Return"]
             last[0] = cut(158, 99, 162, 102)
-            rec, x0 = popup_case(run, rec_of("I60 Q"), scene_png, keys, name, last[0])
+            rec, x0 = popup_case(run, rec_of("I%d Q" % ticks), scene_png, keys, name, last[0])
             h = rec.hot
             check(rec.has(x0, "I") and x0 <= h + 2, "the pop-up came at tick %d (hot key %d) and not while "
                   "InDOS was held: %s" % (x0, h, rec.show(h, h + 12)))
             check(rec.where("Q"), "no int 28h call recorded")
             return "pop-up at tick hot+%d, InDOS still 1" % (x0 - h)
-        attempt("indos_int28", idle)
 
         # InDOS held while the program waits in a DOS console read (int 21h
         # fn 08h, ended by BUSYDOS after 90 ticks): DOSBox-X calls int 28h
@@ -403,24 +406,30 @@ def busy_cases(args, tmp, figures, without):
                 len(q), h_end, x0 - h)
         attempt("console_read_%s" % args.emulator.replace("-", ""), console_read)
 
-        # the critical-error flag: busy as InDOS, and int 28h does not help
-        attempt("criterr_past_8_ticks", lambda: case_dropped(run, rec_of("C14 Q H%d" % HELD), scene_png,
-                                                             run.box.listdir("CLIPS")))
-        attempt("criterr_5_ticks", after_free("C5", 5, "C"))
-
-        # a BIOS disk call in progress: the wait returns 4 ticks after the hot key
-        def disk():
+        # a BIOS disk call in progress: the wait returns TICKS ticks after the hot key
+        def disk(ticks):
             name = clip()
-            rec, x0 = popup_case(run, rec_of("D4"), scene_png, ["d"], name, last[0])
+            rec, x0 = popup_case(run, rec_of("D%d" % ticks), scene_png, ["d"], name, last[0])
             h = rec.hot
             check(rec.disk is not None and rec.disk[0] <= h, "the disk call did not start before the hot key")
             check(not [t for t in rec.where("X") if rec.has(t, "D")], "the pop-up showed during the disk call: %s"
                   % rec.show(h, h + 12))
-            check(h + 4 <= x0 <= h + BEEPTICKS and x0 >= rec.disk[1],
+            check(h + ticks <= x0 <= h + BEEPTICKS and x0 >= rec.disk[1],
                   "pop-up at tick %d, hot key at %d, the call returned at %d: %s"
                   % (x0, h, rec.disk[1], rec.show(h, h + 12)))
             return "call returned at hot+%d, pop-up at hot+%d" % (rec.disk[1] - h, x0 - h)
-        attempt("disk_call", disk)
+        # the table of busy states the model's test runs too (tests/busy_states.txt)
+        for name, state, ticks, int28, outcome in busy_table():
+            q = " Q" if int28 == "idle" else ""
+            if outcome == "dropped":
+                attempt(name, lambda o="%s%d%s H%d" % (state, ticks, q, HELD):
+                        case_dropped(run, rec_of(o), scene_png, run.box.listdir("CLIPS")))
+            elif outcome == "idle":
+                attempt(name, lambda t=ticks: idle(t))
+            elif state == "D":
+                attempt(name, lambda t=ticks: disk(t))
+            else:
+                attempt(name, after_free("%s%d%s" % (state, ticks, q), ticks, state))
     return problems
 
 

@@ -7,6 +7,9 @@
 #include "common/console.h"
 #include "platform/tsr.h"
 
+#include <fstream>
+#include <sstream>
+
 namespace pixortest {
 namespace {
 
@@ -462,6 +465,76 @@ const BusyCase BUSY[] = {
     {"critical error", [](bool on) { tsrvm::set_critical_error(on); }, false},
     {"disk call", [](bool on) { tsrvm::set_disk_calls(on ? 1 : 0); }, false},
 };
+
+// The table of busy states that the DOSBox test runs on the real kit
+// (tests/busy_states.txt), run on the model: the same outcome, tick by tick.
+struct BusyRow {
+    std::string name;
+    char state;
+    int ticks;
+    bool idle;
+    std::string outcome;
+};
+
+std::vector<BusyRow> busy_rows()
+{
+    std::vector<BusyRow> rows;
+    std::ifstream in(BUSY_STATES);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        BusyRow r;
+        std::string idle;
+        fields >> r.name >> r.state >> r.ticks >> idle >> r.outcome;
+        r.idle = idle == "idle";
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+TEST_F(Residency, TheTableOfBusyStatesOnTheModel)
+{
+    const auto rows = busy_rows();
+    ASSERT_GE(rows.size(), 6u) << BUSY_STATES;
+    for (const BusyRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        SetUp();
+        install();
+        mode9();
+        auto hold = [&](bool on) {
+            if (r.state == 'I') tsrvm::set_indos(on ? 1 : 0);
+            if (r.state == 'C') tsrvm::set_critical_error(on);
+            if (r.state == 'D') tsrvm::set_disk_calls(on ? 1 : 0);
+        };
+        hold(true);
+        vm::key('D');
+        vm::clear_speaker_log();
+        ASSERT_EQ(tsrvm::hotkey('T'), tsrvm::WAITING);
+        int popped_at = -1;
+        for (int t = 1; t <= r.ticks + 10; ++t) {
+            if (t == r.ticks + 1) hold(false);
+            if (r.idle && t <= r.ticks) {
+                if (r.state == 'I') tsrvm::set_indos(1); // int 28h comes from a DOS call: InDOS 1
+                tsrvm::dos_idle();
+            }
+            tsrvm::tick();
+            if (popped_at < 0 && tsrvm::popups() > 0) popped_at = t;
+        }
+        if (r.outcome == "popup") {
+            EXPECT_EQ(popped_at, r.ticks + 1) << "at the first free tick";
+            EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\ABCD1.GRA"));
+        } else if (r.outcome == "idle") {
+            EXPECT_EQ(popped_at, 1) << "from DOS idle at once";
+        } else {
+            EXPECT_EQ(r.outcome, "dropped");
+            EXPECT_EQ(popped_at, -1);
+            EXPECT_EQ(tones(), ERRORBEEP);
+            EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
+        }
+        EXPECT_EQ(tsrvm::popups(), r.outcome == "dropped" ? 0 : 1) << "once";
+    }
+}
 
 TEST_F(Residency, HotKeyWhileDosIsBusyPopsUpOnceAtTheFirstFreeTick)
 {
