@@ -94,7 +94,7 @@ class Session:
         prompt after it (the start waits up to a second for the copy to go)."""
         self.box.line("cls")
         self.box.line("PIXOR /T")
-        self.wait_rows("You may press R now to remove it.")
+        self.wait_rows("You may press R now to remove it; any other key keeps it resident.")
         self.box.key(key)
         self.wait_rows(PROMPT)
 
@@ -215,7 +215,7 @@ def run1(args, tmp, figures):
         rows = s.screen()
         check(rows[1].rstrip() == BOXV + " PIXOR active for C:\\CLIPS\\ABCD. " + BOXV,
               "active report: %r" % rows[1])
-        check(rows[4].rstrip() == "You may press R now to remove it.", "row 5: %r" % rows[4])
+        check(rows[4].rstrip() == "You may press R now to remove it; any other key keeps it resident.", "row 5: %r" % rows[4])
         check(s.segment() == seg, "the copy went away after a second start without R")
         user = stack_use(s.probe("DUMP", seg, scratch, USERSTACKBYTES))
         figures["user_stack_used"] = "%d of %d" % (user, USERSTACKBYTES)

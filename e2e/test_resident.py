@@ -202,7 +202,7 @@ class Run:
         """PIXOR /T with a copy resident, up to its question."""
         self.box.line("cls")
         self.box.line("PIXOR /T")
-        self.wait_rows("You may press R now to remove it.")
+        self.wait_rows("You may press R now to remove it; any other key keeps it resident.")
 
     def answer_r(self):
         """R at the second start's question, and the prompt after it (the

@@ -435,7 +435,7 @@ class Tour:
     def remove(self):
         self.prompt_line("PIXOR /T")
         s = Screen(range(1, 6)).box("PIXOR active for C:\\%s\\%s." % (CLIPDIR, CLIPNAME), 9)
-        s.put(5, 1, "You may press R now to remove it.")
+        s.put(5, 1, "You may press R now to remove it; any other key keeps it resident.")
         self.wait_text(s, "PIXOR's active report")
         self.shot("pixor-active")
         self.box.key("r")

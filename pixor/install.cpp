@@ -52,7 +52,7 @@ void ACTIVEMESSAGE(const PIXORSTATE& R)
     if (text.LEN > 70) text.LEN = 70;
     BOX(text);
     WRITELN();
-    WRITE("You may press R now to remove it.");
+    WRITE("You may press R now to remove it; any other key keeps it resident.");
 }
 
 void INSTALLREPORT()

@@ -124,7 +124,7 @@ TEST_F(Residency, SecondStartShowsTheListAndAnyOtherKeyKeepsTheCopy)
     EXPECT_EQ(vm::cell(1, 2).fg, 9);
     EXPECT_EQ(vm::cell(3, 2).fg, 15);
     EXPECT_EQ(vm::row_trimmed(4), "");
-    EXPECT_EQ(vm::row_trimmed(5), "You may press R now to remove it.");
+    EXPECT_EQ(vm::row_trimmed(5), "You may press R now to remove it; any other key keeps it resident.");
     EXPECT_EQ(vm::cell(1, 5).fg, 7);
     EXPECT_EQ(vm::cursor_row(), 6);
     tsrvm::tick();
@@ -145,7 +145,7 @@ TEST_F(Residency, CursorWaitsBehindTheReportForTheKey)
     });
     ASSERT_EQ(start(""), 0);
     EXPECT_EQ(row, 5);
-    EXPECT_EQ(col, 34);
+    EXPECT_EQ(col, (int)std::strlen("You may press R now to remove it; any other key keeps it resident.") + 1);
 }
 
 TEST_F(Residency, RAtTheSecondStartRemovesTheCopyAndSaysSo)
