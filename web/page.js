@@ -142,10 +142,76 @@
     return {files, folders};
   }
 
+  // ---- one tab keeps the drive ---------------------------------------------------
+
+  // Only the tab that holds the lock writes drive C: to the browser. Another
+  // tab asks it to let go: it keeps its drive a last time, stops and says so,
+  // and the lock passes on. A tab that does not answer loses the lock anyway.
+  const LOCK = 'pixor-ordex-drive';
+  const locks = navigator.locks;
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(LOCK) : null;
+  const TAKEWAIT = 8000;           // ms the other tab has to let go
+  let owner = !locks;              // without Web Locks each tab keeps its own
+  let letGo = null;
+
+  function holdDrive(options) {
+    return new Promise(resolve => {
+      locks.request(LOCK, options, lock => {
+        if (!lock) { resolve(false); return undefined; }
+        owner = true;
+        resolve(true);
+        return new Promise(r => { letGo = r; });
+      }).catch(() => {
+        if (owner) stopped();         // taken without a word
+        resolve(false);
+      });
+    });
+  }
+
+  async function takeDrive() {
+    if (channel) channel.postMessage('take');
+    const wait = new AbortController();
+    const timer = setTimeout(() => wait.abort(), TAKEWAIT);
+    let got = await holdDrive({signal: wait.signal});
+    clearTimeout(timer);
+    if (!got) got = await holdDrive({steal: true});
+    return got;
+  }
+
+  if (channel) channel.onmessage = async e => {
+    if (e.data !== 'take' || !owner) return;
+    stopWatching = true;
+    try {
+      if (ci && document.body.dataset.state === 'ready') {
+        await refresh(true);             // the last changes
+        await saving;
+      }
+    } finally {
+      stopped();
+    }
+  };
+
+  // This tab has let go of the drive: nothing is written from here on.
+  function stopped() {
+    owner = false;
+    stopWatching = true;
+    if (ci) ci.pause();
+    if (letGo) { letGo(); letGo = null; }
+    document.body.dataset.state = 'stopped';
+    elsewhere('The page is open in another tab now, which keeps drive C:. This tab has stopped and keeps nothing.');
+  }
+
+  function elsewhere(text) {
+    $('elsewhere-text').textContent = text;
+    $('elsewhere').hidden = false;
+  }
+
   let saving = Promise.resolve();
   let saves = 0;
   function saveDrive(tree) {
+    if (!owner) return saving;
     saving = saving.then(async () => {
+      if (!owner) return;
       const drive = {saved: Date.now(), folders: tree.folders, files: {}};
       for (const f of tree.files) drive.files[f.path] = await readFile(f.path);
       await storeDrive(drive);
@@ -236,6 +302,31 @@
       }
       ctx.putImageData(image, 0, 0);
     });
+  }
+
+  async function start() {
+    if (sessionStorage.getItem('take')) {
+      sessionStorage.removeItem('take');
+      await takeDrive();
+    } else if (locks && !(await holdDrive({ifAvailable: true}))) {
+      document.body.dataset.state = 'elsewhere';
+      elsewhere('The page is open in another tab, which keeps drive C: in this browser.');
+      return;
+    }
+    await boot();
+  }
+
+  async function takeOver() {
+    $('elsewhere').hidden = true;
+    if (document.body.dataset.state === 'stopped') {
+      // this tab's machine is behind the other's: start again from the kept drive
+      sessionStorage.setItem('take', '1');
+      location.reload();
+      return;
+    }
+    document.body.dataset.state = 'loading';
+    await takeDrive();
+    await boot();
   }
 
   async function boot() {
@@ -335,6 +426,7 @@
       });
     }
     $('afresh').addEventListener('click', async () => {
+      if (!owner) return;
       if (!confirm('Start afresh? Drive C: goes back to the files the page came with.')) return;
       stopWatching = true;
       await saving;
@@ -518,5 +610,6 @@
   window.pixorWeb = {get ci() { return ci; }, readFile, fsTree};
   keyboard();
   buttons();
-  boot().catch(e => failed('The emulator did not start (' + e + ').'));
+  $('takeover').addEventListener('click', () => takeOver().catch(e => failed('The emulator did not start (' + e + ').')));
+  start().catch(e => failed('The emulator did not start (' + e + ').'));
 })();

@@ -119,9 +119,14 @@ async function launch() {
     executablePath: chromium, headless: true, args, ignoreDefaultArgs: ['--enable-automation'],
     userDataDir: fs.mkdtempSync(path.join(work, 'profile-')), defaultViewport: {width: 1400, height: 940},
   });
-  page = await browser.newPage();
-  await page.setRequestInterception(true);
-  page.on('request', rq => {
+  page = await newPage();
+}
+
+// A tab of the same browser (one profile), its requests guarded.
+async function newPage() {
+  const p = await browser.newPage();
+  await p.setRequestInterception(true);
+  p.on('request', rq => {
     const url = rq.url();
     if (process.env.WEB_TEST_LOG) console.log('request: ' + url.slice(0, 100));
     if (url.startsWith(origin + '/') || url.startsWith('blob:' + origin + '/') || url.startsWith('data:')) {
@@ -131,8 +136,9 @@ async function launch() {
       rq.abort('blockedbyclient');
     }
   });
-  page.on('pageerror', e => console.log('page error: ' + e.message));
-  page.on('dialog', d => d.accept());
+  p.on('pageerror', e => console.log('page error: ' + e.message));
+  p.on('dialog', d => d.accept());
+  return p;
 }
 
 // ---- what the test sees of the page ------------------------------------------------
@@ -225,11 +231,8 @@ async function waitPanel(files, what, ms = 30000) {
 }
 
 // Until drive C: kept in the browser (IndexedDB) holds FILES.
-async function waitKept(files, what, ms = 30000) {
-  const until = Date.now() + ms;
-  let kept = [];
-  while (Date.now() < until) {
-    kept = await ci(() => new Promise(resolve => {
+async function keptFiles(p = page) {
+  return p.evaluate(() => new Promise(resolve => {
       const rq = indexedDB.open('pixor-ordex');
       rq.onerror = () => resolve([]);
       rq.onsuccess = () => {
@@ -240,6 +243,12 @@ async function waitKept(files, what, ms = 30000) {
         get.onerror = () => { db.close(); resolve([]); };
       };
     }));
+}
+async function waitKept(files, what, ms = 30000) {
+  const until = Date.now() + ms;
+  let kept = [];
+  while (Date.now() < until) {
+    kept = await keptFiles();
     if (files.every(f => kept.includes(f))) return;
     await sleep(200);
   }
@@ -415,6 +424,54 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   if (d) throw new Error('the PNG of the visitor\'s clip: ' + d);
   await page.select('#lists', 'CLIPS/CLIP.LST');
   await waitPanel(['CLIP1.GRA'], 'back to CLIP.LST');
+
+  // 5b. a second tab of the same browser: it leaves the drive to the first
+  // until told to take it over; then the first keeps its last state, stops
+  // and says so, and writes nothing more
+  await waitKept(['CLIPS/CLIP1.GRA', 'MINE.LST'], 'before the second tab');
+  const other = await newPage();
+  await other.goto(origin + '/');
+  await other.waitForFunction(() => document.body.dataset.state === 'elsewhere', {timeout: 30000});
+  const says = await other.evaluate(() => document.getElementById('elsewhere').innerText);
+  if (!/open in another tab/.test(says)) throw new Error('the second tab says ' + says);
+  await sleep(1500);                        // the first tab goes on keeping the drive meanwhile
+  if (await other.evaluate(() => document.body.dataset.state) !== 'elsewhere')
+    throw new Error('the second tab started its own machine');
+  // the first tab's last change comes through the handover
+  await ci(() => pixorWeb.ci.fsWriteFile('FIRST.TXT', new TextEncoder().encode('first tab')));
+  await other.click('#takeover');
+  await page.waitForFunction(() => document.body.dataset.state === 'stopped', {timeout: 30000, polling: 200});
+  const stoppedSays = await ci(() => document.getElementById('elsewhere').innerText);
+  if (!/another tab now.*stopped/s.test(stoppedSays)) throw new Error('the first tab says ' + stoppedSays);
+  await other.waitForFunction(() => document.body.dataset.state === 'ready', {timeout: 60000});
+  const otherFiles = await other.evaluate(async () => {
+    const out = [];
+    const walk = (n, pre) => { for (const c of n.nodes || []) c.nodes ? walk(c, pre + c.name + '/') : out.push(pre + c.name); };
+    walk(await pixorWeb.fsTree(), '');
+    return out;
+  });
+  for (const f of ['CLIPS/CLIP1.GRA', 'MINE.LST', 'FIRST.TXT'])
+    if (!otherFiles.includes(f)) throw new Error('the second tab\'s C: lacks ' + f + ': ' + otherFiles.join(' '));
+  const second = path.join(work, 'second.txt');
+  fs.writeFileSync(second, 'second tab');
+  await (await other.$('#add')).uploadFile(second);
+  await other.waitForFunction(() => /SECOND\.TXT/.test(document.getElementById('status').textContent), {timeout: 30000});
+  await ci(() => pixorWeb.ci.fsWriteFile('LATE.TXT', new TextEncoder().encode('after the handover')));
+  {
+    const until = Date.now() + 30000;
+    let kept = [];
+    while (!(kept = await keptFiles(other)).includes('SECOND.TXT')) {
+      if (Date.now() > until) throw new Error('the second tab does not keep its drive: ' + kept.join(' '));
+      await sleep(200);
+    }
+    await sleep(3000);                      // the first tab would have saved by now
+    kept = await keptFiles(other);
+    for (const f of ['CLIPS/CLIP1.GRA', 'CLIPS/CLIP.LST', 'MINE.LST', 'FIRST.TXT', 'SECOND.TXT'])
+      if (!kept.includes(f)) throw new Error('after the handover the kept drive lacks ' + f);
+    if (kept.includes('LATE.TXT')) throw new Error('the first tab still writes the drive after the handover');
+  }
+  await other.close();
+  await page.bringToFront();
 
   // 6. drive C: after a reload; PIXOR goes on with CLIP2.GRA, and D (the
   // Clip button, then D) clips the whole screen
