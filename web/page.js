@@ -355,6 +355,11 @@
     $('screen').focus();
     $('status').textContent = drive.kept ? 'Drive C: as you left it.' : '';
     watch();
+    if (waiting.length) {
+      const files = waiting;
+      waiting = [];
+      await addFiles(files);
+    }
   }
 
   function failed(why) {
@@ -453,16 +458,67 @@
     return ext ? base + '.' + ext : base;
   }
 
+  // DOS opens these names as devices, whatever the extension.
+  const DEVICES = /^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9]|CLOCK\$)$/;
+  const PROGRAMS = ['PIXOR.COM', 'ORDEX.COM', 'SHOW9.COM'];
+
+  // NAME with ~1, ~2... at the end of its first part, not in TAKEN.
+  function freeName(name, taken) {
+    const dot = name.indexOf('.');
+    const base = dot < 0 ? name : name.slice(0, dot), ext = dot < 0 ? '' : name.slice(dot);
+    for (let n = 1; ; ++n) {
+      const tail = '~' + n;
+      const next = base.slice(0, 8 - tail.length) + tail + ext;
+      if (!taken.has(next)) return next;
+    }
+  }
+
+  const ready = () => document.body.dataset.state === 'ready';
+  let waiting = [];                  // files dropped before the machine is up
+
   async function addFiles(list) {
-    if (!ci || !list || !list.length) return;
-    const names = [];
-    for (const f of list) {
-      const name = dosName(f.name);
+    if (!list || !list.length) return;
+    const files = Array.from(list);
+    if (!ready()) {
+      if (document.body.dataset.state === 'stopped') {
+        $('status').textContent = 'This tab has stopped: drop the files in the tab that keeps drive C:.';
+        return;
+      }
+      waiting.push(...files);
+      $('status').textContent = 'Once the machine has started, these go on C:\\: ' + waiting.map(f => f.name).join(', ') + '.';
+      return;
+    }
+    const tree = await driveTree();
+    const taken = new Set(tree.files.concat(tree.folders.map(p => ({path: p})))
+      .filter(f => !f.path.includes('/')).map(f => f.path.toUpperCase()));
+    const mine = new Set();          // names this drop has used
+    const put = [], refused = [];
+    for (const f of files) {
+      let name = dosName(f.name);
+      const device = name.split('.')[0];
+      if (DEVICES.test(device)) {
+        refused.push(f.name + ' (' + device + ' is the name of a DOS device; rename the file first)');
+        continue;
+      }
+      let why = '';
+      if (PROGRAMS.includes(name)) {
+        why = name + ' is the page\'s own program';
+      } else if (taken.has(name)) {
+        const ask = !mine.has(name) && confirm('C:\\' + name + ' is there already. Replace it with ' + f.name +
+                                                '?\n(Cancel keeps both: ' + f.name + ' gets another name.)');
+        if (!ask) why = name + ' is taken';
+      }
+      if (why) name = freeName(name, taken);
       const bytes = new Uint8Array(await f.arrayBuffer());
       await fsDo(() => ci.fsWriteFile(name, bytes));
-      names.push(name === f.name ? name : f.name + ' as ' + name);
+      taken.add(name);
+      mine.add(name);
+      put.push((name === f.name ? name : f.name + ' as ' + name) + (why ? ' (' + why + ')' : ''));
     }
-    $('status').textContent = 'On C:\\ now: ' + names.join(', ') + '.';
+    const parts = [];
+    if (put.length) parts.push('On C:\\ now: ' + put.join(', ') + '.');
+    if (refused.length) parts.push('Not put on C:\\: ' + refused.join(', ') + '.');
+    $('status').textContent = parts.join(' ');
     await refresh(true);
   }
 

@@ -108,6 +108,7 @@ const server = http.createServer((rq, rs) => {
 const outside = [];        // requests to anything but the page's server
 const missing = [];        // files the page asked for and the server lacks
 let browser = null, page = null, origin = '';
+const dialogs = [], answers = [];   // the page's questions, and the answers to give (yes unless false)
 
 async function launch() {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -137,7 +138,10 @@ async function newPage() {
     }
   });
   p.on('pageerror', e => console.log('page error: ' + e.message));
-  p.on('dialog', d => d.accept());
+  p.on('dialog', d => {
+    dialogs.push(d.message());
+    answers.shift() === false ? d.dismiss() : d.accept();
+  });
   return p;
 }
 
@@ -425,6 +429,35 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await page.select('#lists', 'CLIPS/CLIP.LST');
   await waitPanel(['CLIP1.GRA'], 'back to CLIP.LST');
 
+  // 5a. drops that would replace: two long names of one DOS name, names
+  // already on C: (replaced only on a yes), one of the page's programs and a
+  // device name
+  const second1 = cut(0, 0, 9, 9), second2 = cut(20, 20, 29, 25);
+  const newList = Buffer.from(listLine('MY_PICTU.GRA', 11, 61, 60, 100) + listLine('MY_PIC~1.GRA', 0, 0, 9, 9), 'latin1');
+  const drops = [['my picture 1.gra', second1], ['my picture 2.gra', second2], ['pixor.com', Buffer.from('not PIXOR')],
+                 ['con.txt', Buffer.from('a device')], ['Mine.lst', newList]];
+  const dropDir = fs.mkdtempSync(path.join(work, 'drop-'));
+  for (const [f, b] of drops) fs.writeFileSync(path.join(dropDir, f), b);
+  dialogs.length = 0;
+  answers.push(false, false, true);         // keep MY_PICTU.GRA twice, replace MINE.LST
+  await (await page.$('#add')).uploadFile(...drops.map(x => path.join(dropDir, x[0])));
+  await page.waitForFunction(() => /con\.txt/.test(document.getElementById('status').textContent), {timeout: 30000});
+  const dropSays = await ci(() => document.getElementById('status').textContent);
+  const wantAsked = ['C:\\MY_PICTU.GRA is there already. Replace it with my picture 1.gra?',
+                     'C:\\MY_PICTU.GRA is there already. Replace it with my picture 2.gra?',
+                     'C:\\MINE.LST is there already. Replace it with Mine.lst?'];
+  if (dialogs.length !== wantAsked.length || !dialogs.every((q, i) => q.startsWith(wantAsked[i])))
+    throw new Error('the drop asked ' + JSON.stringify(dialogs));
+  for (const want of ['my picture 1.gra as MY_PIC~1.GRA', 'my picture 2.gra as MY_PIC~2.GRA', 'pixor.com as PIXOR~1.COM',
+                      'Mine.lst as MINE.LST', 'con.txt (CON is the name of a DOS device'])
+    if (!dropSays.includes(want)) throw new Error('after the drop the page says: ' + dropSays + ' (not ' + want + ')');
+  const afterDrop = await driveFiles();
+  if ('CON.TXT' in afterDrop || 'CON' in afterDrop) throw new Error('a device name on C: ' + JSON.stringify(afterDrop));
+  for (const [f, want] of [['MY_PICTU.GRA', mine], ['MY_PIC~1.GRA', second1], ['MY_PIC~2.GRA', second2],
+                           ['PIXOR~1.COM', Buffer.from('not PIXOR')], ['MINE.LST', newList],
+                           ['PIXOR.COM', fs.readFileSync(path.join(webDir, 'drive', 'PIXOR.COM'))]])
+    same(await emulatorFile(f), want, f + ' after the drop');
+
   // 5b. a second tab of the same browser: it leaves the drive to the first
   // until told to take it over; then the first keeps its last state, stops
   // and says so, and writes nothing more
@@ -478,8 +511,15 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await waitKept(['CLIPS/CLIP1.GRA', 'CLIPS/CLIP.LST', 'MY_PICTU.GRA', 'MINE.LST'], 'before the reload');
   const t1 = Date.now();
   await page.reload();
+  // a file dropped while the machine starts waits for it
+  const early = path.join(work, 'early.txt');
+  fs.writeFileSync(early, 'dropped early');
+  if (await ci(() => document.body.dataset.state) === 'ready') throw new Error('the page was up before the early drop');
+  await (await page.$('#add')).uploadFile(early);
   await waitScreen(scene, 'SHOW9 after the reload', 60000);
   await waitReady('after the reload');
+  await page.waitForFunction(() => /early\.txt as EARLY\.TXT/.test(document.getElementById('status').textContent), {timeout: 30000});
+  same(await emulatorFile('EARLY.TXT'), Buffer.from('dropped early'), 'the file dropped during the start');
   console.log('web: from reload to SHOW9\'s scene: ' + (Date.now() - t1) + ' ms');
   rows = await waitPanel(['CLIP1.GRA'], 'after the reload');
   same(await linkBytes('CLIP1.GRA', '.GRA'), clip1, 'CLIP1.GRA after the reload');
