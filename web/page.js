@@ -195,7 +195,8 @@
   function stopped() {
     owner = false;
     stopWatching = true;
-    if (ci) ci.pause();
+    if (ci && !paused) ci.pause();
+    paused = true;
     if (letGo) { letGo(); letGo = null; }
     document.body.dataset.state = 'stopped';
     elsewhere('The page is open in another tab now, which keeps drive C:. This tab has stopped and keeps nothing.');
@@ -278,6 +279,25 @@
     return false;
   }
 
+  // ---- pause: by hand, and while the tab is hidden ------------------------------
+
+  let pausedByHand = false, paused = false;
+  function pauseNow() {
+    const want = !!ci && owner && (pausedByHand || document.hidden);
+    if (!ci || !owner || want === paused) return;
+    paused = want;
+    if (want) ci.pause(); else ci.resume();
+    document.body.dataset.paused = want ? (pausedByHand ? 'button' : 'hidden') : '';
+  }
+  function pauseByHand(on) {
+    pausedByHand = on;
+    $('pause').textContent = on ? 'Resume' : 'Pause';
+    $('pause').setAttribute('aria-pressed', String(on));
+    pauseNow();
+    if (!on) $('screen').focus();
+  }
+  document.addEventListener('visibilitychange', pauseNow);
+
   function showFrames() {
     const canvas = $('screen');
     const ctx = canvas.getContext('2d');
@@ -354,6 +374,7 @@
     document.body.dataset.state = 'ready';
     $('screen').focus();
     $('status').textContent = drive.kept ? 'Drive C: as you left it.' : '';
+    pauseNow();
     watch();
     if (waiting.length) {
       const files = waiting;
@@ -430,6 +451,8 @@
         $('screen').focus();
       });
     }
+    $('pause').addEventListener('click', () => pauseByHand(!pausedByHand));
+    $('paused').addEventListener('click', () => pauseByHand(false));
     $('afresh').addEventListener('click', async () => {
       if (!owner) return;
       if (!confirm('Start afresh? Drive C: goes back to the files the page came with.')) return;
@@ -647,7 +670,9 @@
   async function watch() {
     $('lists').addEventListener('change', e => { chosenList = e.target.value; refresh(true); });
     while (!stopWatching) {
-      try { await refresh(false); } catch (e) { /* the next round tries again */ }
+      if (!paused) {
+        try { await refresh(false); } catch (e) { /* the next round tries again */ }
+      }
       await sleep(1000);
     }
   }

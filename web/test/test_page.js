@@ -349,6 +349,37 @@ async function visit() {
   await key('ArrowLeft');                   // X - 1
   await keys('F11', 4);                     // Y - 20
   await waitScreen(crosshair(149, 80), 'the first corner');
+
+  // 2a. the Pause button, and a hidden tab, stop the machine where it is
+  // the emulator's count of its own time slices goes up only while it runs
+  const slices = p => p.evaluate(async () => (await pixorWeb.ci.asyncifyStats()).nonSkippableSleepCount);
+  const framesIn = async (p, ms) => {
+    const a = await slices(p);
+    await sleep(ms);
+    return (await slices(p)) - a;
+  };
+  const going = await framesIn(page, 1000);
+  if (going < 20) throw new Error('the machine runs ' + going + ' time slices a second');
+  await page.click('#pause');
+  if (await ci(() => document.body.dataset.paused) !== 'button') throw new Error('the Pause button does not pause');
+  await sleep(300);
+  let still = await framesIn(page, 1000);
+  if (still > 0) throw new Error('paused by the button, the machine ran ' + still + ' time slices');
+  await page.click('#pause');
+  if (await framesIn(page, 1000) < 20) throw new Error('the machine does not go on after Resume');
+  const blank = await newPage();
+  await blank.goto(origin + '/LICENSE.txt');
+  await blank.bringToFront();
+  await page.waitForFunction(() => document.body.dataset.paused === 'hidden', {timeout: 10000, polling: 100});
+  await sleep(300);
+  still = await framesIn(page, 1000);
+  if (still > 0) throw new Error('hidden, the machine ran ' + still + ' time slices');
+  await blank.close();
+  await page.bringToFront();
+  await page.waitForFunction(() => document.body.dataset.paused === '', {timeout: 10000, polling: 100});
+  if (await framesIn(page, 1000) < 20) throw new Error('the machine does not go on when the tab is shown');
+  await waitScreen(crosshair(149, 80), 'the first corner after the pauses');
+  await page.focus('#screen');
   await key('Enter');
   await withShift('F12', 10);               // X + 50
   await button('right', 2);
