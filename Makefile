@@ -48,11 +48,13 @@ pictures: build
 	@python3 e2e/tour.py --build $(BUILD) --pictures docs
 
 web: build
+	@rm -f $(BUILD)/web/drive.json
+	@cmake --build $(BUILD) --target web_page
 	@echo "make web: $(BUILD)/web (make web-serve serves it)"
 
 web-serve: web
 	@echo "The page: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
-	@python3 -m http.server --bind 127.0.0.1 --directory $(BUILD)/web $(PORT)
+	@python3 web/serve.py $(BUILD)/web --port $(PORT)
 
 bench: build
 	@bash bench/run.sh $(BUILD)

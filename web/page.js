@@ -308,6 +308,11 @@
       image = null;
     });
     ci.events().onFrame((rgb, rgba) => {
+      if (document.body.dataset.state === 'starting') {
+        document.body.dataset.state = 'installing';
+        $('status').textContent = 'PIXOR is being installed (clip name ' + CLIPNAME + ', folder C:\\' + CLIPFOLDER +
+                                  '): what you type now reaches the machine once SHOW9\'s picture is up.';
+      }
       const w = ci.width(), h = ci.height();
       if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; image = null; }
       if (!image) image = ctx.createImageData(w, h);
@@ -349,9 +354,34 @@
     await boot();
   }
 
+  // The emulator fetches its files with XMLHttpRequest: their progress,
+  // the wasm's above all, moves the bar.
+  function watchLoading() {
+    const bar = $('progress');
+    const open = XMLHttpRequest.prototype.open;
+    const done = new Map();
+    XMLHttpRequest.prototype.open = function (method, url) {
+      const name = String(url);
+      if (/\/emulators\/[^/]+$/.test(new URL(name, location.href).pathname)) {
+        done.set(name, 0);
+        // the files come compressed: their sizes as they are, from drive.json
+        const size = (manifest.emulator.sizes || {})[name.slice(name.lastIndexOf('/') + 1)];
+        this.addEventListener('progress', e => {
+          const total = e.lengthComputable ? e.total : size;
+          if (total > 0) done.set(name, Math.min(1, e.loaded / total));
+          bar.value = Math.max(bar.value, Math.min(...done.values()));
+        });
+        this.addEventListener('load', () => { done.set(name, 1); bar.value = Math.max(bar.value, Math.min(...done.values())); });
+      }
+      return open.apply(this, arguments);
+    };
+    return () => { XMLHttpRequest.prototype.open = open; bar.value = 1; };
+  }
+
   async function boot() {
     document.body.dataset.state = 'starting';
     manifest = await (await fetch('drive.json')).json();
+    const loaded = watchLoading();
     footer();
     const drive = await startingDrive();
     const init = [{dosboxConf: dosboxConf(), jsdosConf: {version: '8'}}];
@@ -366,12 +396,14 @@
     }
     emulators.pathPrefix = new URL('emulators/', location.href).href;
     ci = await emulators.dosboxXWorker(init);
+    loaded();
     showFrames();
     for (const m of marks) await fsDo(() => ci.fsDeleteFile(m));
     if (!(await waitForProgram('PIXOR', 15000))) return failed('PIXOR did not start.');
     await typeText(pixorAnswers(drive.files));
     if (!(await waitForProgram('SHOW9', 15000))) return failed('PIXOR\'s installation did not finish.');
     document.body.dataset.state = 'ready';
+    openGate();
     $('screen').focus();
     $('status').textContent = drive.kept ? 'Drive C: as you left it.' : '';
     pauseNow();
@@ -390,6 +422,11 @@
 
   // ---- keyboard and buttons ---------------------------------------------------
 
+  // The visitor's keys wait while the page answers PIXOR's installation.
+  let openGate = null;
+  const gate = new Promise(r => { openGate = r; });
+  const visitorKey = (code, down) => gate.then(() => queued(() => send(code, down)));
+
   function keyboard() {
     const screen = $('screen');
     screen.addEventListener('keydown', e => {
@@ -398,19 +435,19 @@
       e.preventDefault();
       if (held.has(code)) return;      // the emulator repeats a held key itself
       held.add(code);
-      queued(() => send(code, true));
+      visitorKey(code, true);
     });
     screen.addEventListener('keyup', e => {
       const code = KEYS[e.code];
       if (code === undefined) return;
       e.preventDefault();
       if (!held.delete(code)) return;
-      queued(() => send(code, false));
+      visitorKey(code, false);
     });
     screen.addEventListener('blur', () => {
       const up = Array.from(held);
       held = new Set();
-      queued(async () => { for (const code of up) await send(code, false); });
+      gate.then(() => queued(async () => { for (const code of up) await send(code, false); }));
     });
     screen.addEventListener('pointerdown', () => screen.focus());
   }

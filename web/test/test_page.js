@@ -10,8 +10,8 @@
 // DIR gets page.png (the page after the clips) and, on a failure, the
 // screen and the page at that moment.
 'use strict';
-const fs = require('fs'), os = require('os'), path = require('path'), http = require('http');
-const {execFileSync, spawnSync} = require('child_process');
+const fs = require('fs'), os = require('os'), path = require('path');
+const {execFileSync, spawnSync, spawn} = require('child_process');
 const puppeteer = require('puppeteer-core');
 const {readPng, firstDifference} = require('./png.js');
 const {PALETTE} = require('../clips.js');
@@ -88,21 +88,23 @@ const listLine = (name, x1, y1, x2, y2) => {
 
 // ---- the page's server and the browser ---------------------------------------------
 
-const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
-               '.wasm': 'application/wasm', '.txt': 'text/plain', '.png': 'image/png'};
-const server = http.createServer((rq, rs) => {
-  let rel = decodeURIComponent(new URL(rq.url, 'http://x').pathname);
-  if (rel.endsWith('/')) rel += 'index.html';
-  const file = path.join(webDir, path.normalize(rel));
-  if (!file.startsWith(path.resolve(webDir) + path.sep)) { rs.writeHead(403); rs.end(); return; }
-  fs.readFile(file, (err, data) => {
-    if (err) {
-      if (rel !== '/favicon.ico') missing.push(rel);
-      rs.writeHead(404); rs.end(); return;
+// web/serve.py, as make web-serve runs it: the precompressed files
+const server = spawn('python3', [path.join(__dirname, '..', 'serve.py'), webDir, '--port', '0'],
+                     {stdio: ['ignore', 'pipe', 'inherit']});
+let serverOut = '';
+const serving = new Promise((resolve, reject) => {
+  server.stdout.on('data', d => {
+    serverOut += d;
+    let nl;
+    while ((nl = serverOut.indexOf('\n')) >= 0) {
+      const line = serverOut.slice(0, nl);
+      serverOut = serverOut.slice(nl + 1);
+      const m = /^serving (http:\/\/[^/]+)\//.exec(line);
+      if (m) resolve(m[1]);
+      if (line.startsWith('missing: ')) missing.push(line.slice(9));
     }
-    rs.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
-    rs.end(data);
   });
+  server.on('exit', c => reject(new Error('serve.py ended with ' + c)));
 });
 
 const outside = [];        // requests to anything but the page's server
@@ -314,12 +316,52 @@ async function visit() {
   if (outside.join() !== canary) throw new Error('the guard against other servers saw ' + JSON.stringify(outside));
   outside.length = 0;
 
-  // 1. SHOW9's scene with PIXOR resident
+  // 1. SHOW9's scene with PIXOR resident; the bytes of the first visit
+  const net = await page.createCDPSession();
+  await net.send('Network.enable');
+  await net.send('Network.clearBrowserCache');
+  let transferred = 0;
+  const encodings = {};
+  net.on('Network.responseReceived', e => {
+    const h = Object.fromEntries(Object.entries(e.response.headers).map(([k, v]) => [k.toLowerCase(), v]));
+    encodings[new URL(e.response.url).pathname] = h['content-encoding'] || 'none';
+  });
+  net.on('Network.loadingFinished', e => { transferred += e.encodedDataLength; });
+  // a link of 20 Mbit/s: the bar has time to move
+  await net.send('Network.emulateNetworkConditions', {offline: false, latency: 20, downloadThroughput: 2.5e6, uploadThroughput: 2.5e6});
+  // the states of the page and the bar's values, as they come
+  await page.evaluateOnNewDocument(() => {
+    window.seen = {states: [], bar: []};
+    new MutationObserver(() => {
+      const b = document.body, bar = document.getElementById('progress');
+      if (b && b.dataset.state !== window.seen.states[window.seen.states.length - 1]) {
+        const cover = document.getElementById('starting');
+        window.seen.states.push(b.dataset.state);
+        window.seen.covered = window.seen.covered || [];
+        window.seen.covered.push(cover ? getComputedStyle(cover).display !== 'none' : null);
+      }
+      if (bar && bar.value !== window.seen.bar[window.seen.bar.length - 1]) window.seen.bar.push(bar.value);
+    }).observe(document, {subtree: true, attributes: true, childList: true});
+  });
   const t0 = Date.now();
   await page.goto(origin + '/');
   await waitScreen(scene, 'SHOW9 at start', 60000);
   console.log('web: from navigation to SHOW9\'s scene: ' + (Date.now() - t0) + ' ms');
   await waitReady('start');
+  await net.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+  await net.detach();
+  // the screen shows as soon as the machine draws, before PIXOR is installed;
+  // the bar moves while the files load
+  const seen = await ci(() => window.seen);
+  const at = seen.states.indexOf('installing');
+  if (at < 0 || seen.states.indexOf('ready') < at || seen.covered[at] !== false)
+    throw new Error('the page goes through ' + JSON.stringify(seen));
+  if (!seen.bar.some(v => v > 0 && v < 1) || seen.bar[seen.bar.length - 1] !== 1)
+    throw new Error('the progress bar shows ' + JSON.stringify(seen.bar));
+  const wasmSent = encodings['/emulators/wdosbox-x.wasm'];
+  console.log('web: a first visit transferred ' + transferred + ' bytes (the wasm sent as ' + wasmSent + ')');
+  if (!['br', 'gzip'].includes(wasmSent)) throw new Error('the wasm is sent as ' + wasmSent);
+  if (transferred > 3000000) throw new Error('a first visit transferred ' + transferred + ' bytes, over 3.0 MB');
   const text = await ci(() => document.body.innerText);
   for (const log of ['mounted as local directory', 'DOSBox-X !', 'C:\\>'])
     if (text.includes(log)) throw new Error('the page shows the emulator\'s output: ' + log);
@@ -585,8 +627,8 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
     same(await emulatorFile(f), fs.readFileSync(path.join(webDir, 'drive', f)), f + ' after starting afresh');
 }
 
-server.listen(0, '127.0.0.1', async () => {
-  origin = 'http://127.0.0.1:' + server.address().port;
+serving.then(async o => {
+  origin = o;
   let failed = null;
   try {
     await visit();
@@ -604,7 +646,7 @@ server.listen(0, '127.0.0.1', async () => {
     } catch (e) { /* the page is gone */ }
   }
   if (browser) await browser.close();
-  server.close();
+  server.kill();
   fs.rmSync(work, {recursive: true, force: true});
   if (failed) {
     console.log('FAIL: ' + (failed.stack || failed));
