@@ -49,6 +49,14 @@
     throw new Error('no key for ' + JSON.stringify(ch));
   }
 
+  // The status line beside the screen. A text about a program (FOR) goes
+  // when that program is no longer running.
+  let sayingFor = null;
+  function say(text, forProgram) {
+    $('status').textContent = text;
+    sayingFor = forProgram || null;
+  }
+
   let ci = null;
   let held = new Set();
   let manifest = null;
@@ -298,6 +306,7 @@
   }
   document.addEventListener('visibilitychange', pauseNow);
 
+  let lastImage = null;              // the screen as last drawn
   function showFrames() {
     const canvas = $('screen');
     const ctx = canvas.getContext('2d');
@@ -310,12 +319,12 @@
     ci.events().onFrame((rgb, rgba) => {
       if (document.body.dataset.state === 'starting') {
         document.body.dataset.state = 'installing';
-        $('status').textContent = 'PIXOR is being installed (clip name ' + CLIPNAME + ', folder C:\\' + CLIPFOLDER +
-                                  '): what you type now reaches the machine once SHOW9\'s picture is up.';
+        say('PIXOR is being installed (clip name ' + CLIPNAME + ', folder C:\\' + CLIPFOLDER +
+            '): what you type now reaches the machine once SHOW9\'s picture is up.');
       }
       const w = ci.width(), h = ci.height();
       if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; image = null; }
-      if (!image) image = ctx.createImageData(w, h);
+      if (!image) image = lastImage = ctx.createImageData(w, h);
       const d = image.data;
       if (rgba) {
         d.set(rgba.subarray(0, w * h * 4));
@@ -403,9 +412,11 @@
     await typeText(pixorAnswers(drive.files));
     if (!(await waitForProgram('SHOW9', 15000))) return failed('PIXOR\'s installation did not finish.');
     document.body.dataset.state = 'ready';
+    program = 'SHOW9';
     openGate();
     $('screen').focus();
-    $('status').textContent = drive.kept ? 'Drive C: as you left it.' : '';
+    focusHint();
+    say(drive.kept ? 'Drive C: as you left it.' : '');
     pauseNow();
     watch();
     if (waiting.length) {
@@ -417,7 +428,7 @@
 
   function failed(why) {
     document.body.dataset.state = 'failed';
-    $('status').textContent = why + ' Start afresh to try again.';
+    say(why + ' Start afresh to try again.');
   }
 
   // ---- keyboard and buttons ---------------------------------------------------
@@ -431,10 +442,11 @@
     const screen = $('screen');
     screen.addEventListener('keydown', e => {
       const code = KEYS[e.code];
-      if (code === undefined) return;
+      if (code === undefined || e.code === 'Tab') return;    // Tab leaves the screen
       e.preventDefault();
       if (held.has(code)) return;      // the emulator repeats a held key itself
       held.add(code);
+      if (ready()) watchKey(e.code, held);
       visitorKey(code, true);
     });
     screen.addEventListener('keyup', e => {
@@ -448,22 +460,182 @@
       const up = Array.from(held);
       held = new Set();
       gate.then(() => queued(async () => { for (const code of up) await send(code, false); }));
+      focusHint();
     });
+    screen.addEventListener('focus', focusHint);
     screen.addEventListener('pointerdown', () => screen.focus());
+    // a key typed elsewhere on the page (after a click on the help, a link,
+    // the list choice) goes to the screen, and the screen takes the focus
+    document.addEventListener('keydown', e => {
+      if (e.target === screen || e.code === 'Tab' || KEYS[e.code] === undefined) return;
+      const t = e.target;
+      if (t.closest && t.closest('input, textarea, select, [contenteditable]')) return;
+      if ((e.code === 'Enter' || e.code === 'Space') && t.closest && t.closest('a, button, summary, label')) return;
+      if (!ready()) return;
+      screen.focus();
+      screen.dispatchEvent(new KeyboardEvent('keydown', {code: e.code, key: e.key, shiftKey: e.shiftKey, ctrlKey: e.ctrlKey, bubbles: false}));
+      e.preventDefault();
+    });
+  }
+
+  function focusHint() {
+    document.body.classList.toggle('unfocused', document.activeElement !== $('screen'));
+  }
+
+  // ---- what PIXOR does, as far as the page sees it ---------------------------
+
+  // The keys of the cross-hair the page follows: the hot key puts it on
+  // (over a program that shows a picture), Enter fixes corner 1 and then 2,
+  // D saves the last rectangle again, Esc leaves, R removes PIXOR.
+  let clipping = null;               // null, 'aim', 'second' or 'saving'
+  let resident = 'yes';              // 'yes', 'no' or 'maybe' (installed again)
+  let program = '';                  // the running program, as last asked
+  let pictureBefore = null;          // the screen when the hot key came
+  let clipsBefore = null;            // the clip files then
+  let freshClip = '';                // the last clip saved, outlined in the panel
+  let clipTimer = 0;
+
+  const AIMING = 'PIXOR\'s cross-hair is on: the arrows move it (F11, F12, Shift+F11, Shift+F12 by five, ' +
+                 'Ctrl+arrows and Ctrl+keypad +/* to the edges); Enter fixes corner 1 of 2; D clips the last rectangle ' +
+                 'again (the whole screen at first); Esc leaves; R removes PIXOR.';
+  const SECOND = 'Corner 1 of 2 is fixed: move to the opposite corner and press Enter for corner 2 of 2 (Esc leaves).';
+
+  function residentLine() {
+    const line = $('hotkey');
+    if (resident === 'no') {
+      line.textContent = 'PIXOR is not resident now (R removed it): the PIXOR button at the DOS prompt installs it again.';
+    } else if (resident === 'maybe') {
+      line.textContent = 'PIXOR has been started again: if its installation finished, Left Shift + Right Shift + T (or Clip) cuts a piece of a picture.';
+    }
+  }
+
+  function watchKey(code, down) {
+    const shifts = down.has(K.ShiftLeft) && down.has(K.ShiftRight);
+    if (code === 'KeyT' && shifts) { hotKey(); return; }
+    if (!clipping || down.has(K.ControlLeft) || down.has(K.ControlRight)) {
+      if (code === 'KeyR' && !clipping && program === 'PIXOR' && resident === 'yes') removed();
+      return;
+    }
+    if (code === 'KeyR') { removed(); return; }
+    if (clipping === 'aim' && code === 'KeyD') return clipSaving('D: the last rectangle again, being saved\u2026');
+    if (code === 'Enter' || code === 'NumpadEnter') {
+      if (clipping === 'aim') { clipping = 'second'; say(SECOND); return; }
+      if (clipping === 'second') return clipSaving('Corner 2 of 2 is fixed: the clip is being saved\u2026');
+    }
+    if (code === 'Escape' && clipping !== 'saving') escaped();
+  }
+
+  async function hotKey() {
+    if (!ci || !ready()) return false;
+    const before = lastImage ? lastImage.data.slice() : null;
+    program = await ci.getRunningProgram();
+    if (resident === 'no') {
+      say('Nothing happens: PIXOR is not resident (R removed it). Install it again with the PIXOR button at the DOS prompt.');
+      return false;
+    }
+    if (program === 'COMMAND') {
+      say('Nothing happens at the DOS prompt: PIXOR clips a Mode 9 picture, and the prompt is text. Start SHOW9 (or V in ORDEX) first.', 'COMMAND');
+      return false;
+    }
+    if (clipping) return true;
+    pictureBefore = before;
+    clipsBefore = await clipFiles();
+    clipping = 'aim';
+    say(AIMING);
+    return true;
+  }
+
+  function removed() {
+    clipping = null;
+    resident = 'no';
+    residentLine();
+    say('R: PIXOR has left memory. The PIXOR button at the DOS prompt installs it again.');
+  }
+
+  async function clipFiles() {
+    const tree = await driveTree();
+    return new Set(tree.files.map(f => f.path).filter(p => /^CLIPS\/[^/]+\.GRA$/i.test(p)));
+  }
+
+  function clipSaving(text) {
+    clipping = 'saving';
+    say(text);
+    clearTimeout(clipTimer);
+    clipTimer = setTimeout(() => {
+      if (clipping !== 'saving') return;
+      clipping = null;
+      say('No new clip file has come: PIXOR gives two low beeps when a clip does not fit on the disk.');
+    }, 8000);
+  }
+
+  // Esc: the picture as it was before the hot key means PIXOR has left.
+  function escaped() {
+    const was = clipping;
+    say('Esc\u2026');
+    setTimeout(async () => {
+      if (clipping !== was) return;
+      const now = lastImage ? lastImage.data : null;
+      const same = now && pictureBefore && now.length === pictureBefore.length && now.every((v, i) => v === pictureBefore[i]);
+      if (same) {
+        clipping = null;
+        say('Esc: no clip; the picture is as it was.');
+      } else {
+        say((was === 'aim' ? AIMING : SECOND) + ' (PIXOR here does not take Esc: finish with Enter, or D.)');
+      }
+    }, 1500);
+  }
+
+  // A round of the watcher: the running program and the clip files.
+  function watchRound(now, tree) {
+    if (now !== program) {
+      if (program === 'PIXOR' && resident === 'no') { resident = 'maybe'; residentLine(); }
+      program = now;
+      if (sayingFor && sayingFor !== now) say('');
+    }
+    if (!clipsBefore) return;
+    const fresh = tree.files.map(f => f.path).filter(p => /^CLIPS\/[^/]+\.GRA$/i.test(p) && !clipsBefore.has(p));
+    if (fresh.length) {
+      const name = fresh[fresh.length - 1].slice(6);
+      clipsBefore = null;
+      clipping = null;
+      clearTimeout(clipTimer);
+      freshClip = name;
+      if (chosenList !== LIST) chosenList = LIST;
+      say('Saved as C:\\CLIPS\\' + name + ': its card is outlined in the Clips panel.');
+      notice('Saved as ' + name + ': see the Clips panel.');
+    }
+  }
+
+  // A notice by the screen when the panel is out of sight (a narrow screen).
+  function notice(text) {
+    const panel = $('panel').getBoundingClientRect();
+    if (panel.top < innerHeight && panel.bottom > 0 && panel.left < innerWidth) return;
+    const n = $('notice');
+    n.querySelector('span').textContent = text;
+    n.hidden = false;
+    clearTimeout(notice.timer);
+    notice.timer = setTimeout(() => { n.hidden = true; }, 8000);
   }
 
   const BUTTONS = {
-    clip: () => chord([K.ShiftLeft, K.ShiftRight, K.KeyT]),
+    // the chord only where it can do something: at the prompt it would type a T
+    clip: async () => { if (await hotKey()) await chord([K.ShiftLeft, K.ShiftRight, K.KeyT]); },
     up: () => chord([K.ArrowUp]),
     down: () => chord([K.ArrowDown]),
     left: () => chord([K.ArrowLeft]),
     right: () => chord([K.ArrowRight]),
-    enter: () => chord([K.Enter]),
+    enter: () => { watchKey('Enter', new Set()); return chord([K.Enter]); },
     f11: () => chord([K.F11]),
     f12: () => chord([K.F12]),
     sf11: () => chord([K.ShiftLeft, K.F11]),
     sf12: () => chord([K.ShiftLeft, K.F12]),
-    esc: () => chord([K.Escape]),
+    ctop: () => chord([K.ControlLeft, K.NumpadAdd]),
+    cbottom: () => chord([K.ControlLeft, K.NumpadMultiply]),
+    cleft: () => chord([K.ControlLeft, K.ArrowLeft]),
+    cright: () => chord([K.ControlLeft, K.ArrowRight]),
+    esc: () => { watchKey('Escape', new Set()); return chord([K.Escape]); },
+    d: () => { watchKey('KeyD', new Set()); return chord([K.KeyD]); },
+    r: () => { watchKey('KeyR', new Set()); return chord([K.KeyR]); },
     show9: () => run('SHOW9'),
     pixor: () => run('PIXOR /T'),
     ordex: () => run('ORDEX /T'),
@@ -471,12 +643,12 @@
 
   async function run(command) {
     if (!ci) return;
-    const now = await ci.getRunningProgram();
+    const now = program = await ci.getRunningProgram();
     if (now !== 'COMMAND') {
-      $('status').textContent = now + ' is running: leave it first (Esc or Q).';
+      say(now + ' is running: leave it first (' + (now === 'SHOW9' ? 'any key' : 'Esc or Q') + ').', now);
       return;
     }
-    $('status').textContent = '';
+    say('');
     await typeText(command + '\r');
   }
 
@@ -541,11 +713,11 @@
     const files = Array.from(list);
     if (!ready()) {
       if (document.body.dataset.state === 'stopped') {
-        $('status').textContent = 'This tab has stopped: drop the files in the tab that keeps drive C:.';
+        say('This tab has stopped: drop the files in the tab that keeps drive C:.');
         return;
       }
       waiting.push(...files);
-      $('status').textContent = 'Once the machine has started, these go on C:\\: ' + waiting.map(f => f.name).join(', ') + '.';
+      say('Once the machine has started, these go on C:\\: ' + waiting.map(f => f.name).join(', ') + '.');
       return;
     }
     const tree = await driveTree();
@@ -578,7 +750,7 @@
     const parts = [];
     if (put.length) parts.push('On C:\\ now: ' + put.join(', ') + '.');
     if (refused.length) parts.push('Not put on C:\\: ' + refused.join(', ') + '.');
-    $('status').textContent = parts.join(' ');
+    say(parts.join(' '));
     await refresh(true);
   }
 
@@ -630,7 +802,7 @@
     const entries = byPath.has(chosenList.toUpperCase()) ? Clips.parseList(await readFile(chosenList)) : [];
     for (const e of entries) {
       const card = document.createElement('div');
-      card.className = 'clip';
+      card.className = 'clip' + (chosenList === LIST && e.file === freshClip ? ' fresh' : '');
       const part = (cls, text) => {
         const el = card.appendChild(document.createElement('div'));
         el.className = cls;
@@ -695,6 +867,7 @@
     if (!ci) return;
     const now = await ci.getRunningProgram();
     const tree = await driveTree();
+    watchRound(now, tree);
     const signature = now + '|' + tree.folders.join(',') + '|' + tree.files.map(f => f.path + ':' + f.size).join(',');
     // a program that ends (ORDEX writing its list) or a file that comes
     // or grows: show the clips again and keep the drive

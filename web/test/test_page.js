@@ -298,6 +298,19 @@ async function typeKeys(text) {
   }
 }
 
+async function waitStatus(re, what, ms = 10000, p = page) {
+  const until = Date.now() + ms;
+  let text = '';
+  while (Date.now() < until) {
+    text = await p.evaluate(() => document.getElementById('status').textContent);
+    if (re.test(text)) return text;
+    await sleep(100);
+  }
+  throw new Error(what + ': the status line says ' + JSON.stringify(text) + ', not ' + re);
+}
+const focused = () => ci(() => document.activeElement && document.activeElement.id);
+const hintShown = () => ci(() => getComputedStyle(document.getElementById('focushint')).display !== 'none');
+
 async function waitReady(what) {
   await page.waitForFunction(() => ['ready', 'failed'].includes(document.body.dataset.state), {timeout: 60000});
   const state = await ci(() => document.body.dataset.state + ': ' + document.getElementById('status').textContent);
@@ -377,15 +390,31 @@ async function visit() {
     if (r.status !== 200) throw new Error(f + ': ' + r.status);
     for (const w of words) if (!r.text.includes(w)) throw new Error(f + ' does not say ' + w);
   }
+  // the help names every key of the cross-hair and of ORDEX; the D and R
+  // buttons say what they do
+  const help = await ci(() => document.getElementById('help').textContent.replace(/\s+/g, ' '));
+  for (const k of ['F11', 'F12', 'Shift+F11', 'Shift+F12', 'Ctrl+Left', 'Ctrl+Right', 'Ctrl+keypad +', 'Ctrl+keypad *',
+                   'Enter', 'D instead clips', 'Esc leaves', 'R removes PIXOR', 'Up and Down', 'PgUp and PgDn', 'V views',
+                   'D describes', 'R renames', 'E erases', 'Y and N', 'Q or Esc quits', 'Tab and Shift+Tab leave'])
+    if (!help.includes(k)) throw new Error('the help does not name ' + k + ': ' + help);
+  const titles = await ci(() => ['d', 'r'].map(k => document.querySelector(`#keys [data-key="${k}"]`)?.title || ''));
+  if (!/^D: clip the last rectangle again/.test(titles[0]) || !/^R: remove PIXOR from memory/.test(titles[1]))
+    throw new Error('the D and R buttons say ' + JSON.stringify(titles));
   // the screen at 4:3, whatever the frame's own size
   const box = await ci(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, r.height]; });
   if (Math.abs(box[0] / box[1] - 4 / 3) > 0.01) throw new Error('the screen is shown at ' + box.join(' x '));
 
   // 2. the hot key; the first corner at 149, 80 (odd X), the second at 201,
   // 130: a clip 53 pixels wide (odd) and 51 high
-  await page.focus('#screen');
+  // after a click on the help the keys are the page's, and a hint says so;
+  // the hot key goes to the machine all the same and gives the screen back
+  await page.click('#help summary');
+  if (await focused() === 'screen' || !(await hintShown())) throw new Error('no hint that the screen has lost the focus');
   await hotKey();
   await waitScreen(crosshair(160, 100), 'the cross-hair after the hot key');
+  if (await focused() !== 'screen' || await hintShown()) throw new Error('the hot key did not give the screen the focus');
+  await waitStatus(/cross-hair is on: the arrows move it.*Ctrl\+arrows.*Enter fixes corner 1 of 2.*D clips.*Esc leaves.*R removes/,
+                   'after the hot key');
   await button('sf11', 2);                  // X - 10
   await page.focus('#screen');
   await key('ArrowLeft');                   // X - 1
@@ -423,6 +452,7 @@ async function visit() {
   await waitScreen(crosshair(149, 80), 'the first corner after the pauses');
   await page.focus('#screen');
   await key('Enter');
+  await waitStatus(/^Corner 1 of 2 is fixed: .*Enter for corner 2 of 2/, 'after the first corner');
   await withShift('F12', 10);               // X + 50
   await button('right', 2);
   await button('f12', 10);                  // Y + 50
@@ -430,6 +460,21 @@ async function visit() {
   await page.focus('#screen');
   await key('Enter');
   await waitScreen(scene, 'SHOW9 after the clip');
+  await waitStatus(/^Saved as C:\\CLIPS\\CLIP1\.GRA: its card is outlined/, 'after the second corner', 15000);
+  await page.waitForFunction(() => { const c = document.querySelector('#clips .clip.fresh .name'); return c && c.textContent === 'CLIP1.GRA'; },
+                             {timeout: 10000});
+
+  // Tab and Shift+Tab leave the screen without reaching the machine (SHOW9
+  // would end on any key); a click on the screen gives it back
+  await key('Tab');
+  if (await focused() === 'screen') throw new Error('Tab does not leave the screen');
+  await page.click('#screen');
+  if (await focused() !== 'screen') throw new Error('a click does not give the screen the focus');
+  await withShift('Tab');
+  if (await focused() === 'screen') throw new Error('Shift+Tab does not leave the screen');
+  await sleep(500);
+  if (await running() !== 'SHOW9') throw new Error('Tab reached the machine: ' + await running() + ' runs');
+  await page.click('#screen');
 
   // 3. the clip and the list: the emulator's files, the panel's downloads
   const clip1 = cut(149, 80, 201, 130);
@@ -462,9 +507,17 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   const wantZip = {'CLIPS/': '', 'CLIPS/CLIP.LST': Buffer.from(line1, 'latin1').toString('hex'), 'CLIPS/CLIP1.GRA': clip1.toString('hex')};
   if (JSON.stringify(inZip) !== JSON.stringify(wantZip)) throw new Error('the zip holds ' + Object.keys(inZip).join(', '));
 
-  // 4. ORDEX views the clip: any key leaves SHOW9, the ORDEX button starts it
+  // 4. ORDEX views the clip: any key leaves SHOW9, the ORDEX button starts it;
+  // a word about a program goes when the program ends, and Clip at the DOS
+  // prompt says why nothing happens
+  await button('ordex');
+  await waitStatus(/^SHOW9 is running: leave it first/, 'ORDEX over SHOW9');
   await key('Space');
   await waitProgram('COMMAND');
+  await waitStatus(/^$/, 'after SHOW9 ended', 5000);
+  await button('clip');
+  await waitStatus(/^Nothing happens at the DOS prompt: PIXOR clips a Mode 9 picture/, 'Clip at the prompt');
+  await sleep(300);
   await button('ordex');
   await waitProgram('ORDEX');
   await page.focus('#screen');
@@ -598,8 +651,16 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   same(await linkBytes('CLIP1.GRA', '.GRA'), clip1, 'CLIP1.GRA after the reload');
   const kept = await driveFiles();
   if (!('MY_PICTU.GRA' in kept)) throw new Error('the visitor\'s clip is gone after the reload');
+  // Esc: the status line says what PIXOR did with it, whichever that was
   await button('clip');
   await waitScreen(crosshair(160, 100), 'the cross-hair after the Clip button');
+  await button('esc');
+  const escSays = await waitStatus(/^Esc: no clip|does not take Esc/, 'after Esc');
+  if (/^Esc: no clip/.test(escSays)) {
+    await waitScreen(scene, 'the scene after Esc', 1000);
+    await button('clip');
+  }
+  await waitScreen(crosshair(160, 100), 'the cross-hair after Esc');
   await page.focus('#screen');
   await key('KeyD');
   await waitScreen(scene, 'SHOW9 after D');
@@ -607,6 +668,19 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   same(await emulatorFile('CLIPS/CLIP2.GRA'), cut(0, 0, 319, 199), 'CLIP2.GRA (the whole screen)');
   same(await emulatorFile('CLIPS/CLIP.LST'), Buffer.from(line1 + listLine('CLIP2.GRA', 0, 0, 319, 199), 'latin1'),
        'CLIP.LST with two clips');
+  await waitStatus(/^Saved as C:\\CLIPS\\CLIP2\.GRA/, 'after D', 15000);
+  // R removes PIXOR: the page says so and no longer calls it resident
+  await button('clip');
+  await waitScreen(crosshair(160, 100), 'the cross-hair before R');
+  await button('r');
+  await waitScreen(scene, 'SHOW9 after R');
+  await waitStatus(/^R: PIXOR has left memory/, 'after R');
+  const residentSays = await ci(() => document.getElementById('hotkey').textContent);
+  if (/PIXOR is resident/.test(residentSays) || !/not resident/.test(residentSays)) throw new Error('after R the page says ' + residentSays);
+  await button('clip');
+  await waitStatus(/^Nothing happens: PIXOR is not resident/, 'Clip after R');
+  await sleep(500);
+  if (firstDifference(await screenNow(), scene) || await running() !== 'SHOW9') throw new Error('the Clip button after R reached the machine');
   await page.waitForFunction(() => Array.from(document.querySelectorAll('img.preview')).every(i => i.complete && i.naturalWidth > 0));
   if (artifacts) {
     fs.mkdirSync(artifacts, {recursive: true});
