@@ -37,16 +37,22 @@
   for (let i = 1; i <= 12; ++i) KEYS['F' + i] = 289 + i;
   const K = KEYS;
 
-  // Characters typed for the visitor (answers, commands): key and Shift.
+  // Characters typed for the visitor (answers, commands, the text field):
+  // key and Shift on a US keyboard, or null for a character it lacks.
+  const PLAIN = {' ': 'Space', '\r': 'Enter', '\n': 'Enter', '\\': 'Backslash', '/': 'Slash', '.': 'Period',
+                 ';': 'Semicolon', '-': 'Minus', ',': 'Comma', '=': 'Equal', '[': 'BracketLeft', ']': 'BracketRight',
+                 '\'': 'Quote', '`': 'Backquote'};
+  const SHIFTED = {'!': 'Digit1', '@': 'Digit2', '#': 'Digit3', '$': 'Digit4', '%': 'Digit5', '^': 'Digit6',
+                   '&': 'Digit7', '*': 'Digit8', '(': 'Digit9', ')': 'Digit0', '_': 'Minus', '+': 'Equal',
+                   '{': 'BracketLeft', '}': 'BracketRight', '|': 'Backslash', ':': 'Semicolon', '"': 'Quote',
+                   '<': 'Comma', '>': 'Period', '?': 'Slash', '~': 'Backquote'};
   function keyOfChar(ch) {
     if (ch >= 'a' && ch <= 'z') return [K['Key' + ch.toUpperCase()], false];
     if (ch >= 'A' && ch <= 'Z') return [K['Key' + ch], true];
     if (ch >= '0' && ch <= '9') return [K['Digit' + ch], false];
-    const plain = {' ': 'Space', '\r': 'Enter', '\\': 'Backslash', '/': 'Slash', '.': 'Period',
-                   ';': 'Semicolon', '-': 'Minus', ',': 'Comma'};
-    if (plain[ch]) return [K[plain[ch]], false];
-    if (ch === ':') return [K.Semicolon, true];
-    throw new Error('no key for ' + JSON.stringify(ch));
+    if (PLAIN[ch]) return [K[PLAIN[ch]], false];
+    if (SHIFTED[ch]) return [K[SHIFTED[ch]], true];
+    return null;
   }
 
   // The status line beside the screen. A text about a program (FOR) goes
@@ -85,9 +91,31 @@
 
   async function typeText(text) {
     for (const ch of text) {
-      const [code, shift] = keyOfChar(ch);
-      await chord(shift ? [K.ShiftLeft, code] : [code]);
+      const key = keyOfChar(ch);
+      if (!key) continue;
+      await chord(key[1] ? [K.ShiftLeft, key[0]] : [key[0]]);
     }
+  }
+
+  // The text field for a touch screen: what is typed in it goes to the
+  // machine as keys, and the field stays empty.
+  function typeField() {
+    const field = $('typein');
+    field.addEventListener('input', () => {
+      const text = field.value;
+      field.value = '';
+      if (!ready()) return;
+      for (const ch of text) if (ch === 'd' || ch === 'D' || ch === 'r' || ch === 'R') watchKey('Key' + ch.toUpperCase(), new Set());
+      gate.then(() => typeText(text));
+    });
+    field.addEventListener('keydown', e => {
+      const keys = {Enter: K.Enter, Backspace: K.Backspace, Escape: K.Escape, Tab: null};
+      if (!(e.key in keys) || keys[e.key] === null || !ready()) return;
+      if (e.key === 'Backspace' && field.value) return;
+      e.preventDefault();
+      watchKey(e.key === 'Escape' ? 'Escape' : e.key, new Set());
+      gate.then(() => chord([keys[e.key]]));
+    });
   }
 
   // ---- drive C: in the browser (IndexedDB) ----------------------------------
@@ -636,6 +664,13 @@
     esc: () => { watchKey('Escape', new Set()); return chord([K.Escape]); },
     d: () => { watchKey('KeyD', new Set()); return chord([K.KeyD]); },
     r: () => { watchKey('KeyR', new Set()); return chord([K.KeyR]); },
+    kv: () => chord([K.KeyV]),
+    ke: () => chord([K.KeyE]),
+    kq: () => chord([K.KeyQ]),
+    ky: () => chord([K.KeyY]),
+    kn: () => chord([K.KeyN]),
+    pgup: () => chord([K.PageUp]),
+    pgdn: () => chord([K.PageDown]),
     show9: () => run('SHOW9'),
     pixor: () => run('PIXOR /T'),
     ordex: () => run('ORDEX /T'),
@@ -657,7 +692,9 @@
       b.addEventListener('pointerdown', e => e.preventDefault());   // keep the screen's focus
       b.addEventListener('click', async () => {
         await BUTTONS[b.dataset.key]();
-        $('screen').focus();
+        // back to the screen, unless the focus is in the text field
+        const now = document.activeElement;
+        if (now === b || now === document.body || now === $('screen')) $('screen').focus();
       });
     }
     $('pause').addEventListener('click', () => pauseByHand(!pausedByHand));
@@ -900,6 +937,7 @@
   // for the page's test: the emulator, and its files through the page's queue
   window.pixorWeb = {get ci() { return ci; }, readFile, fsTree};
   keyboard();
+  typeField();
   buttons();
   $('takeover').addEventListener('click', () => takeOver().catch(e => failed('The emulator did not start (' + e + ').')));
   start().catch(e => failed('The emulator did not start (' + e + ').'));

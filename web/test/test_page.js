@@ -687,6 +687,64 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
     await page.screenshot({path: path.join(artifacts, 'page.png')});
   }
 
+  // 6a. a phone: 390 x 844 with touch. The text field types for the
+  // machine, the buttons give ORDEX's keys, every target is 44 px or more,
+  // and the Clips panel comes into view with the screen still in sight
+  await page.emulate({viewport: {width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2},
+                      userAgent: await browser.userAgent()});
+  await page.reload();
+  await waitScreen(scene, 'SHOW9 on the phone', 60000);
+  await waitReady('on the phone');
+  const small = await ci(() => {
+    const out = [];
+    for (const el of document.querySelectorAll('button, a, input, select, summary, label.button')) {
+      const r = el.getBoundingClientRect(), st = getComputedStyle(el);
+      if (st.display === 'none' || st.visibility === 'hidden' || el.closest('[hidden]') || r.width === 0) continue;
+      if (el.type === 'file') continue;            // inside its label
+      if (r.width < 44 || r.height < 44) out.push((el.id || el.dataset.key || el.textContent.trim().slice(0, 20)) + ' ' + Math.round(r.width) + 'x' + Math.round(r.height));
+    }
+    return out;
+  });
+  if (small.length) throw new Error('targets under 44 px on the phone: ' + small.join(', '));
+  const tap = async sel => {
+    const el = await page.$(sel);
+    await el.scrollIntoView();
+    const b = await el.boundingBox();
+    await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+  };
+  await tap('#typein');
+  if (await focused() !== 'typein') throw new Error('a tap does not put the focus in the text field');
+  await page.keyboard.type(' ');            // SHOW9 ends on any key
+  await waitProgram('COMMAND');
+  await tap('#keys [data-key="ordex"]');
+  await waitProgram('ORDEX');
+  await tap('#typein');
+  await page.keyboard.type('clip');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('c:\\clips');
+  await page.keyboard.press('Enter');
+  for (let tries = 0; ; ++tries) {          // V is lost while the list is still loading
+    await tap('#keys [data-key="kv"]');
+    try {
+      await waitScreen(view, 'ORDEX\'s View of CLIP1.GRA on the phone', 5000);
+      break;
+    } catch (e) {
+      if (tries === 3) throw e;
+    }
+  }
+  await tap('#keys [data-key="pgdn"]');     // any key leaves the View
+  await waitScreenNot(view, 'ORDEX\'s list after the View on the phone');
+  await tap('#keys [data-key="kq"]');
+  await waitProgram('COMMAND');
+  await (await page.$('#panel h2')).scrollIntoView();
+  const inSight = await ci(() => {
+    const f = document.getElementById('frame').getBoundingClientRect(), p = document.getElementById('panel').getBoundingClientRect();
+    return {frame: [f.top, f.bottom], panel: p.top, height: innerHeight};
+  });
+  if (inSight.frame[0] < 0 || inSight.frame[1] > inSight.height || inSight.panel > inSight.height)
+    throw new Error('on the phone the screen and the panel are not both in sight: ' + JSON.stringify(inSight));
+  await page.emulate({viewport: {width: 1400, height: 940}, userAgent: await browser.userAgent()});
+
   // 7. start afresh: the page's own drive again
   await Promise.all([page.waitForNavigation({timeout: 60000}), page.click('#afresh')]);
   await waitScreen(scene, 'SHOW9 after starting afresh', 60000);
