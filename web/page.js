@@ -728,6 +728,7 @@
   }
 
   // DOS opens these names as devices, whatever the extension.
+  const IMPORTLIST = 'IMPORT.LST';   // the list of added clips, unless another is chosen
   const DEVICES = /^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9]|CLOCK\$)$/;
   const PROGRAMS = ['PIXOR.COM', 'ORDEX.COM', 'SHOW9.COM'];
 
@@ -758,37 +759,103 @@
       return;
     }
     const tree = await driveTree();
-    const taken = new Set(tree.files.concat(tree.folders.map(p => ({path: p})))
-      .filter(f => !f.path.includes('/')).map(f => f.path.toUpperCase()));
-    const mine = new Set();          // names this drop has used
-    const put = [], refused = [];
+    const into = $('into').value || IMPORTLIST;
+    const intoFolder = into.includes('/') ? into.slice(0, into.lastIndexOf('/') + 1) : '';
+    // the names taken in a folder ('' for C:\), upper case
+    const takenIn = folder => new Set(tree.files.concat(tree.folders.map(p => ({path: p})))
+      .filter(f => f.path.startsWith(folder) && !f.path.slice(folder.length).includes('/'))
+      .map(f => f.path.slice(folder.length).toUpperCase()));
+    const taken = {'': takenIn('')};
+    if (intoFolder) taken[intoFolder] = takenIn(intoFolder);
+    const mine = new Set();          // paths this drop has used
+    const put = [], refused = [], clips = [], lists = [];
     for (const f of files) {
-      let name = dosName(f.name);
+      let bytes = new Uint8Array(await f.arrayBuffer());
+      let name = dosName(f.name), folder = '', from = f.name;
+      // a PNG becomes a clip, by clipkit frompng's rule
+      if (/\.png$/i.test(f.name) || Clips.pngChunks(bytes.subarray(0, 8)).error !== 'not a PNG file') {
+        const made = await clipOfPng(bytes);
+        if (made.error) { refused.push(f.name + ' (' + made.error + ')'); continue; }
+        bytes = made.gra;
+        name = dosName(f.name.replace(/\.[^.]*$/, '') + '.GRA');
+        from = f.name + ', a ' + made.width + ' \u00d7 ' + made.height + ' clip,';
+      }
+      const isClip = /\.GRA$/.test(name);
+      if (isClip) folder = intoFolder;
       const device = name.split('.')[0];
       if (DEVICES.test(device)) {
         refused.push(f.name + ' (' + device + ' is the name of a DOS device; rename the file first)');
         continue;
       }
+      const here = taken[folder];
       let why = '';
-      if (PROGRAMS.includes(name)) {
+      if (!folder && PROGRAMS.includes(name)) {
         why = name + ' is the page\'s own program';
-      } else if (taken.has(name)) {
-        const ask = !mine.has(name) && confirm('C:\\' + name + ' is there already. Replace it with ' + f.name +
-                                                '?\n(Cancel keeps both: ' + f.name + ' gets another name.)');
+      } else if (here.has(name)) {
+        const ask = !mine.has(folder + name) && confirm('C:\\' + (folder + name).replace(/\//g, '\\') + ' is there already. Replace it with ' +
+                                                        f.name + '?\n(Cancel keeps both: ' + f.name + ' gets another name.)');
         if (!ask) why = name + ' is taken';
       }
-      if (why) name = freeName(name, taken);
-      const bytes = new Uint8Array(await f.arrayBuffer());
-      await fsDo(() => ci.fsWriteFile(name, bytes));
-      taken.add(name);
-      mine.add(name);
-      put.push((name === f.name ? name : f.name + ' as ' + name) + (why ? ' (' + why + ')' : ''));
+      if (why) name = freeName(name, here);
+      await fsDo(() => ci.fsWriteFile(folder + name, bytes.slice()));   // the emulator takes the buffer
+      here.add(name);
+      mine.add(folder + name);
+      if (isClip) clips.push({path: folder + name, name, bytes, from: f.name});
+      if (/\.LST$/.test(name)) lists.push(bytes);
+      put.push((name === f.name ? name : from + ' as ' + (folder + name).replace(/\//g, '\\')) + (why ? ' (' + why + ')' : ''));
+    }
+    // clips no list of the drop names get a line in the list for added clips
+    const named = new Set();
+    for (const l of lists) for (const e of Clips.parseList(l)) named.add(e.file.toUpperCase());
+    const lines = [];
+    for (const c of clips) {
+      if (!intoFolder && named.has(c.name)) continue;
+      const pic = Clips.decodeGra(c.bytes);
+      if (pic.error) { refused.push(c.from + ' in no list (' + pic.error + ')'); continue; }
+      lines.push(Clips.listLine(c.name, pic.width, pic.height, c.bytes.length, 'from ' + c.from));
+    }
+    if (lines.length) {
+      await appendLines(into, tree, lines.join(''));
+      chosenList = into;
+      put.push('listed in C:\\' + into.replace(/\//g, '\\'));
     }
     const parts = [];
     if (put.length) parts.push('On C:\\ now: ' + put.join(', ') + '.');
     if (refused.length) parts.push('Not put on C:\\: ' + refused.join(', ') + '.');
     say(parts.join(' '));
     await refresh(true);
+  }
+
+  // A PNG of at most 320 x 200 as a clip image file: {gra, width, height} or {error}.
+  async function clipOfPng(bytes) {
+    const info = Clips.pngChunks(bytes);
+    if (info.error) return info;
+    if (info.width > 320 || info.height > 200)
+      return {error: info.width + ' \u00d7 ' + info.height + ' pixels; a clip is at most 320 \u00d7 200'};
+    if (info.width < 1 || info.height < 1) return {error: 'an empty picture'};
+    let raw;
+    try {
+      const stream = new Blob([info.idat]).stream().pipeThrough(new DecompressionStream('deflate'));
+      raw = new Uint8Array(await new Response(stream).arrayBuffer());
+    } catch (e) {
+      return {error: 'damaged (its picture data cannot be decoded)'};
+    }
+    const rgba = Clips.pngPixels(info, raw);
+    if (rgba.error) return rgba;
+    return {gra: Clips.encodeGra(Clips.toClip(rgba)), width: info.width, height: info.height};
+  }
+
+  // LINES at the end of the list LIST, as PIXOR adds them: a run of Ctrl-Z
+  // at the very end cut, an unended last line ended first.
+  async function appendLines(list, tree, lines) {
+    let old = new Uint8Array(0);
+    if (tree.files.some(f => f.path.toUpperCase() === list.toUpperCase())) old = await readFile(list);
+    let end = old.length;
+    while (end > 0 && old[end - 1] === 0x1A) --end;
+    let text = Array.from(old.subarray(0, end), b => String.fromCharCode(b)).join('');
+    if (text && !/[\r\n]$/.test(text)) text += '\r\n';
+    text += lines;
+    await fsDo(() => ci.fsWriteFile(list, Uint8Array.from(text, c => c.charCodeAt(0))));
   }
 
   // ---- the Clips panel ----------------------------------------------------------
@@ -827,6 +894,9 @@
     if (!lists.includes(chosenList)) chosenList = lists.includes(LIST) ? LIST : (lists[0] || LIST);
     const select = $('lists');
     select.replaceChildren(...lists.map(p => new Option('C:\\' + p.replace(/\//g, '\\'), p, false, p === chosenList)));
+    const into = $('into'), intoNow = into.value || IMPORTLIST;
+    const intoLists = lists.includes(IMPORTLIST) ? lists : [IMPORTLIST].concat(lists);
+    into.replaceChildren(...intoLists.map(p => new Option('C:\\' + p.replace(/\//g, '\\') + (lists.includes(p) ? '' : ' (new)'), p, false, p === intoNow)));
 
     // the links of the last round stay good for a while: a click or a
     // download just begun as the panel is drawn again still gets its file

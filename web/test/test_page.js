@@ -13,7 +13,7 @@
 const fs = require('fs'), os = require('os'), path = require('path');
 const {execFileSync, spawnSync, spawn} = require('child_process');
 const puppeteer = require('puppeteer-core');
-const {readPng, firstDifference} = require('./png.js');
+const {readPng, firstDifference, makePng} = require('./png.js');
 const {PALETTE} = require('../clips.js');
 
 const opt = (name, fallback) => {
@@ -560,8 +560,12 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   // device name
   const second1 = cut(0, 0, 9, 9), second2 = cut(20, 20, 29, 25);
   const newList = Buffer.from(listLine('MY_PICTU.GRA', 11, 61, 60, 100) + listLine('MY_PIC~1.GRA', 0, 0, 9, 9), 'latin1');
+  // and PNG in: a PNG of up to 320 x 200 becomes a clip by clipkit frompng's
+  // rule, listed with the clip no dropped list names in IMPORT.LST
+  const photo = makePng({w: 40, h: 30, type: 2, depth: 8, sample: (x, y, c) => (x * 37 + y * 91 + c * 53) & 0xFF});
+  const huge = makePng({w: 321, h: 10, type: 2, depth: 8, sample: () => 0});
   const drops = [['my picture 1.gra', second1], ['my picture 2.gra', second2], ['pixor.com', Buffer.from('not PIXOR')],
-                 ['con.txt', Buffer.from('a device')], ['Mine.lst', newList]];
+                 ['con.txt', Buffer.from('a device')], ['Mine.lst', newList], ['photo.png', photo], ['huge.png', huge]];
   const dropDir = fs.mkdtempSync(path.join(work, 'drop-'));
   for (const [f, b] of drops) fs.writeFileSync(path.join(dropDir, f), b);
   dialogs.length = 0;
@@ -575,7 +579,8 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   if (dialogs.length !== wantAsked.length || !dialogs.every((q, i) => q.startsWith(wantAsked[i])))
     throw new Error('the drop asked ' + JSON.stringify(dialogs));
   for (const want of ['my picture 1.gra as MY_PIC~1.GRA', 'my picture 2.gra as MY_PIC~2.GRA', 'pixor.com as PIXOR~1.COM',
-                      'Mine.lst as MINE.LST', 'con.txt (CON is the name of a DOS device'])
+                      'Mine.lst as MINE.LST', 'con.txt (CON is the name of a DOS device', 'photo.png, a 40 \u00d7 30 clip, as PHOTO.GRA',
+                      'listed in C:\\IMPORT.LST', 'huge.png (321 \u00d7 10 pixels; a clip is at most 320 \u00d7 200)'])
     if (!dropSays.includes(want)) throw new Error('after the drop the page says: ' + dropSays + ' (not ' + want + ')');
   const afterDrop = await driveFiles();
   if ('CON.TXT' in afterDrop || 'CON' in afterDrop) throw new Error('a device name on C: ' + JSON.stringify(afterDrop));
@@ -583,6 +588,18 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
                            ['PIXOR~1.COM', Buffer.from('not PIXOR')], ['MINE.LST', newList],
                            ['PIXOR.COM', fs.readFileSync(path.join(webDir, 'drive', 'PIXOR.COM'))]])
     same(await emulatorFile(f), want, f + ' after the drop');
+  if ('HUGE.GRA' in afterDrop || 'HUGE.PNG' in afterDrop) throw new Error('a PNG over 320 x 200 is on C:');
+  const photoFile = path.join(work, 'photo.png'), photoGra = path.join(work, 'photo.gra');
+  fs.writeFileSync(photoFile, photo);
+  execFileSync(clipkit, ['frompng', photoFile, photoGra]);
+  same(await emulatorFile('PHOTO.GRA'), fs.readFileSync(photoGra), 'PHOTO.GRA against clipkit frompng');
+  const imported = (file, w, h, size, from) => file.padEnd(12) + ' ' + String(w - 1).padStart(3) + ' ' + String(h - 1).padStart(3) +
+                                                ' ' + String(size).padStart(5) + ' ' + ('from ' + from).padEnd(40) + '\r\n';
+  same(await emulatorFile('IMPORT.LST'), Buffer.from(imported('MY_PIC~2.GRA', 10, 6, 34, 'my picture 2.gra') +
+                                                     imported('PHOTO.GRA', 40, 30, 604, 'photo.png'), 'latin1'), 'IMPORT.LST');
+  rows = await waitPanel(['MY_PIC~2.GRA', 'PHOTO.GRA'], 'the clips added to IMPORT.LST');
+  d = firstDifference(readPng(await linkBytes('PHOTO.GRA', 'PNG')), topng(fs.readFileSync(photoGra)));
+  if (d) throw new Error('the PNG of the PNG made a clip: ' + d);
 
   // 5b. a second tab of the same browser: it leaves the drive to the first
   // until told to take it over; then the first keeps its last state, stops
