@@ -40,14 +40,18 @@
     return {width, height, pixels};
   }
 
-  // The picture as RGBA bytes, each pixel scale x scale.
-  function toRGBA(pic, scale) {
+  // The picture as RGBA bytes, each pixel scale x scale, or with ASPECT
+  // 6/5 as high (Mode 9 on a 4:3 screen), rows as clipkit topng --aspect
+  // gives them.
+  function toRGBA(pic, scale, aspect) {
     scale = scale || 1;
-    const w = pic.width * scale, h = pic.height * scale;
+    const w = pic.width * scale;
+    const h = aspect ? Math.floor((pic.height * scale * 6 + 2) / 5) : pic.height * scale;
     const out = new Uint8ClampedArray(w * h * 4);
     for (let y = 0; y < h; ++y)
       for (let x = 0; x < w; ++x) {
-        const c = PALETTE[pic.pixels[Math.floor(y / scale) * pic.width + Math.floor(x / scale)]];
+        const sy = Math.min(pic.height - 1, aspect ? Math.floor(y * 5 / (6 * scale)) : Math.floor(y / scale));
+        const c = PALETTE[pic.pixels[sy * pic.width + Math.floor(x / scale)]];
         const o = (y * w + x) * 4;
         out[o] = c[0]; out[o + 1] = c[1]; out[o + 2] = c[2]; out[o + 3] = 255;
       }

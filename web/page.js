@@ -459,6 +459,42 @@
     say(why + ' Start afresh to try again.');
   }
 
+  // ---- the screen: as a PNG, full screen, its scaling -----------------------------
+
+  // The whole screen as the emulator has it, 640 x 400, downloaded as a PNG.
+  async function screenPng() {
+    if (!ci) return;
+    const shot = await ci.screenshot();
+    const canvas = document.createElement('canvas');
+    canvas.width = shot.width;
+    canvas.height = shot.height;
+    canvas.getContext('2d').putImageData(shot, 0, 0);
+    const blob = await new Promise(r => canvas.toBlob(r, 'image/png'));
+    const a = $('shotlink');
+    if (a.href) URL.revokeObjectURL(a.href);
+    a.href = URL.createObjectURL(blob);
+    a.click();
+    $('screen').focus();
+  }
+
+  // The 4:3 picture fills the frame; whole pixels show 640 x 400 at the
+  // largest whole multiple that fits, so every pixel is the same size.
+  function scaling() {
+    const whole = $('scaling').value === 'whole';
+    document.body.classList.toggle('whole', whole);
+    const frame = $('frame'), screen = $('screen');
+    frame.style.width = screen.style.width = screen.style.height = '';
+    if (!whole) return;
+    const full = !!document.fullscreenElement;
+    const k = Math.max(1, Math.floor(full ? Math.min(innerWidth / 640, innerHeight / 400) : frame.parentElement.clientWidth / 640));
+    if (full) {
+      screen.style.width = k * 640 + 'px';
+      screen.style.height = k * 400 + 'px';
+    } else {
+      frame.style.width = k * 640 + 'px';
+    }
+  }
+
   // ---- keyboard and buttons ---------------------------------------------------
 
   // The visitor's keys wait while the page answers PIXOR's installation.
@@ -698,6 +734,16 @@
       });
     }
     $('pause').addEventListener('click', () => pauseByHand(!pausedByHand));
+    $('shot').addEventListener('click', screenPng);
+    $('full').addEventListener('click', () => {
+      if (document.fullscreenElement) document.exitFullscreen();
+      else $('frame').requestFullscreen().then(() => $('screen').focus()).catch(() => say('This browser gives the page no full screen.'));
+    });
+    $('scaling').value = localStorage.getItem('pixor-scaling') || 'aspect';
+    $('scaling').addEventListener('change', () => { localStorage.setItem('pixor-scaling', $('scaling').value); scaling(); });
+    addEventListener('resize', scaling);
+    document.addEventListener('fullscreenchange', scaling);
+    scaling();
     $('paused').addEventListener('click', () => pauseByHand(false));
     $('afresh').addEventListener('click', async () => {
       if (!owner) return;
@@ -871,9 +917,9 @@
     return u;
   }
 
-  function pngOf(pic) {
+  function pngOf(pic, scale, aspect) {
     const canvas = document.createElement('canvas');
-    const rgba = Clips.toRGBA(pic, 1);
+    const rgba = Clips.toRGBA(pic, scale || 1, aspect);
     canvas.width = rgba.width;
     canvas.height = rgba.height;
     canvas.getContext('2d').putImageData(new ImageData(rgba.data, rgba.width, rgba.height), 0, 0);
@@ -919,7 +965,9 @@
       const picture = part('picture');
       part('name', e.file);
       part('size', (e.width + 1) + ' \u00d7 ' + (e.height + 1) + ', ' + e.size + ' bytes');
-      part('desc', e.desc.replace(/ +$/, ''));
+      // PIXOR's forty dots, or blanks, are no description
+      const desc = e.desc.replace(/ +$/, '');
+      part('desc', /^\.*$/.test(desc) ? '(no description)' : desc);
       const links = part('links');
       const f = byPath.get((folder + e.file).toUpperCase());
       if (!f) {
@@ -940,7 +988,9 @@
           img.style.width = Math.min(2 * pic.width, 320) + 'px';
           img.style.aspectRatio = pic.width + ' / ' + (1.2 * pic.height);
           picture.appendChild(img);
-          links.append(' ', link('PNG', png, e.file.replace(/\.[^.]*$/, '') + '.PNG'));
+          const base = e.file.replace(/\.[^.]*$/, '');
+          const big = blobUrl(await pngOf(pic, 2, true), 'image/png');
+          links.append(' ', link('PNG', png, base + '.PNG'), ' ', link('PNG 2\u00d7 4:3', big, base + '-2X.PNG'));
         }
       }
       rows.push(card);
@@ -996,7 +1046,14 @@
 
   function footer() {
     const e = manifest.emulator;
-    const plain = (text, href) => { const a = document.createElement('a'); a.textContent = text; a.href = href; return a; };
+    const plain = (text, href) => {
+      const a = document.createElement('a');
+      a.textContent = text;
+      a.href = href;
+      a.target = '_blank';
+      a.rel = 'noopener';
+      return a;
+    };
     $('emulator').replaceChildren(
       'The machine is ' + e.name + ', from the npm package ' + e.package + ' ' + e.version + ', licensed under the ',
       plain(e.licence, 'emulators/LICENSE.txt'), '; its source for version ' + e.version + ' is published at ',

@@ -76,6 +76,16 @@ for (const [name, bytes] of clips) {
   }
   const diff = firstDifference(got, want);
   check(diff === null, name + ': ' + diff);
+  // twice the size at 4:3, as clipkit topng --scale 2 --aspect
+  fs.rmSync(png, {force: true});
+  execFileSync(clipkit, ['topng', gra, png, '--scale', '2', '--aspect']);
+  const big = Clips.toRGBA(pic, 2, true), wantBig = readPng(fs.readFileSync(png));
+  const gotBig = {width: big.width, height: big.height, rgb: Buffer.alloc(big.width * big.height * 3)};
+  for (let i = 0, j = 0; i < big.data.length; i += 4, j += 3) {
+    gotBig.rgb[j] = big.data[i]; gotBig.rgb[j + 1] = big.data[i + 1]; gotBig.rgb[j + 2] = big.data[i + 2];
+  }
+  const diffBig = firstDifference(gotBig, wantBig);
+  check(diffBig === null, name + ' at 2x, 4:3: ' + diffBig);
 }
 // the padding nibble is never drawn
 check(Buffer.compare(Buffer.from(Clips.decodeGra(oddRows).pixels), Buffer.from(Clips.decodeGra(withPadding).pixels)) === 0,

@@ -400,9 +400,30 @@ async function visit() {
   const titles = await ci(() => ['d', 'r'].map(k => document.querySelector(`#keys [data-key="${k}"]`)?.title || ''));
   if (!/^D: clip the last rectangle again/.test(titles[0]) || !/^R: remove PIXOR from memory/.test(titles[1]))
     throw new Error('the D and R buttons say ' + JSON.stringify(titles));
-  // the screen at 4:3, whatever the frame's own size
-  const box = await ci(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, r.height]; });
+  // the screen at 4:3, whatever the frame's own size, or in whole pixels
+  const screenBox = () => ci(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, r.height]; });
+  let box = await screenBox();
   if (Math.abs(box[0] / box[1] - 4 / 3) > 0.01) throw new Error('the screen is shown at ' + box.join(' x '));
+  await page.select('#scaling', 'whole');
+  box = await screenBox();
+  if (box[0] % 640 !== 0 || box[1] !== box[0] * 400 / 640) throw new Error('in whole pixels the screen is ' + box.join(' x '));
+  await page.select('#scaling', 'aspect');
+  box = await screenBox();
+  if (Math.abs(box[0] / box[1] - 4 / 3) > 0.01) throw new Error('back at 4:3 the screen is ' + box.join(' x '));
+  // footer links open in a new tab
+  const sameTab = await ci(() => Array.from(document.querySelectorAll('footer a')).filter(a => a.target !== '_blank').map(a => a.href));
+  if (sameTab.length) throw new Error('footer links in the same tab: ' + sameTab.join(' '));
+  // the whole screen as a PNG, from the emulator
+  await page.click('#shot');
+  await page.waitForFunction(() => document.getElementById('shotlink').href.startsWith('blob:'), {timeout: 10000});
+  const shot = await linkBytes('shotlink', null);
+  const shotDiff = firstDifference(readPng(shot), scene);
+  if (shotDiff || shot.download !== 'SCREEN.PNG') throw new Error('the screen PNG ' + shot.download + ': ' + shotDiff);
+  // full screen, and back
+  await page.click('#full');
+  await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'frame', {timeout: 5000});
+  await ci(() => document.exitFullscreen());
+  await page.waitForFunction(() => !document.fullscreenElement, {timeout: 5000});
 
   // 2. the hot key; the first corner at 149, 80 (odd X), the second at 201,
   // 130: a clip 53 pixels wide (odd) and 51 high
@@ -483,7 +504,7 @@ async function visit() {
   same(await emulatorFile('CLIPS/CLIP1.GRA'), clip1, 'CLIPS\\CLIP1.GRA in the emulator');
   same(await emulatorFile('CLIPS/CLIP.LST'), Buffer.from(line1, 'latin1'), 'CLIPS\\CLIP.LST in the emulator');
   const r1 = rows[0];
-  if (r1.size !== '53 \u00d7 51, 1381 bytes' || r1.desc !== '.'.repeat(40))
+  if (r1.size !== '53 \u00d7 51, 1381 bytes' || r1.desc !== '(no description)')
     throw new Error('the panel says ' + JSON.stringify(r1));
   const gra1 = await linkBytes('CLIP1.GRA', '.GRA');
   same(gra1, clip1, 'the panel\'s CLIP1.GRA');
@@ -493,6 +514,16 @@ async function visit() {
   let d = firstDifference(readPng(png1), topng(clip1));
   if (d) throw new Error('the panel\'s PNG is not clipkit\'s: ' + d);
   if (r1.preview !== r1.links.PNG.href) throw new Error('the preview is not the PNG');
+  // the PNG at the preview's size too: twice as large, at 4:3
+  const big1 = await linkBytes('CLIP1.GRA', 'PNG 2\u00d7 4:3');
+  if (big1.download !== 'CLIP1-2X.PNG') throw new Error('the 2x PNG is called ' + big1.download);
+  {
+    const g = path.join(work, 'big.gra'), out = path.join(work, 'big.png');
+    fs.writeFileSync(g, clip1);
+    execFileSync(clipkit, ['topng', g, out, '--scale', '2', '--aspect']);
+    d = firstDifference(readPng(big1), readPng(fs.readFileSync(out)));
+    if (d) throw new Error('the panel\'s 2x 4:3 PNG is not clipkit\'s: ' + d);
+  }
   const zip = await linkBytes('zip', null);
   if (zip.download !== 'CLIPS.zip') throw new Error('the zip is called ' + zip.download);
   const zipFile = path.join(work, 'clips.zip');
@@ -552,6 +583,21 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   rows = await waitPanel(['MY_PICTU.GRA'], 'the visitor\'s list');
   d = firstDifference(readPng(await linkBytes('MY_PICTU.GRA', 'PNG')), topng(mine));
   if (d) throw new Error('the PNG of the visitor\'s clip: ' + d);
+  // six clips at 1366 x 768: the cards of one width, the zip link, Add
+  // files and Start afresh still in view
+  await page.setViewport({width: 1366, height: 768});
+  await page.select('#lists', 'SAMPLES/DEMO.LST');
+  await waitPanel(['DEMO1.GRA', 'DEMO2.GRA', 'DEMO3.GRA', 'DEMO4.GRA', 'DEMO5.GRA', 'DEMO6.GRA'], 'the samples');
+  const layout = await ci(() => {
+    scrollTo(0, 0);
+    const box = el => { const r = el.getBoundingClientRect(); return [Math.round(r.top), Math.round(r.bottom)]; };
+    return {widths: Array.from(document.querySelectorAll('#clips .clip'), c => c.getBoundingClientRect().width),
+            controls: [box(document.getElementById('zip')), box(document.querySelector('label.button')), box(document.getElementById('afresh'))],
+            height: innerHeight};
+  });
+  if (new Set(layout.widths).size !== 1) throw new Error('cards of different widths: ' + layout.widths.join(' '));
+  if (!layout.controls.every(([t, b]) => t >= 0 && b <= layout.height)) throw new Error('controls out of view: ' + JSON.stringify(layout));
+  await page.setViewport({width: 1400, height: 940});
   await page.select('#lists', 'CLIPS/CLIP.LST');
   await waitPanel(['CLIP1.GRA'], 'back to CLIP.LST');
 
