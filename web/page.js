@@ -268,7 +268,7 @@
       '[sdl]', 'autolock=false', 'output=surface', 'usescancodes=true',
       '[dosbox]', 'machine=tandy', 'fastbioslogo=true', 'memsize=1',
       '[cpu]', 'cycles=max',
-      '[mixer]', 'nosound=true',
+      '[mixer]', 'nosound=false',
       '[autoexec]', 'mount c .', 'c:', 'PIXOR /T', 'SHOW9', '',
     ].join('\n');
   }
@@ -324,6 +324,7 @@
     paused = want;
     if (want) ci.pause(); else ci.resume();
     document.body.dataset.paused = want ? (pausedByHand ? 'button' : 'hidden') : '';
+    sound();
   }
   function pauseByHand(on) {
     pausedByHand = on;
@@ -432,8 +433,24 @@
       }
     }
     emulators.pathPrefix = new URL('emulators/', location.href).href;
-    ci = await emulators.dosboxXWorker(init);
+    // the sound plays through an audio worklet, whose context the page
+    // keeps to stop it while the sound is off or the machine paused
+    const Audio = window.AudioContext;
+    if (Audio) {
+      window.AudioContext = function (...args) {
+        const c = new Audio(...args);
+        audio.push(c);
+        c.addEventListener('statechange', () => sound());
+        return c;
+      };
+    }
+    try {
+      ci = await emulators.dosboxXWorker(init, {audioWorklet: !!Audio});
+    } finally {
+      if (Audio) window.AudioContext = Audio;
+    }
     loaded();
+    sound();
     showFrames();
     for (const m of marks) await fsDo(() => ci.fsDeleteFile(m));
     if (!(await waitForProgram('PIXOR', 15000))) return failed('PIXOR did not start.');
@@ -460,6 +477,20 @@
   }
 
   // ---- the screen: as a PNG, full screen, its scaling -----------------------------
+
+  // The speaker: PIXOR's beeps are how it says a capture failed.
+  const audio = [];
+  // the emulator resumes its sound at the first click or key: the switch has the last word
+  for (const kind of ['pointerdown', 'keydown']) document.addEventListener(kind, () => setTimeout(sound, 0), true);
+  function sound() {
+    if (!ci) return;
+    const on = $('sound').checked && !paused;
+    if (on) ci.unmute(); else ci.mute();
+    for (const c of audio) {
+      if (on && c.state === 'suspended') c.resume().catch(() => {});
+      if (!on && c.state === 'running') c.suspend().catch(() => {});
+    }
+  }
 
   // The whole screen as the emulator has it, 640 x 400, downloaded as a PNG.
   async function screenPng() {
@@ -735,6 +766,8 @@
     }
     $('pause').addEventListener('click', () => pauseByHand(!pausedByHand));
     $('shot').addEventListener('click', screenPng);
+    $('sound').checked = localStorage.getItem('pixor-sound') === 'on';
+    $('sound').addEventListener('change', () => { localStorage.setItem('pixor-sound', $('sound').checked ? 'on' : 'off'); sound(); });
     $('full').addEventListener('click', () => {
       if (document.fullscreenElement) document.exitFullscreen();
       else $('frame').requestFullscreen().then(() => $('screen').focus()).catch(() => say('This browser gives the page no full screen.'));
@@ -1062,7 +1095,7 @@
   }
 
   // for the page's test: the emulator, and its files through the page's queue
-  window.pixorWeb = {get ci() { return ci; }, readFile, fsTree};
+  window.pixorWeb = {get ci() { return ci; }, get audio() { return audio.map(c => c.state); }, readFile, fsTree};
   keyboard();
   typeField();
   buttons();

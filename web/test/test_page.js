@@ -419,6 +419,16 @@ async function visit() {
   const shot = await linkBytes('shotlink', null);
   const shotDiff = firstDifference(readPng(shot), scene);
   if (shotDiff || shot.download !== 'SCREEN.PNG') throw new Error('the screen PNG ' + shot.download + ': ' + shotDiff);
+  // the sound switch: off at first, the speaker's sound stopped
+  const audioIs = async want => {
+    await page.waitForFunction(w => pixorWeb.audio.length > 0 && pixorWeb.audio.every(s => s === w), {timeout: 5000}, want)
+      .catch(async () => { throw new Error('the sound is ' + JSON.stringify(await ci(() => pixorWeb.audio)) + ', not ' + want); });
+  };
+  await audioIs('suspended');
+  await page.click('label.switch');
+  await audioIs('running');
+  await page.click('label.switch');
+  await audioIs('suspended');
   // full screen, and back
   await page.click('#full');
   await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'frame', {timeout: 5000});
@@ -760,7 +770,8 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await waitReady('on the phone');
   const small = await ci(() => {
     const out = [];
-    for (const el of document.querySelectorAll('button, a, input, select, summary, label.button')) {
+    for (const one of document.querySelectorAll('button, a, input, select, summary, label.button')) {
+      const el = one.type === 'checkbox' && one.closest('label') || one;   // a switch is its label
       const r = el.getBoundingClientRect(), st = getComputedStyle(el);
       if (st.display === 'none' || st.visibility === 'hidden' || el.closest('[hidden]') || r.width === 0) continue;
       if (el.type === 'file') continue;            // inside its label
