@@ -742,6 +742,12 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   same(await emulatorFile('CLIPS/CLIP.LST'), Buffer.from(line1 + listLine('CLIP2.GRA', 0, 0, 319, 199), 'latin1'),
        'CLIP.LST with two clips');
   await waitStatus(/^Saved as C:\\CLIPS\\CLIP2\.GRA/, 'after D', 15000);
+  await page.waitForFunction(() => Array.from(document.querySelectorAll('img.preview')).every(i => i.complete && i.naturalWidth > 0));
+  if (artifacts) {
+    fs.mkdirSync(artifacts, {recursive: true});
+    await page.screenshot({path: path.join(artifacts, 'page.png')});
+  }
+
   // R removes PIXOR: the page says so and no longer calls it resident
   await button('clip');
   await waitScreen(crosshair(160, 100), 'the cross-hair before R');
@@ -754,11 +760,6 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await waitStatus(/^Nothing happens: PIXOR is not resident/, 'Clip after R');
   await sleep(500);
   if (firstDifference(await screenNow(), scene) || await running() !== 'SHOW9') throw new Error('the Clip button after R reached the machine');
-  await page.waitForFunction(() => Array.from(document.querySelectorAll('img.preview')).every(i => i.complete && i.naturalWidth > 0));
-  if (artifacts) {
-    fs.mkdirSync(artifacts, {recursive: true});
-    await page.screenshot({path: path.join(artifacts, 'page.png')});
-  }
 
   // 6a. a phone: 390 x 844 with touch. The text field types for the
   // machine, the buttons give ORDEX's keys, every target is 44 px or more,
