@@ -349,7 +349,8 @@
       if (document.body.dataset.state === 'starting') {
         document.body.dataset.state = 'installing';
         say('PIXOR is being installed (clip name ' + CLIPNAME + ', folder C:\\' + CLIPFOLDER +
-            '): what you type now reaches the machine once SHOW9\'s picture is up.');
+            '): what you type now reaches the machine once SHOW9\'s picture is up.' +
+            (waiting.length ? ' Then these go on C:\\: ' + waiting.map(f => f.name).join(', ') + '.' : ''));
       }
       const w = ci.width(), h = ci.height();
       if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; image = null; }

@@ -714,7 +714,13 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   const early = path.join(work, 'early.txt');
   fs.writeFileSync(early, 'dropped early');
   if (await ci(() => document.body.dataset.state) === 'ready') throw new Error('the page was up before the early drop');
-  await (await page.$('#add')).uploadFile(early);
+  {                                         // dragged in and dropped, as from a file manager
+    const drag = await page.createCDPSession();
+    const data = {items: [], files: [early], dragOperationsMask: 1};
+    for (const type of ['dragEnter', 'dragOver', 'drop']) await drag.send('Input.dispatchDragEvent', {type, x: 1000, y: 300, data});
+    await drag.detach();
+  }
+
   await waitScreen(scene, 'SHOW9 after the reload', 60000);
   await waitReady('after the reload');
   await page.waitForFunction(() => /early\.txt as EARLY\.TXT/.test(document.getElementById('status').textContent), {timeout: 30000});
