@@ -638,7 +638,19 @@
     clipsBefore = await clipFiles();
     clipping = 'aim';
     say(AIMING);
+    // no cross-hair on the screen: PIXOR did not come up (over text it only beeps)
+    setTimeout(() => {
+      if (clipping !== 'aim' || !screenIsBefore()) return;
+      clipping = null;
+      clipsBefore = null;
+      say('The cross-hair did not come: PIXOR clips a Mode 9 picture only, and over text it just beeps.');
+    }, 1500);
     return true;
+  }
+
+  function screenIsBefore() {
+    const now = lastImage ? lastImage.data : null;
+    return !!now && !!pictureBefore && now.length === pictureBefore.length && now.every((v, i) => v === pictureBefore[i]);
   }
 
   function removed() {
@@ -670,9 +682,7 @@
     say('Esc\u2026');
     setTimeout(async () => {
       if (clipping !== was) return;
-      const now = lastImage ? lastImage.data : null;
-      const same = now && pictureBefore && now.length === pictureBefore.length && now.every((v, i) => v === pictureBefore[i]);
-      if (same) {
+      if (screenIsBefore()) {
         clipping = null;
         say('Esc: no clip; the picture is as it was.');
       } else {
@@ -687,6 +697,7 @@
       if (program === 'PIXOR' && resident === 'no') { resident = 'maybe'; residentLine(); }
       program = now;
       if (sayingFor && sayingFor !== now) say('');
+      if (clipping && clipping !== 'saving') clipping = null;   // the picture under the cross-hair is gone
     }
     if (!clipsBefore) return;
     const fresh = tree.files.map(f => f.path).filter(p => /^CLIPS\/[^/]+\.GRA$/i.test(p) && !clipsBefore.has(p));

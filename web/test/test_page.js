@@ -575,6 +575,13 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   }
   await key('Space');
   await waitScreenNot(view, 'ORDEX\'s list after the View');
+  // the hot key over ORDEX's list, which is text: the page says the
+  // cross-hair did not come
+  await sleep(500);
+  const listScreen = lastScreen = await screenNow();
+  await hotKey();
+  await waitStatus(/^The cross-hair did not come: PIXOR clips a Mode 9 picture only/, 'the hot key over text');
+  if (firstDifference(await screenNow(), listScreen)) throw new Error('the hot key over ORDEX\'s list changed the screen');
   await key('KeyQ');
   await waitProgram('COMMAND');
 
