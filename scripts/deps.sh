@@ -5,7 +5,7 @@
 # browser driver of its test) into node_modules.
 set -euo pipefail
 pkgs=(g++ cmake make binutils libgtest-dev libgmock-dev googletest libbenchmark-dev
-      clang libclang-rt-14-dev dosbox xvfb xdotool imagemagick python3 mtools dosfstools clang-format zip tmux libpng-dev pkg-config
+      clang libclang-rt-14-dev dosbox xvfb xdotool imagemagick python3 mtools dosfstools clang-format zip unzip tmux libpng-dev pkg-config
       chromium)
 # Node.js and npm: Debian's, unless the machine has them already
 command -v node >/dev/null || pkgs+=(nodejs)

@@ -207,6 +207,11 @@ if (py.status === 0) {
   const want = files.map(f => [f.name, f.name.endsWith('/'), [2026, 1, 2, 3, 4, 6], Buffer.from(f.bytes).toString('base64')]);
   check(JSON.stringify(r.entries) === JSON.stringify(want), 'zip entries: ' + JSON.stringify(r.entries).slice(0, 300));
 }
+// a second reader, Info-ZIP's: every CRC and both directories
+{
+  const t = spawnSync('unzip', ['-tq', zipPath], {encoding: 'utf8'});
+  check(t.status === 0 && /No errors detected/.test(t.stdout), 'unzip -t: ' + t.status + ' ' + t.stdout + t.stderr);
+}
 
 fs.rmSync(work, {recursive: true, force: true});
 console.log(failures ? failures + ' of ' + checks + ' checks failed' : 'all ' + checks + ' checks passed');
