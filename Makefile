@@ -78,7 +78,7 @@ web: build-node
 
 web-serve: web
 	@echo "The page: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
-	@python3 -m http.server --bind 127.0.0.1 --directory $(BUILD)/web $(PORT)
+	@python3 web/serve.py $(BUILD)/web --port $(PORT)
 
 bench: build-node
 	@bash bench/run.sh $(BUILD)

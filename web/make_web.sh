@@ -6,7 +6,8 @@
 # files from node_modules (npm package emulators, installed by
 # scripts/deps.sh) with its licence and notices, and drive/, the files drive
 # C: starts with (PIXOR.COM, ORDEX.COM, SHOW9.COM, the sample clips in
-# SAMPLES, an empty CLIPS folder), listed in drive.json.
+# SAMPLES, an empty CLIPS folder), listed in drive.json; beside each file
+# its gzip and brotli forms (web/compress.js).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -42,11 +43,21 @@ bash "$repo/dist/make_drive.sh" "$build" "$stage/drive"
     const pkg = require(process.argv[1]);
     const files = require("fs").readFileSync(0, "utf8").split("\n").filter(Boolean);
     const source = pkg.repository.url.replace(/^git\+/, "").replace(/\.git$/, "");
+    const sizes = {};
+    for (const f of ["wdosbox-x.js", "wdosbox-x.wasm"])
+      sizes[f] = require("fs").statSync(process.argv[2] + "/" + f).size;
     console.log(JSON.stringify({
-      emulator: {name: "DOSBox-X", package: pkg.name, version: pkg.version, licence: pkg.license, source},
+      emulator: {name: "DOSBox-X", package: pkg.name, version: pkg.version, licence: pkg.license, source, sizes},
       folders: ["CLIPS", "SAMPLES"],
       files,
-    }, null, 1));' "$pkg/package.json" > "$stage/drive.json"
+    }, null, 1));' "$pkg/package.json" "$stage/emulators" > "$stage/drive.json"
+
+# F.gz and F.br beside each file (web/serve.py sends them); the figures of a
+# first visit: the page, its scripts, the emulator and every file of drive C:
+first=(index.html style.css clips.js zip.js page.js drive.json
+       emulators/emulators.js emulators/wdosbox-x.js emulators/wdosbox-x.wasm)
+while IFS= read -r f; do first+=("drive/$f"); done < <(cd "$stage/drive" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+node "$here/compress.js" "$stage" "$build/web-compressed" "${first[@]}"
 
 rm -rf "$out"
 mv "$stage" "$out"

@@ -37,16 +37,30 @@
   for (let i = 1; i <= 12; ++i) KEYS['F' + i] = 289 + i;
   const K = KEYS;
 
-  // Characters typed for the visitor (answers, commands): key and Shift.
+  // Characters typed for the visitor (answers, commands, the text field):
+  // key and Shift on a US keyboard, or null for a character it lacks.
+  const PLAIN = {' ': 'Space', '\r': 'Enter', '\n': 'Enter', '\\': 'Backslash', '/': 'Slash', '.': 'Period',
+                 ';': 'Semicolon', '-': 'Minus', ',': 'Comma', '=': 'Equal', '[': 'BracketLeft', ']': 'BracketRight',
+                 '\'': 'Quote', '`': 'Backquote'};
+  const SHIFTED = {'!': 'Digit1', '@': 'Digit2', '#': 'Digit3', '$': 'Digit4', '%': 'Digit5', '^': 'Digit6',
+                   '&': 'Digit7', '*': 'Digit8', '(': 'Digit9', ')': 'Digit0', '_': 'Minus', '+': 'Equal',
+                   '{': 'BracketLeft', '}': 'BracketRight', '|': 'Backslash', ':': 'Semicolon', '"': 'Quote',
+                   '<': 'Comma', '>': 'Period', '?': 'Slash', '~': 'Backquote'};
   function keyOfChar(ch) {
     if (ch >= 'a' && ch <= 'z') return [K['Key' + ch.toUpperCase()], false];
     if (ch >= 'A' && ch <= 'Z') return [K['Key' + ch], true];
     if (ch >= '0' && ch <= '9') return [K['Digit' + ch], false];
-    const plain = {' ': 'Space', '\r': 'Enter', '\\': 'Backslash', '/': 'Slash', '.': 'Period',
-                   ';': 'Semicolon', '-': 'Minus', ',': 'Comma'};
-    if (plain[ch]) return [K[plain[ch]], false];
-    if (ch === ':') return [K.Semicolon, true];
-    throw new Error('no key for ' + JSON.stringify(ch));
+    if (PLAIN[ch]) return [K[PLAIN[ch]], false];
+    if (SHIFTED[ch]) return [K[SHIFTED[ch]], true];
+    return null;
+  }
+
+  // The status line beside the screen. A text about a program (FOR) goes
+  // when that program is no longer running.
+  let sayingFor = null;
+  function say(text, forProgram) {
+    $('status').textContent = text;
+    sayingFor = forProgram || null;
   }
 
   let ci = null;
@@ -77,9 +91,31 @@
 
   async function typeText(text) {
     for (const ch of text) {
-      const [code, shift] = keyOfChar(ch);
-      await chord(shift ? [K.ShiftLeft, code] : [code]);
+      const key = keyOfChar(ch);
+      if (!key) continue;
+      await chord(key[1] ? [K.ShiftLeft, key[0]] : [key[0]]);
     }
+  }
+
+  // The text field for a touch screen: what is typed in it goes to the
+  // machine as keys, and the field stays empty.
+  function typeField() {
+    const field = $('typein');
+    field.addEventListener('input', () => {
+      const text = field.value;
+      field.value = '';
+      if (!ready()) return;
+      for (const ch of text) if (ch === 'd' || ch === 'D' || ch === 'r' || ch === 'R') watchKey('Key' + ch.toUpperCase(), new Set());
+      gate.then(() => typeText(text));
+    });
+    field.addEventListener('keydown', e => {
+      const keys = {Enter: K.Enter, Backspace: K.Backspace, Escape: K.Escape, Tab: null};
+      if (!(e.key in keys) || keys[e.key] === null || !ready()) return;
+      if (e.key === 'Backspace' && field.value) return;
+      e.preventDefault();
+      watchKey(e.key === 'Escape' ? 'Escape' : e.key, new Set());
+      gate.then(() => chord([keys[e.key]]));
+    });
   }
 
   // ---- drive C: in the browser (IndexedDB) ----------------------------------
@@ -142,10 +178,77 @@
     return {files, folders};
   }
 
+  // ---- one tab keeps the drive ---------------------------------------------------
+
+  // Only the tab that holds the lock writes drive C: to the browser. Another
+  // tab asks it to let go: it keeps its drive a last time, stops and says so,
+  // and the lock passes on. A tab that does not answer loses the lock anyway.
+  const LOCK = 'pixor-ordex-drive';
+  const locks = navigator.locks;
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(LOCK) : null;
+  const TAKEWAIT = 8000;           // ms the other tab has to let go
+  let owner = !locks;              // without Web Locks each tab keeps its own
+  let letGo = null;
+
+  function holdDrive(options) {
+    return new Promise(resolve => {
+      locks.request(LOCK, options, lock => {
+        if (!lock) { resolve(false); return undefined; }
+        owner = true;
+        resolve(true);
+        return new Promise(r => { letGo = r; });
+      }).catch(() => {
+        if (owner) stopped();         // taken without a word
+        resolve(false);
+      });
+    });
+  }
+
+  async function takeDrive() {
+    if (channel) channel.postMessage('take');
+    const wait = new AbortController();
+    const timer = setTimeout(() => wait.abort(), TAKEWAIT);
+    let got = await holdDrive({signal: wait.signal});
+    clearTimeout(timer);
+    if (!got) got = await holdDrive({steal: true});
+    return got;
+  }
+
+  if (channel) channel.onmessage = async e => {
+    if (e.data !== 'take' || !owner) return;
+    stopWatching = true;
+    try {
+      if (ci && document.body.dataset.state === 'ready') {
+        await refresh(true);             // the last changes
+        await saving;
+      }
+    } finally {
+      stopped();
+    }
+  };
+
+  // This tab has let go of the drive: nothing is written from here on.
+  function stopped() {
+    owner = false;
+    stopWatching = true;
+    if (ci && !paused) ci.pause();
+    paused = true;
+    if (letGo) { letGo(); letGo = null; }
+    document.body.dataset.state = 'stopped';
+    elsewhere('The page is open in another tab now, which keeps drive C:. This tab has stopped and keeps nothing.');
+  }
+
+  function elsewhere(text) {
+    $('elsewhere-text').textContent = text;
+    $('elsewhere').hidden = false;
+  }
+
   let saving = Promise.resolve();
   let saves = 0;
   function saveDrive(tree) {
+    if (!owner) return saving;
     saving = saving.then(async () => {
+      if (!owner) return;
       const drive = {saved: Date.now(), folders: tree.folders, files: {}};
       for (const f of tree.files) drive.files[f.path] = await readFile(f.path);
       await storeDrive(drive);
@@ -165,7 +268,7 @@
       '[sdl]', 'autolock=false', 'output=surface', 'usescancodes=true',
       '[dosbox]', 'machine=tandy', 'fastbioslogo=true', 'memsize=1',
       '[cpu]', 'cycles=max',
-      '[mixer]', 'nosound=true',
+      '[mixer]', 'nosound=false',
       '[autoexec]', 'mount c .', 'c:', 'PIXOR /T', 'SHOW9', '',
     ].join('\n');
   }
@@ -212,6 +315,27 @@
     return false;
   }
 
+  // ---- pause: by hand, and while the tab is hidden ------------------------------
+
+  let pausedByHand = false, paused = false;
+  function pauseNow() {
+    const want = !!ci && owner && (pausedByHand || document.hidden);
+    if (!ci || !owner || want === paused) return;
+    paused = want;
+    if (want) ci.pause(); else ci.resume();
+    document.body.dataset.paused = want ? (pausedByHand ? 'button' : 'hidden') : '';
+    sound();
+  }
+  function pauseByHand(on) {
+    pausedByHand = on;
+    $('pause').textContent = on ? 'Resume' : 'Pause';
+    $('pause').setAttribute('aria-pressed', String(on));
+    pauseNow();
+    if (!on) $('screen').focus();
+  }
+  document.addEventListener('visibilitychange', pauseNow);
+
+  let lastImage = null;              // the screen as last drawn
   function showFrames() {
     const canvas = $('screen');
     const ctx = canvas.getContext('2d');
@@ -222,9 +346,15 @@
       image = null;
     });
     ci.events().onFrame((rgb, rgba) => {
+      if (document.body.dataset.state === 'starting') {
+        document.body.dataset.state = 'installing';
+        say('PIXOR is being installed (clip name ' + CLIPNAME + ', folder C:\\' + CLIPFOLDER +
+            '): what you type now reaches the machine once SHOW9\'s picture is up.' +
+            (waiting.length ? ' Then these go on C:\\: ' + waiting.map(f => f.name).join(', ') + '.' : ''));
+      }
       const w = ci.width(), h = ci.height();
       if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; image = null; }
-      if (!image) image = ctx.createImageData(w, h);
+      if (!image) image = lastImage = ctx.createImageData(w, h);
       const d = image.data;
       if (rgba) {
         d.set(rgba.subarray(0, w * h * 4));
@@ -238,9 +368,59 @@
     });
   }
 
+  async function start() {
+    if (sessionStorage.getItem('take')) {
+      sessionStorage.removeItem('take');
+      await takeDrive();
+    } else if (locks && !(await holdDrive({ifAvailable: true}))) {
+      document.body.dataset.state = 'elsewhere';
+      elsewhere('The page is open in another tab, which keeps drive C: in this browser.');
+      return;
+    }
+    await boot();
+  }
+
+  async function takeOver() {
+    $('elsewhere').hidden = true;
+    if (document.body.dataset.state === 'stopped') {
+      // this tab's machine is behind the other's: start again from the kept drive
+      sessionStorage.setItem('take', '1');
+      location.reload();
+      return;
+    }
+    document.body.dataset.state = 'loading';
+    await takeDrive();
+    await boot();
+  }
+
+  // The emulator fetches its files with XMLHttpRequest: their progress,
+  // the wasm's above all, moves the bar.
+  function watchLoading() {
+    const bar = $('progress');
+    const open = XMLHttpRequest.prototype.open;
+    const done = new Map();
+    XMLHttpRequest.prototype.open = function (method, url) {
+      const name = String(url);
+      if (/\/emulators\/[^/]+$/.test(new URL(name, location.href).pathname)) {
+        done.set(name, 0);
+        // the files come compressed: their sizes as they are, from drive.json
+        const size = (manifest.emulator.sizes || {})[name.slice(name.lastIndexOf('/') + 1)];
+        this.addEventListener('progress', e => {
+          const total = e.lengthComputable ? e.total : size;
+          if (total > 0) done.set(name, Math.min(1, e.loaded / total));
+          bar.value = Math.max(bar.value, Math.min(...done.values()));
+        });
+        this.addEventListener('load', () => { done.set(name, 1); bar.value = Math.max(bar.value, Math.min(...done.values())); });
+      }
+      return open.apply(this, arguments);
+    };
+    return () => { XMLHttpRequest.prototype.open = open; bar.value = 1; };
+  }
+
   async function boot() {
     document.body.dataset.state = 'starting';
     manifest = await (await fetch('drive.json')).json();
+    const loaded = watchLoading();
     footer();
     const drive = await startingDrive();
     const init = [{dosboxConf: dosboxConf(), jsdosConf: {version: '8'}}];
@@ -254,62 +434,322 @@
       }
     }
     emulators.pathPrefix = new URL('emulators/', location.href).href;
-    ci = await emulators.dosboxXWorker(init);
+    // the sound plays through an audio worklet, whose context the page
+    // keeps to stop it while the sound is off or the machine paused
+    const Audio = window.AudioContext;
+    if (Audio) {
+      window.AudioContext = function (...args) {
+        const c = new Audio(...args);
+        audio.push(c);
+        c.addEventListener('statechange', () => sound());
+        return c;
+      };
+    }
+    try {
+      ci = await emulators.dosboxXWorker(init, {audioWorklet: !!Audio});
+    } finally {
+      if (Audio) window.AudioContext = Audio;
+    }
+    loaded();
+    sound();
     showFrames();
     for (const m of marks) await fsDo(() => ci.fsDeleteFile(m));
     if (!(await waitForProgram('PIXOR', 15000))) return failed('PIXOR did not start.');
     await typeText(pixorAnswers(drive.files));
     if (!(await waitForProgram('SHOW9', 15000))) return failed('PIXOR\'s installation did not finish.');
     document.body.dataset.state = 'ready';
+    program = 'SHOW9';
+    openGate();
     $('screen').focus();
-    $('status').textContent = drive.kept ? 'Drive C: as you left it.' : '';
+    focusHint();
+    say(drive.kept ? 'Drive C: as you left it.' : '');
+    pauseNow();
     watch();
+    if (waiting.length) {
+      const files = waiting;
+      waiting = [];
+      await addFiles(files);
+    }
   }
 
   function failed(why) {
     document.body.dataset.state = 'failed';
-    $('status').textContent = why + ' Start afresh to try again.';
+    say(why + ' Start afresh to try again.');
+  }
+
+  // ---- the screen: as a PNG, full screen, its scaling -----------------------------
+
+  // The speaker: PIXOR's beeps are how it says a capture failed.
+  const audio = [];
+  // the emulator resumes its sound at the first click or key: the switch has the last word
+  for (const kind of ['pointerdown', 'keydown']) document.addEventListener(kind, () => setTimeout(sound, 0), true);
+  function sound() {
+    if (!ci) return;
+    const on = $('sound').checked && !paused;
+    if (on) ci.unmute(); else ci.mute();
+    for (const c of audio) {
+      if (on && c.state === 'suspended') c.resume().catch(() => {});
+      if (!on && c.state === 'running') c.suspend().catch(() => {});
+    }
+  }
+
+  // The whole screen as the emulator has it, 640 x 400, downloaded as a PNG.
+  async function screenPng() {
+    if (!ci) return;
+    const shot = await ci.screenshot();
+    const canvas = document.createElement('canvas');
+    canvas.width = shot.width;
+    canvas.height = shot.height;
+    canvas.getContext('2d').putImageData(shot, 0, 0);
+    const blob = await new Promise(r => canvas.toBlob(r, 'image/png'));
+    const a = $('shotlink');
+    if (a.href) URL.revokeObjectURL(a.href);
+    a.href = URL.createObjectURL(blob);
+    a.click();
+    $('screen').focus();
+  }
+
+  // The 4:3 picture fills the frame; whole pixels show 640 x 400 at the
+  // largest whole multiple that fits, so every pixel is the same size.
+  function scaling() {
+    const whole = $('scaling').value === 'whole';
+    document.body.classList.toggle('whole', whole);
+    const frame = $('frame'), screen = $('screen');
+    frame.style.width = screen.style.width = screen.style.height = '';
+    if (!whole) return;
+    const full = !!document.fullscreenElement;
+    const k = Math.max(1, Math.floor(full ? Math.min(innerWidth / 640, innerHeight / 400) : frame.parentElement.clientWidth / 640));
+    if (full) {
+      screen.style.width = k * 640 + 'px';
+      screen.style.height = k * 400 + 'px';
+    } else {
+      frame.style.width = k * 640 + 'px';
+    }
   }
 
   // ---- keyboard and buttons ---------------------------------------------------
+
+  // The visitor's keys wait while the page answers PIXOR's installation.
+  let openGate = null;
+  const gate = new Promise(r => { openGate = r; });
+  const visitorKey = (code, down) => gate.then(() => queued(() => send(code, down)));
 
   function keyboard() {
     const screen = $('screen');
     screen.addEventListener('keydown', e => {
       const code = KEYS[e.code];
-      if (code === undefined) return;
+      if (code === undefined || e.code === 'Tab') return;    // Tab leaves the screen
       e.preventDefault();
       if (held.has(code)) return;      // the emulator repeats a held key itself
       held.add(code);
-      queued(() => send(code, true));
+      if (ready()) watchKey(e.code, held);
+      visitorKey(code, true);
     });
     screen.addEventListener('keyup', e => {
       const code = KEYS[e.code];
       if (code === undefined) return;
       e.preventDefault();
       if (!held.delete(code)) return;
-      queued(() => send(code, false));
+      visitorKey(code, false);
     });
     screen.addEventListener('blur', () => {
       const up = Array.from(held);
       held = new Set();
-      queued(async () => { for (const code of up) await send(code, false); });
+      gate.then(() => queued(async () => { for (const code of up) await send(code, false); }));
+      focusHint();
     });
+    screen.addEventListener('focus', focusHint);
     screen.addEventListener('pointerdown', () => screen.focus());
+    // a key typed elsewhere on the page (after a click on the help, a link,
+    // the list choice) goes to the screen, and the screen takes the focus
+    document.addEventListener('keydown', e => {
+      if (e.target === screen || e.code === 'Tab' || KEYS[e.code] === undefined) return;
+      const t = e.target;
+      if (t.closest && t.closest('input, textarea, select, [contenteditable]')) return;
+      if ((e.code === 'Enter' || e.code === 'Space') && t.closest && t.closest('a, button, summary, label')) return;
+      if (!ready()) return;
+      screen.focus();
+      screen.dispatchEvent(new KeyboardEvent('keydown', {code: e.code, key: e.key, shiftKey: e.shiftKey, ctrlKey: e.ctrlKey, bubbles: false}));
+      e.preventDefault();
+    });
+  }
+
+  function focusHint() {
+    document.body.classList.toggle('unfocused', document.activeElement !== $('screen'));
+  }
+
+  // ---- what PIXOR does, as far as the page sees it ---------------------------
+
+  // The keys of the cross-hair the page follows: the hot key puts it on
+  // (over a program that shows a picture), Enter fixes corner 1 and then 2,
+  // D saves the last rectangle again, Esc leaves, R removes PIXOR.
+  let clipping = null;               // null, 'aim', 'second' or 'saving'
+  let resident = 'yes';              // 'yes', 'no' or 'maybe' (installed again)
+  let program = '';                  // the running program, as last asked
+  let pictureBefore = null;          // the screen when the hot key came
+  let clipsBefore = null;            // the clip files then
+  let freshClip = '';                // the last clip saved, outlined in the panel
+  let clipTimer = 0;
+
+  const AIMING = 'PIXOR\'s cross-hair is on: the arrows move it (F11, F12, Shift+F11, Shift+F12 by five, ' +
+                 'Ctrl+arrows and Ctrl+keypad +/* to the edges); Enter fixes corner 1 of 2; D clips the last rectangle ' +
+                 'again (the whole screen at first); Esc leaves; R removes PIXOR.';
+  const SECOND = 'Corner 1 of 2 is fixed: move to the opposite corner and press Enter for corner 2 of 2 (Esc leaves).';
+
+  function residentLine() {
+    const line = $('hotkey');
+    if (resident === 'no') {
+      line.textContent = 'PIXOR is not resident now (R removed it): the PIXOR button at the DOS prompt installs it again.';
+    } else if (resident === 'maybe') {
+      line.textContent = 'PIXOR has been started again: if its installation finished, Left Shift + Right Shift + T (or Clip) cuts a piece of a picture.';
+    }
+  }
+
+  function watchKey(code, down) {
+    const shifts = down.has(K.ShiftLeft) && down.has(K.ShiftRight);
+    if (code === 'KeyT' && shifts) { hotKey(); return; }
+    if (!clipping || down.has(K.ControlLeft) || down.has(K.ControlRight)) {
+      if (code === 'KeyR' && !clipping && program === 'PIXOR' && resident === 'yes') removed();
+      return;
+    }
+    if (code === 'KeyR') { removed(); return; }
+    if (clipping === 'aim' && code === 'KeyD') return clipSaving('D: the last rectangle again, being saved\u2026');
+    if (code === 'Enter' || code === 'NumpadEnter') {
+      if (clipping === 'aim') { clipping = 'second'; say(SECOND); return; }
+      if (clipping === 'second') return clipSaving('Corner 2 of 2 is fixed: the clip is being saved\u2026');
+    }
+    if (code === 'Escape' && clipping !== 'saving') escaped();
+  }
+
+  async function hotKey() {
+    if (!ci || !ready()) return false;
+    const before = lastImage ? lastImage.data.slice() : null;
+    program = await ci.getRunningProgram();
+    if (resident === 'no') {
+      say('Nothing happens: PIXOR is not resident (R removed it). Install it again with the PIXOR button at the DOS prompt.');
+      return false;
+    }
+    if (program === 'COMMAND') {
+      say('Nothing happens at the DOS prompt: PIXOR clips a Mode 9 picture, and the prompt is text. Start SHOW9 (or V in ORDEX) first.', 'COMMAND');
+      return false;
+    }
+    if (clipping) return true;
+    pictureBefore = before;
+    clipsBefore = await clipFiles();
+    clipping = 'aim';
+    say(AIMING);
+    // no cross-hair on the screen: PIXOR did not come up (over text it only beeps)
+    setTimeout(() => {
+      if (clipping !== 'aim' || !screenIsBefore()) return;
+      clipping = null;
+      clipsBefore = null;
+      say('The cross-hair did not come: PIXOR clips a Mode 9 picture only, and over text it just beeps.');
+    }, 1500);
+    return true;
+  }
+
+  function screenIsBefore() {
+    const now = lastImage ? lastImage.data : null;
+    return !!now && !!pictureBefore && now.length === pictureBefore.length && now.every((v, i) => v === pictureBefore[i]);
+  }
+
+  function removed() {
+    clipping = null;
+    resident = 'no';
+    residentLine();
+    say('R: PIXOR has left memory. The PIXOR button at the DOS prompt installs it again.');
+  }
+
+  async function clipFiles() {
+    const tree = await driveTree();
+    return new Set(tree.files.map(f => f.path).filter(p => /^CLIPS\/[^/]+\.GRA$/i.test(p)));
+  }
+
+  function clipSaving(text) {
+    clipping = 'saving';
+    say(text);
+    clearTimeout(clipTimer);
+    clipTimer = setTimeout(() => {
+      if (clipping !== 'saving') return;
+      clipping = null;
+      say('No new clip file has come: PIXOR gives two low beeps when a clip does not fit on the disk.');
+    }, 8000);
+  }
+
+  // Esc: the picture as it was before the hot key means PIXOR has left.
+  function escaped() {
+    const was = clipping;
+    say('Esc\u2026');
+    setTimeout(async () => {
+      if (clipping !== was) return;
+      if (screenIsBefore()) {
+        clipping = null;
+        say('Esc: no clip; the picture is as it was.');
+      } else {
+        say((was === 'aim' ? AIMING : SECOND) + ' (PIXOR here does not take Esc: finish with Enter, or D.)');
+      }
+    }, 1500);
+  }
+
+  // A round of the watcher: the running program and the clip files.
+  function watchRound(now, tree) {
+    if (now !== program) {
+      if (program === 'PIXOR' && resident === 'no') { resident = 'maybe'; residentLine(); }
+      program = now;
+      if (sayingFor && sayingFor !== now) say('');
+      if (clipping && clipping !== 'saving') clipping = null;   // the picture under the cross-hair is gone
+    }
+    if (!clipsBefore) return;
+    const fresh = tree.files.map(f => f.path).filter(p => /^CLIPS\/[^/]+\.GRA$/i.test(p) && !clipsBefore.has(p));
+    if (fresh.length) {
+      const name = fresh[fresh.length - 1].slice(6);
+      clipsBefore = null;
+      clipping = null;
+      clearTimeout(clipTimer);
+      freshClip = name;
+      if (chosenList !== LIST) chosenList = LIST;
+      say('Saved as C:\\CLIPS\\' + name + ': its card is outlined in the Clips panel.');
+      notice('Saved as ' + name + ': see the Clips panel.');
+    }
+  }
+
+  // A notice by the screen when the panel is out of sight (a narrow screen).
+  function notice(text) {
+    const panel = $('panel').getBoundingClientRect();
+    if (panel.top < innerHeight && panel.bottom > 0 && panel.left < innerWidth) return;
+    const n = $('notice');
+    n.querySelector('span').textContent = text;
+    n.hidden = false;
+    clearTimeout(notice.timer);
+    notice.timer = setTimeout(() => { n.hidden = true; }, 8000);
   }
 
   const BUTTONS = {
-    clip: () => chord([K.ShiftLeft, K.ShiftRight, K.KeyT]),
+    // the chord only where it can do something: at the prompt it would type a T
+    clip: async () => { if (await hotKey()) await chord([K.ShiftLeft, K.ShiftRight, K.KeyT]); },
     up: () => chord([K.ArrowUp]),
     down: () => chord([K.ArrowDown]),
     left: () => chord([K.ArrowLeft]),
     right: () => chord([K.ArrowRight]),
-    enter: () => chord([K.Enter]),
+    enter: () => { watchKey('Enter', new Set()); return chord([K.Enter]); },
     f11: () => chord([K.F11]),
     f12: () => chord([K.F12]),
     sf11: () => chord([K.ShiftLeft, K.F11]),
     sf12: () => chord([K.ShiftLeft, K.F12]),
-    esc: () => chord([K.Escape]),
+    ctop: () => chord([K.ControlLeft, K.NumpadAdd]),
+    cbottom: () => chord([K.ControlLeft, K.NumpadMultiply]),
+    cleft: () => chord([K.ControlLeft, K.ArrowLeft]),
+    cright: () => chord([K.ControlLeft, K.ArrowRight]),
+    esc: () => { watchKey('Escape', new Set()); return chord([K.Escape]); },
+    d: () => { watchKey('KeyD', new Set()); return chord([K.KeyD]); },
+    r: () => { watchKey('KeyR', new Set()); return chord([K.KeyR]); },
+    kv: () => chord([K.KeyV]),
+    ke: () => chord([K.KeyE]),
+    kq: () => chord([K.KeyQ]),
+    ky: () => chord([K.KeyY]),
+    kn: () => chord([K.KeyN]),
+    pgup: () => chord([K.PageUp]),
+    pgdn: () => chord([K.PageDown]),
     show9: () => run('SHOW9'),
     pixor: () => run('PIXOR /T'),
     ordex: () => run('ORDEX /T'),
@@ -317,12 +757,12 @@
 
   async function run(command) {
     if (!ci) return;
-    const now = await ci.getRunningProgram();
+    const now = program = await ci.getRunningProgram();
     if (now !== 'COMMAND') {
-      $('status').textContent = now + ' is running: leave it first (Esc or Q).';
+      say(now + ' is running: leave it first (' + (now === 'SHOW9' ? 'any key' : 'Esc or Q') + ').', now);
       return;
     }
-    $('status').textContent = '';
+    say('');
     await typeText(command + '\r');
   }
 
@@ -331,10 +771,27 @@
       b.addEventListener('pointerdown', e => e.preventDefault());   // keep the screen's focus
       b.addEventListener('click', async () => {
         await BUTTONS[b.dataset.key]();
-        $('screen').focus();
+        // back to the screen, unless the focus is in the text field
+        const now = document.activeElement;
+        if (now === b || now === document.body || now === $('screen')) $('screen').focus();
       });
     }
+    $('pause').addEventListener('click', () => pauseByHand(!pausedByHand));
+    $('shot').addEventListener('click', screenPng);
+    $('sound').checked = localStorage.getItem('pixor-sound') === 'on';
+    $('sound').addEventListener('change', () => { localStorage.setItem('pixor-sound', $('sound').checked ? 'on' : 'off'); sound(); });
+    $('full').addEventListener('click', () => {
+      if (document.fullscreenElement) document.exitFullscreen();
+      else $('frame').requestFullscreen().then(() => $('screen').focus()).catch(() => say('This browser gives the page no full screen.'));
+    });
+    $('scaling').value = localStorage.getItem('pixor-scaling') || 'aspect';
+    $('scaling').addEventListener('change', () => { localStorage.setItem('pixor-scaling', $('scaling').value); scaling(); });
+    addEventListener('resize', scaling);
+    document.addEventListener('fullscreenchange', scaling);
+    scaling();
+    $('paused').addEventListener('click', () => pauseByHand(false));
     $('afresh').addEventListener('click', async () => {
+      if (!owner) return;
       if (!confirm('Start afresh? Drive C: goes back to the files the page came with.')) return;
       stopWatching = true;
       await saving;
@@ -361,17 +818,135 @@
     return ext ? base + '.' + ext : base;
   }
 
-  async function addFiles(list) {
-    if (!ci || !list || !list.length) return;
-    const names = [];
-    for (const f of list) {
-      const name = dosName(f.name);
-      const bytes = new Uint8Array(await f.arrayBuffer());
-      await fsDo(() => ci.fsWriteFile(name, bytes));
-      names.push(name === f.name ? name : f.name + ' as ' + name);
+  // DOS opens these names as devices, whatever the extension.
+  const IMPORTLIST = 'IMPORT.LST';   // the list of added clips, unless another is chosen
+  const DEVICES = /^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9]|CLOCK\$)$/;
+  const PROGRAMS = ['PIXOR.COM', 'ORDEX.COM', 'SHOW9.COM'];
+
+  // NAME with ~1, ~2... at the end of its first part, not in TAKEN.
+  function freeName(name, taken) {
+    const dot = name.indexOf('.');
+    const base = dot < 0 ? name : name.slice(0, dot), ext = dot < 0 ? '' : name.slice(dot);
+    for (let n = 1; ; ++n) {
+      const tail = '~' + n;
+      const next = base.slice(0, 8 - tail.length) + tail + ext;
+      if (!taken.has(next)) return next;
     }
-    $('status').textContent = 'On C:\\ now: ' + names.join(', ') + '.';
+  }
+
+  const ready = () => document.body.dataset.state === 'ready';
+  let waiting = [];                  // files dropped before the machine is up
+
+  async function addFiles(list) {
+    if (!list || !list.length) return;
+    const files = Array.from(list);
+    if (!ready()) {
+      if (document.body.dataset.state === 'stopped') {
+        say('This tab has stopped: drop the files in the tab that keeps drive C:.');
+        return;
+      }
+      waiting.push(...files);
+      say('Once the machine has started, these go on C:\\: ' + waiting.map(f => f.name).join(', ') + '.');
+      return;
+    }
+    const tree = await driveTree();
+    const into = $('into').value || IMPORTLIST;
+    const intoFolder = into.includes('/') ? into.slice(0, into.lastIndexOf('/') + 1) : '';
+    // the names taken in a folder ('' for C:\), upper case
+    const takenIn = folder => new Set(tree.files.concat(tree.folders.map(p => ({path: p})))
+      .filter(f => f.path.startsWith(folder) && !f.path.slice(folder.length).includes('/'))
+      .map(f => f.path.slice(folder.length).toUpperCase()));
+    const taken = {'': takenIn('')};
+    if (intoFolder) taken[intoFolder] = takenIn(intoFolder);
+    const mine = new Set();          // paths this drop has used
+    const put = [], refused = [], clips = [], lists = [];
+    for (const f of files) {
+      let bytes = new Uint8Array(await f.arrayBuffer());
+      let name = dosName(f.name), folder = '', from = f.name;
+      // a PNG becomes a clip, by clipkit frompng's rule
+      if (/\.png$/i.test(f.name) || Clips.pngChunks(bytes.subarray(0, 8)).error !== 'not a PNG file') {
+        const made = await clipOfPng(bytes);
+        if (made.error) { refused.push(f.name + ' (' + made.error + ')'); continue; }
+        bytes = made.gra;
+        name = dosName(f.name.replace(/\.[^.]*$/, '') + '.GRA');
+        from = f.name + ', a ' + made.width + ' \u00d7 ' + made.height + ' clip,';
+      }
+      const isClip = /\.GRA$/.test(name);
+      if (isClip) folder = intoFolder;
+      const device = name.split('.')[0];
+      if (DEVICES.test(device)) {
+        refused.push(f.name + ' (' + device + ' is the name of a DOS device; rename the file first)');
+        continue;
+      }
+      const here = taken[folder];
+      let why = '';
+      if (!folder && PROGRAMS.includes(name)) {
+        why = name + ' is the page\'s own program';
+      } else if (here.has(name)) {
+        const ask = !mine.has(folder + name) && confirm('C:\\' + (folder + name).replace(/\//g, '\\') + ' is there already. Replace it with ' +
+                                                        f.name + '?\n(Cancel keeps both: ' + f.name + ' gets another name.)');
+        if (!ask) why = name + ' is taken';
+      }
+      if (why) name = freeName(name, here);
+      await fsDo(() => ci.fsWriteFile(folder + name, bytes.slice()));   // the emulator takes the buffer
+      here.add(name);
+      mine.add(folder + name);
+      if (isClip) clips.push({path: folder + name, name, bytes, from: f.name});
+      if (/\.LST$/.test(name)) lists.push(bytes);
+      put.push((name === f.name ? name : from + ' as ' + (folder + name).replace(/\//g, '\\')) + (why ? ' (' + why + ')' : ''));
+    }
+    // clips no list of the drop names get a line in the list for added clips
+    const named = new Set();
+    for (const l of lists) for (const e of Clips.parseList(l)) named.add(e.file.toUpperCase());
+    const lines = [];
+    for (const c of clips) {
+      if (!intoFolder && named.has(c.name)) continue;
+      const pic = Clips.decodeGra(c.bytes);
+      if (pic.error) { refused.push(c.from + ' in no list (' + pic.error + ')'); continue; }
+      lines.push(Clips.listLine(c.name, pic.width, pic.height, c.bytes.length, 'from ' + c.from));
+    }
+    if (lines.length) {
+      await appendLines(into, tree, lines.join(''));
+      chosenList = into;
+      put.push('listed in C:\\' + into.replace(/\//g, '\\'));
+    }
+    const parts = [];
+    if (put.length) parts.push('On C:\\ now: ' + put.join(', ') + '.');
+    if (refused.length) parts.push('Not put on C:\\: ' + refused.join(', ') + '.');
+    say(parts.join(' '));
     await refresh(true);
+  }
+
+  // A PNG of at most 320 x 200 as a clip image file: {gra, width, height} or {error}.
+  async function clipOfPng(bytes) {
+    const info = Clips.pngChunks(bytes);
+    if (info.error) return info;
+    if (info.width > 320 || info.height > 200)
+      return {error: info.width + ' \u00d7 ' + info.height + ' pixels; a clip is at most 320 \u00d7 200'};
+    if (info.width < 1 || info.height < 1) return {error: 'an empty picture'};
+    let raw;
+    try {
+      const stream = new Blob([info.idat]).stream().pipeThrough(new DecompressionStream('deflate'));
+      raw = new Uint8Array(await new Response(stream).arrayBuffer());
+    } catch (e) {
+      return {error: 'damaged (its picture data cannot be decoded)'};
+    }
+    const rgba = Clips.pngPixels(info, raw);
+    if (rgba.error) return rgba;
+    return {gra: Clips.encodeGra(Clips.toClip(rgba)), width: info.width, height: info.height};
+  }
+
+  // LINES at the end of the list LIST, as PIXOR adds them: a run of Ctrl-Z
+  // at the very end cut, an unended last line ended first.
+  async function appendLines(list, tree, lines) {
+    let old = new Uint8Array(0);
+    if (tree.files.some(f => f.path.toUpperCase() === list.toUpperCase())) old = await readFile(list);
+    let end = old.length;
+    while (end > 0 && old[end - 1] === 0x1A) --end;
+    let text = Array.from(old.subarray(0, end), b => String.fromCharCode(b)).join('');
+    if (text && !/[\r\n]$/.test(text)) text += '\r\n';
+    text += lines;
+    await fsDo(() => ci.fsWriteFile(list, Uint8Array.from(text, c => c.charCodeAt(0))));
   }
 
   // ---- the Clips panel ----------------------------------------------------------
@@ -387,9 +962,9 @@
     return u;
   }
 
-  function pngOf(pic) {
+  function pngOf(pic, scale, aspect) {
     const canvas = document.createElement('canvas');
-    const rgba = Clips.toRGBA(pic, 1);
+    const rgba = Clips.toRGBA(pic, scale || 1, aspect);
     canvas.width = rgba.width;
     canvas.height = rgba.height;
     canvas.getContext('2d').putImageData(new ImageData(rgba.data, rgba.width, rgba.height), 0, 0);
@@ -410,6 +985,9 @@
     if (!lists.includes(chosenList)) chosenList = lists.includes(LIST) ? LIST : (lists[0] || LIST);
     const select = $('lists');
     select.replaceChildren(...lists.map(p => new Option('C:\\' + p.replace(/\//g, '\\'), p, false, p === chosenList)));
+    const into = $('into'), intoNow = into.value || IMPORTLIST;
+    const intoLists = lists.includes(IMPORTLIST) ? lists : [IMPORTLIST].concat(lists);
+    into.replaceChildren(...intoLists.map(p => new Option('C:\\' + p.replace(/\//g, '\\') + (lists.includes(p) ? '' : ' (new)'), p, false, p === intoNow)));
 
     // the links of the last round stay good for a while: a click or a
     // download just begun as the panel is drawn again still gets its file
@@ -422,7 +1000,7 @@
     const entries = byPath.has(chosenList.toUpperCase()) ? Clips.parseList(await readFile(chosenList)) : [];
     for (const e of entries) {
       const card = document.createElement('div');
-      card.className = 'clip';
+      card.className = 'clip' + (chosenList === LIST && e.file === freshClip ? ' fresh' : '');
       const part = (cls, text) => {
         const el = card.appendChild(document.createElement('div'));
         el.className = cls;
@@ -432,7 +1010,9 @@
       const picture = part('picture');
       part('name', e.file);
       part('size', (e.width + 1) + ' \u00d7 ' + (e.height + 1) + ', ' + e.size + ' bytes');
-      part('desc', e.desc.replace(/ +$/, ''));
+      // PIXOR's forty dots, or blanks, are no description
+      const desc = e.desc.replace(/ +$/, '');
+      part('desc', /^\.*$/.test(desc) ? '(no description)' : desc);
       const links = part('links');
       const f = byPath.get((folder + e.file).toUpperCase());
       if (!f) {
@@ -453,7 +1033,9 @@
           img.style.width = Math.min(2 * pic.width, 320) + 'px';
           img.style.aspectRatio = pic.width + ' / ' + (1.2 * pic.height);
           picture.appendChild(img);
-          links.append(' ', link('PNG', png, e.file.replace(/\.[^.]*$/, '') + '.PNG'));
+          const base = e.file.replace(/\.[^.]*$/, '');
+          const big = blobUrl(await pngOf(pic, 2, true), 'image/png');
+          links.append(' ', link('PNG', png, base + '.PNG'), ' ', link('PNG 2\u00d7 4:3', big, base + '-2X.PNG'));
         }
       }
       rows.push(card);
@@ -487,6 +1069,7 @@
     if (!ci) return;
     const now = await ci.getRunningProgram();
     const tree = await driveTree();
+    watchRound(now, tree);
     const signature = now + '|' + tree.folders.join(',') + '|' + tree.files.map(f => f.path + ':' + f.size).join(',');
     // a program that ends (ORDEX writing its list) or a file that comes
     // or grows: show the clips again and keep the drive
@@ -499,14 +1082,23 @@
   async function watch() {
     $('lists').addEventListener('change', e => { chosenList = e.target.value; refresh(true); });
     while (!stopWatching) {
-      try { await refresh(false); } catch (e) { /* the next round tries again */ }
+      if (!paused) {
+        try { await refresh(false); } catch (e) { /* the next round tries again */ }
+      }
       await sleep(1000);
     }
   }
 
   function footer() {
     const e = manifest.emulator;
-    const plain = (text, href) => { const a = document.createElement('a'); a.textContent = text; a.href = href; return a; };
+    const plain = (text, href) => {
+      const a = document.createElement('a');
+      a.textContent = text;
+      a.href = href;
+      a.target = '_blank';
+      a.rel = 'noopener';
+      return a;
+    };
     $('emulator').replaceChildren(
       'The machine is ' + e.name + ', from the npm package ' + e.package + ' ' + e.version + ', licensed under the ',
       plain(e.licence, 'emulators/LICENSE.txt'), '; its source for version ' + e.version + ' is published at ',
@@ -515,8 +1107,10 @@
   }
 
   // for the page's test: the emulator, and its files through the page's queue
-  window.pixorWeb = {get ci() { return ci; }, readFile, fsTree};
+  window.pixorWeb = {get ci() { return ci; }, get audio() { return audio.map(c => c.state); }, readFile, fsTree};
   keyboard();
+  typeField();
   buttons();
-  boot().catch(e => failed('The emulator did not start (' + e + ').'));
+  $('takeover').addEventListener('click', () => takeOver().catch(e => failed('The emulator did not start (' + e + ').')));
+  start().catch(e => failed('The emulator did not start (' + e + ').'));
 })();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // PNG files of 8-bit RGB or RGBA pixels (what clipkit, fbtool and the
 // browser write), read to {width, height, rgb} with 3 bytes a pixel, and
-// seeThrough, the number of pixels that are not fully opaque.
+// seeThrough, the number of pixels that are not fully opaque; and makePng,
+// PNG files of any colour type for the tests of PNG in.
 'use strict';
 const zlib = require('zlib');
 
@@ -79,4 +80,53 @@ function firstDifference(a, b) {
   return null;
 }
 
-module.exports = {readPng, firstDifference};
+function crc(buf) {
+  let c = 0xFFFFFFFF;
+  for (const b of buf) { c ^= b; for (let k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320 ^ (c >>> 1) : c >>> 1; }
+  return (c ^ 0xFFFFFFFF) >>> 0;
+}
+function chunk(kind, data) {
+  const len = Buffer.alloc(4); len.writeUInt32BE(data.length);
+  const body = Buffer.concat([Buffer.from(kind, 'latin1'), data]);
+  const c = Buffer.alloc(4); c.writeUInt32BE(crc(body));
+  return Buffer.concat([len, body, c]);
+}
+// A PNG of W x H: SAMPLE(x, y, channel) gives each sample (of DEPTH bits),
+// the rows filtered by every filter in turn.
+function makePng({w, h, type, depth, sample, palette, trns, extra}) {
+  const channels = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}[type];
+  const stride = Math.ceil(w * channels * depth / 8), bpp = Math.max(1, (channels * depth) >> 3);
+  const rows = [];
+  let prev = Buffer.alloc(stride);
+  for (let y = 0; y < h; ++y) {
+    const line = Buffer.alloc(stride);
+    for (let x = 0; x < w; ++x)
+      for (let ch = 0; ch < channels; ++ch) {
+        const v = sample(x, y, ch);
+        if (depth === 16) line.writeUInt16BE(v, (x * channels + ch) * 2);
+        else if (depth === 8) line[x * channels + ch] = v;
+        else { const bit = (x * channels + ch) * depth; line[bit >> 3] |= v << (8 - depth - (bit & 7)); }
+      }
+    const f = y % 5, out = Buffer.alloc(stride + 1);
+    out[0] = f;
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= bpp ? line[i - bpp] : 0, b = prev[i], c = i >= bpp ? prev[i - bpp] : 0;
+      const q = a + b - c, pa = Math.abs(q - a), pb = Math.abs(q - b), pc = Math.abs(q - c);
+      const p = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][f];
+      out[i + 1] = (line[i] - p) & 0xFF;
+    }
+    rows.push(out);
+    prev = line;
+  }
+  const head = Buffer.alloc(13);
+  head.writeUInt32BE(w, 0); head.writeUInt32BE(h, 4); head[8] = depth; head[9] = type;
+  const parts = [Buffer.from([0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A]), chunk('IHDR', head)];
+  if (palette) parts.push(chunk('PLTE', Buffer.from(palette)));
+  if (trns) parts.push(chunk('tRNS', Buffer.from(trns)));
+  if (extra) parts.push(extra);
+  const z = zlib.deflateSync(Buffer.concat(rows));
+  parts.push(chunk('IDAT', z.subarray(0, 10)), chunk('IDAT', z.subarray(10)), chunk('IEND', Buffer.alloc(0)));
+  return Buffer.concat(parts);
+}
+
+module.exports = {readPng, firstDifference, makePng, chunk};

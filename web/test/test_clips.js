@@ -76,6 +76,16 @@ for (const [name, bytes] of clips) {
   }
   const diff = firstDifference(got, want);
   check(diff === null, name + ': ' + diff);
+  // twice the size at 4:3, as clipkit topng --scale 2 --aspect
+  fs.rmSync(png, {force: true});
+  execFileSync(clipkit, ['topng', gra, png, '--scale', '2', '--aspect']);
+  const big = Clips.toRGBA(pic, 2, true), wantBig = readPng(fs.readFileSync(png));
+  const gotBig = {width: big.width, height: big.height, rgb: Buffer.alloc(big.width * big.height * 3)};
+  for (let i = 0, j = 0; i < big.data.length; i += 4, j += 3) {
+    gotBig.rgb[j] = big.data[i]; gotBig.rgb[j + 1] = big.data[i + 1]; gotBig.rgb[j + 2] = big.data[i + 2];
+  }
+  const diffBig = firstDifference(gotBig, wantBig);
+  check(diffBig === null, name + ' at 2x, 4:3: ' + diffBig);
 }
 // the padding nibble is never drawn
 check(Buffer.compare(Buffer.from(Clips.decodeGra(oddRows).pixels), Buffer.from(Clips.decodeGra(withPadding).pixels)) === 0,
@@ -108,6 +118,72 @@ for (const [what, text, want] of listCases) {
   check(JSON.stringify(got) === JSON.stringify(want), 'list: ' + what + ': ' + JSON.stringify(got) + ' instead of ' + JSON.stringify(want));
 }
 
+// ---- PNG in: the page's clip of a PNG is clipkit frompng's, byte for byte ------------
+
+const zlib = require('zlib');
+const {makePng, chunk} = require('./png.js');
+let seed = 12345;
+const rnd = n => { seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF; return seed % n; };
+const noise = [];
+for (let i = 0; i < 320 * 200 * 4; ++i) noise.push(rnd(256));
+const at = (x, y, ch, w) => noise[((y * w + x) * 4 + ch) % noise.length];
+const pal = []; for (let i = 0; i < 256; ++i) pal.push(rnd(256), rnd(256), rnd(256));
+const pngCases = [
+  ['RGB, odd width', {w: 53, h: 17, type: 2, depth: 8, sample: (x, y, c) => at(x, y, c, 53)}],
+  ['RGB, the whole screen', {w: 320, h: 200, type: 2, depth: 8, sample: (x, y, c) => at(x, y, c, 320)}],
+  ['RGB, halfway colours (ties)', {w: 16, h: 16, type: 2, depth: 8, sample: (x, y, c) => [0x2A, 0x2B, 0x7F, 0x80, 0xAA, 0xD4, 0xD5, 0x55][(x + y * 3 + c * 5) % 8]}],
+  ['RGBA, see-through parts', {w: 31, h: 9, type: 6, depth: 8, sample: (x, y, c) => c === 3 ? [0, 255, 128, 1, 254][(x + y) % 5] : at(x, y, c, 31)}],
+  ['palette of 8 bits with tRNS', {w: 40, h: 10, type: 3, depth: 8, sample: (x, y) => at(x, y, 0, 40), palette: pal, trns: pal.slice(0, 100)}],
+  ['palette of 4 bits', {w: 21, h: 7, type: 3, depth: 4, sample: (x, y) => at(x, y, 1, 21) & 15, palette: pal.slice(0, 48)}],
+  ['palette of 1 bit', {w: 13, h: 5, type: 3, depth: 1, sample: (x, y) => (x ^ y) & 1, palette: [255, 0, 0, 0, 0, 255]}],
+  ['grey of 2 bits', {w: 11, h: 6, type: 0, depth: 2, sample: (x, y) => (x + y) & 3}],
+  ['grey of 8 bits with a see-through grey', {w: 33, h: 8, type: 0, depth: 8, sample: (x, y) => at(x, y, 2, 33) & 0xF0, trns: [0, 0x80]}],
+  ['grey and alpha', {w: 9, h: 9, type: 4, depth: 8, sample: (x, y, c) => at(x, y, c, 9)}],
+  ['one pixel', {w: 1, h: 1, type: 2, depth: 8, sample: (x, y, c) => [0x80, 0x40, 0xC0][c]}],
+];
+// interlaced (Adam7), made by ImageMagick
+const interlaced = path.join(work, 'interlaced.png');
+execFileSync('convert', ['-size', '37x23', 'gradient:#ff8000-#0040c0', '-depth', '8', '-interlace', 'PNG',
+                         '-define', 'png:exclude-chunks=all', interlaced]);
+pngCases.push(['interlaced', {file: interlaced}]);
+for (const [name, spec] of pngCases) {
+  const png = spec.file ? fs.readFileSync(spec.file) : makePng(spec);
+  if (spec.file) check(png[28] === 1, 'png ' + name + ': not interlaced');
+  const inFile = path.join(work, 'in.png'), outFile = path.join(work, 'out.gra');
+  fs.writeFileSync(inFile, png);
+  fs.rmSync(outFile, {force: true});
+  const run = spawnSync(clipkit, ['frompng', inFile, outFile], {encoding: 'utf8'});
+  if (run.status !== 0) { check(false, 'png ' + name + ': clipkit frompng: ' + run.stderr); continue; }
+  const info = Clips.pngChunks(new Uint8Array(png));
+  if (info.error) { check(false, 'png ' + name + ': ' + info.error); continue; }
+  const rgba = Clips.pngPixels(info, zlib.inflateSync(info.idat));
+  if (rgba.error) { check(false, 'png ' + name + ': ' + rgba.error); continue; }
+  const gra = Buffer.from(Clips.encodeGra(Clips.toClip(rgba)));
+  const want = fs.readFileSync(outFile);
+  let i = 0;
+  while (i < gra.length && gra[i] === want[i]) ++i;
+  check(Buffer.compare(gra, want) === 0, 'png ' + name + ': the page\'s clip differs from clipkit\'s at byte ' + i +
+        ' (' + gra.length + ' bytes, ' + want.length + ' expected)');
+}
+// files the page must refuse, as clipkit does
+{
+  const good = makePng(pngCases[0][1]);
+  for (const [name, bytes] of [['a GIF', Buffer.from('GIF89a')], ['truncated', good.subarray(0, good.length - 20)],
+                               ['no picture header', Buffer.concat([good.subarray(0, 8), chunk('IEND', Buffer.alloc(0))])],
+                               ['16-bit samples', makePng({w: 4, h: 4, type: 2, depth: 16, sample: () => 0x8000})]]) {
+    const info = Clips.pngChunks(new Uint8Array(bytes));
+    check(info.error, 'png ' + name + ': the page reads it');
+  }
+}
+// the list line of an added clip: PIXOR's columns, as the page reads them back
+{
+  const line = Clips.listLine('PIC.GRA', 53, 17, 481, 'from my pic.png \u00e9');
+  check(line.length === 69 && line.endsWith('\r\n'), 'list line: ' + JSON.stringify(line));
+  const e = Clips.parseList(Uint8Array.from(line, c => c.charCodeAt(0)))[0];
+  check(JSON.stringify([e.file, e.width, e.height, e.size, e.desc.trim()]) === JSON.stringify(['PIC.GRA', 52, 16, 481, 'from my pic.png _']),
+        'list line read back: ' + JSON.stringify(e));
+}
+
 // ---- the folder as a zip -------------------------------------------------------------
 
 const files = [
@@ -130,6 +206,11 @@ if (py.status === 0) {
   check(r.bad === null, 'zipfile finds a bad entry: ' + r.bad);
   const want = files.map(f => [f.name, f.name.endsWith('/'), [2026, 1, 2, 3, 4, 6], Buffer.from(f.bytes).toString('base64')]);
   check(JSON.stringify(r.entries) === JSON.stringify(want), 'zip entries: ' + JSON.stringify(r.entries).slice(0, 300));
+}
+// a second reader, Info-ZIP's: every CRC and both directories
+{
+  const t = spawnSync('unzip', ['-tq', zipPath], {encoding: 'utf8'});
+  check(t.status === 0 && /No errors detected/.test(t.stdout), 'unzip -t: ' + t.status + ' ' + t.stdout + t.stderr);
 }
 
 fs.rmSync(work, {recursive: true, force: true});

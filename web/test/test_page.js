@@ -10,10 +10,10 @@
 // DIR gets page.png (the page after the clips) and, on a failure, the
 // screen and the page at that moment.
 'use strict';
-const fs = require('fs'), os = require('os'), path = require('path'), http = require('http');
-const {execFileSync, spawnSync} = require('child_process');
+const fs = require('fs'), os = require('os'), path = require('path');
+const {execFileSync, spawnSync, spawn} = require('child_process');
 const puppeteer = require('puppeteer-core');
-const {readPng, firstDifference} = require('./png.js');
+const {readPng, firstDifference, makePng} = require('./png.js');
 const {PALETTE} = require('../clips.js');
 
 const opt = (name, fallback) => {
@@ -98,26 +98,29 @@ const listLine = (name, x1, y1, x2, y2) => {
 
 // ---- the page's server and the browser ---------------------------------------------
 
-const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.json': 'application/json',
-               '.wasm': 'application/wasm', '.txt': 'text/plain', '.png': 'image/png'};
-const server = http.createServer((rq, rs) => {
-  let rel = decodeURIComponent(new URL(rq.url, 'http://x').pathname);
-  if (rel.endsWith('/')) rel += 'index.html';
-  const file = path.join(webDir, path.normalize(rel));
-  if (!file.startsWith(path.resolve(webDir) + path.sep)) { rs.writeHead(403); rs.end(); return; }
-  fs.readFile(file, (err, data) => {
-    if (err) {
-      if (rel !== '/favicon.ico') missing.push(rel);
-      rs.writeHead(404); rs.end(); return;
+// web/serve.py, as make web-serve runs it: the precompressed files
+const server = spawn('python3', [path.join(__dirname, '..', 'serve.py'), webDir, '--port', '0'],
+                     {stdio: ['ignore', 'pipe', 'inherit']});
+let serverOut = '';
+const serving = new Promise((resolve, reject) => {
+  server.stdout.on('data', d => {
+    serverOut += d;
+    let nl;
+    while ((nl = serverOut.indexOf('\n')) >= 0) {
+      const line = serverOut.slice(0, nl);
+      serverOut = serverOut.slice(nl + 1);
+      const m = /^serving (http:\/\/[^/]+)\//.exec(line);
+      if (m) resolve(m[1]);
+      if (line.startsWith('missing: ')) missing.push(line.slice(9));
     }
-    rs.writeHead(200, {'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream'});
-    rs.end(data);
   });
+  server.on('exit', c => reject(new Error('serve.py ended with ' + c)));
 });
 
 const outside = [];        // requests to anything but the page's server
 const missing = [];        // files the page asked for and the server lacks
 let browser = null, page = null, origin = '';
+const dialogs = [], answers = [];   // the page's questions, and the answers to give (yes unless false)
 
 async function launch() {
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -129,9 +132,14 @@ async function launch() {
     executablePath: chromium, headless: true, args, ignoreDefaultArgs: ['--enable-automation'],
     userDataDir: fs.mkdtempSync(path.join(work, 'profile-')), defaultViewport: {width: 1400, height: 940},
   });
-  page = await browser.newPage();
-  await page.setRequestInterception(true);
-  page.on('request', rq => {
+  page = await newPage();
+}
+
+// A tab of the same browser (one profile), its requests guarded.
+async function newPage() {
+  const p = await browser.newPage();
+  await p.setRequestInterception(true);
+  p.on('request', rq => {
     const url = rq.url();
     if (process.env.WEB_TEST_LOG) console.log('request: ' + url.slice(0, 100));
     if (url.startsWith(origin + '/') || url.startsWith('blob:' + origin + '/') || url.startsWith('data:')) {
@@ -141,8 +149,12 @@ async function launch() {
       rq.abort('blockedbyclient');
     }
   });
-  page.on('pageerror', e => console.log('page error: ' + e.message));
-  page.on('dialog', d => d.accept());
+  p.on('pageerror', e => console.log('page error: ' + e.message));
+  p.on('dialog', d => {
+    dialogs.push(d.message());
+    answers.shift() === false ? d.dismiss() : d.accept();
+  });
+  return p;
 }
 
 // ---- what the test sees of the page ------------------------------------------------
@@ -235,11 +247,8 @@ async function waitPanel(files, what, ms = 30000) {
 }
 
 // Until drive C: kept in the browser (IndexedDB) holds FILES.
-async function waitKept(files, what, ms = 30000) {
-  const until = Date.now() + ms;
-  let kept = [];
-  while (Date.now() < until) {
-    kept = await ci(() => new Promise(resolve => {
+async function keptFiles(p = page) {
+  return p.evaluate(() => new Promise(resolve => {
       const rq = indexedDB.open('pixor-ordex');
       rq.onerror = () => resolve([]);
       rq.onsuccess = () => {
@@ -250,6 +259,12 @@ async function waitKept(files, what, ms = 30000) {
         get.onerror = () => { db.close(); resolve([]); };
       };
     }));
+}
+async function waitKept(files, what, ms = 30000) {
+  const until = Date.now() + ms;
+  let kept = [];
+  while (Date.now() < until) {
+    kept = await keptFiles();
     if (files.every(f => kept.includes(f))) return;
     await sleep(200);
   }
@@ -293,6 +308,19 @@ async function typeKeys(text) {
   }
 }
 
+async function waitStatus(re, what, ms = 10000, p = page) {
+  const until = Date.now() + ms;
+  let text = '';
+  while (Date.now() < until) {
+    text = await p.evaluate(() => document.getElementById('status').textContent);
+    if (re.test(text)) return text;
+    await sleep(100);
+  }
+  throw new Error(what + ': the status line says ' + JSON.stringify(text) + ', not ' + re);
+}
+const focused = () => ci(() => document.activeElement && document.activeElement.id);
+const hintShown = () => ci(() => getComputedStyle(document.getElementById('focushint')).display !== 'none');
+
 async function waitReady(what) {
   await page.waitForFunction(() => ['ready', 'failed'].includes(document.body.dataset.state), {timeout: 60000});
   const state = await ci(() => document.body.dataset.state + ': ' + document.getElementById('status').textContent);
@@ -311,12 +339,52 @@ async function visit() {
   if (outside.join() !== canary) throw new Error('the guard against other servers saw ' + JSON.stringify(outside));
   outside.length = 0;
 
-  // 1. SHOW9's scene with PIXOR resident
+  // 1. SHOW9's scene with PIXOR resident; the bytes of the first visit
+  const net = await page.createCDPSession();
+  await net.send('Network.enable');
+  await net.send('Network.clearBrowserCache');
+  let transferred = 0;
+  const encodings = {};
+  net.on('Network.responseReceived', e => {
+    const h = Object.fromEntries(Object.entries(e.response.headers).map(([k, v]) => [k.toLowerCase(), v]));
+    encodings[new URL(e.response.url).pathname] = h['content-encoding'] || 'none';
+  });
+  net.on('Network.loadingFinished', e => { transferred += e.encodedDataLength; });
+  // a link of 20 Mbit/s: the bar has time to move
+  await net.send('Network.emulateNetworkConditions', {offline: false, latency: 20, downloadThroughput: 2.5e6, uploadThroughput: 2.5e6});
+  // the states of the page and the bar's values, as they come
+  await page.evaluateOnNewDocument(() => {
+    window.seen = {states: [], bar: []};
+    new MutationObserver(() => {
+      const b = document.body, bar = document.getElementById('progress');
+      if (b && b.dataset.state !== window.seen.states[window.seen.states.length - 1]) {
+        const cover = document.getElementById('starting');
+        window.seen.states.push(b.dataset.state);
+        window.seen.covered = window.seen.covered || [];
+        window.seen.covered.push(cover ? getComputedStyle(cover).display !== 'none' : null);
+      }
+      if (bar && bar.value !== window.seen.bar[window.seen.bar.length - 1]) window.seen.bar.push(bar.value);
+    }).observe(document, {subtree: true, attributes: true, childList: true});
+  });
   const t0 = Date.now();
   await page.goto(origin + '/');
   await waitScreen(scene, 'SHOW9 at start', 60000);
   console.log('web: from navigation to SHOW9\'s scene: ' + (Date.now() - t0) + ' ms');
   await waitReady('start');
+  await net.send('Network.emulateNetworkConditions', {offline: false, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+  await net.detach();
+  // the screen shows as soon as the machine draws, before PIXOR is installed;
+  // the bar moves while the files load
+  const seen = await ci(() => window.seen);
+  const at = seen.states.indexOf('installing');
+  if (at < 0 || seen.states.indexOf('ready') < at || seen.covered[at] !== false)
+    throw new Error('the page goes through ' + JSON.stringify(seen));
+  if (!seen.bar.some(v => v > 0 && v < 1) || seen.bar[seen.bar.length - 1] !== 1)
+    throw new Error('the progress bar shows ' + JSON.stringify(seen.bar));
+  const wasmSent = encodings['/emulators/wdosbox-x.wasm'];
+  console.log('web: a first visit transferred ' + transferred + ' bytes (the wasm sent as ' + wasmSent + ')');
+  if (!['br', 'gzip'].includes(wasmSent)) throw new Error('the wasm is sent as ' + wasmSent);
+  if (transferred > 3000000) throw new Error('a first visit transferred ' + transferred + ' bytes, over 3.0 MB');
   const text = await ci(() => document.body.innerText);
   for (const log of ['mounted as local directory', 'DOSBox-X !', 'C:\\>'])
     if (text.includes(log)) throw new Error('the page shows the emulator\'s output: ' + log);
@@ -332,21 +400,100 @@ async function visit() {
     if (r.status !== 200) throw new Error(f + ': ' + r.status);
     for (const w of words) if (!r.text.includes(w)) throw new Error(f + ' does not say ' + w);
   }
-  // the screen at 4:3, whatever the frame's own size
-  const box = await ci(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, r.height]; });
+  // the help names every key of the cross-hair and of ORDEX; the D and R
+  // buttons say what they do
+  const help = await ci(() => document.getElementById('help').textContent.replace(/\s+/g, ' '));
+  for (const k of ['F11', 'F12', 'Shift+F11', 'Shift+F12', 'Ctrl+Left', 'Ctrl+Right', 'Ctrl+keypad +', 'Ctrl+keypad *',
+                   'Enter', 'D instead clips', 'Esc leaves', 'R removes PIXOR', 'Up and Down', 'PgUp and PgDn', 'V views',
+                   'D describes', 'R renames', 'E erases', 'Y and N', 'Q or Esc quits', 'Tab and Shift+Tab leave'])
+    if (!help.includes(k)) throw new Error('the help does not name ' + k + ': ' + help);
+  const titles = await ci(() => ['d', 'r'].map(k => document.querySelector(`#keys [data-key="${k}"]`)?.title || ''));
+  if (!/^D: clip the last rectangle again/.test(titles[0]) || !/^R: remove PIXOR from memory/.test(titles[1]))
+    throw new Error('the D and R buttons say ' + JSON.stringify(titles));
+  // the screen at 4:3, whatever the frame's own size, or in whole pixels
+  const screenBox = () => ci(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, r.height]; });
+  let box = await screenBox();
   if (Math.abs(box[0] / box[1] - 4 / 3) > 0.01) throw new Error('the screen is shown at ' + box.join(' x '));
+  await page.select('#scaling', 'whole');
+  box = await screenBox();
+  if (box[0] % 640 !== 0 || box[1] !== box[0] * 400 / 640) throw new Error('in whole pixels the screen is ' + box.join(' x '));
+  await page.select('#scaling', 'aspect');
+  box = await screenBox();
+  if (Math.abs(box[0] / box[1] - 4 / 3) > 0.01) throw new Error('back at 4:3 the screen is ' + box.join(' x '));
+  // footer links open in a new tab
+  const sameTab = await ci(() => Array.from(document.querySelectorAll('footer a')).filter(a => a.target !== '_blank').map(a => a.href));
+  if (sameTab.length) throw new Error('footer links in the same tab: ' + sameTab.join(' '));
+  // the whole screen as a PNG, from the emulator
+  await page.click('#shot');
+  await page.waitForFunction(() => document.getElementById('shotlink').href.startsWith('blob:'), {timeout: 10000});
+  const shot = await linkBytes('shotlink', null);
+  const shotDiff = firstDifference(readPng(shot), scene);
+  if (shotDiff || shot.download !== 'SCREEN.PNG') throw new Error('the screen PNG ' + shot.download + ': ' + shotDiff);
+  // the sound switch: off at first, the speaker's sound stopped
+  const audioIs = async want => {
+    await page.waitForFunction(w => pixorWeb.audio.length > 0 && pixorWeb.audio.every(s => s === w), {timeout: 5000}, want)
+      .catch(async () => { throw new Error('the sound is ' + JSON.stringify(await ci(() => pixorWeb.audio)) + ', not ' + want); });
+  };
+  await audioIs('suspended');
+  await page.click('label.switch');
+  await audioIs('running');
+  await page.click('label.switch');
+  await audioIs('suspended');
+  // full screen, and back
+  await page.click('#full');
+  await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'frame', {timeout: 5000});
+  await ci(() => document.exitFullscreen());
+  await page.waitForFunction(() => !document.fullscreenElement, {timeout: 5000});
 
   // 2. the hot key; the first corner at 149, 80 (odd X), the second at 201,
   // 130: a clip 53 pixels wide (odd) and 51 high
-  await page.focus('#screen');
+  // after a click on the help the keys are the page's, and a hint says so;
+  // the hot key goes to the machine all the same and gives the screen back
+  await page.click('#help summary');
+  if (await focused() === 'screen' || !(await hintShown())) throw new Error('no hint that the screen has lost the focus');
   await hotKey();
   await waitScreen(crosshair(160, 100), 'the cross-hair after the hot key');
+  if (await focused() !== 'screen' || await hintShown()) throw new Error('the hot key did not give the screen the focus');
+  await waitStatus(/cross-hair is on: the arrows move it.*Ctrl\+arrows.*Enter fixes corner 1 of 2.*D clips.*Esc leaves.*R removes/,
+                   'after the hot key');
   await button('sf11', 2);                  // X - 10
   await page.focus('#screen');
   await key('ArrowLeft');                   // X - 1
   await keys('F11', 4);                     // Y - 20
   await waitScreen(crosshair(149, 80), 'the first corner');
+
+  // 2a. the Pause button, and a hidden tab, stop the machine where it is
+  // the emulator's count of its own time slices goes up only while it runs
+  const slices = p => p.evaluate(async () => (await pixorWeb.ci.asyncifyStats()).nonSkippableSleepCount);
+  const framesIn = async (p, ms) => {
+    const a = await slices(p);
+    await sleep(ms);
+    return (await slices(p)) - a;
+  };
+  const going = await framesIn(page, 1000);
+  if (going < 20) throw new Error('the machine runs ' + going + ' time slices a second');
+  await page.click('#pause');
+  if (await ci(() => document.body.dataset.paused) !== 'button') throw new Error('the Pause button does not pause');
+  await sleep(300);
+  let still = await framesIn(page, 1000);
+  if (still > 0) throw new Error('paused by the button, the machine ran ' + still + ' time slices');
+  await page.click('#pause');
+  if (await framesIn(page, 1000) < 20) throw new Error('the machine does not go on after Resume');
+  const blank = await newPage();
+  await blank.goto(origin + '/LICENSE.txt');
+  await blank.bringToFront();
+  await page.waitForFunction(() => document.body.dataset.paused === 'hidden', {timeout: 10000, polling: 100});
+  await sleep(300);
+  still = await framesIn(page, 1000);
+  if (still > 0) throw new Error('hidden, the machine ran ' + still + ' time slices');
+  await blank.close();
+  await page.bringToFront();
+  await page.waitForFunction(() => document.body.dataset.paused === '', {timeout: 10000, polling: 100});
+  if (await framesIn(page, 1000) < 20) throw new Error('the machine does not go on when the tab is shown');
+  await waitScreen(crosshair(149, 80), 'the first corner after the pauses');
+  await page.focus('#screen');
   await key('Enter');
+  await waitStatus(/^Corner 1 of 2 is fixed: .*Enter for corner 2 of 2/, 'after the first corner');
   await withShift('F12', 10);               // X + 50
   await button('right', 2);
   await button('f12', 10);                  // Y + 50
@@ -354,6 +501,21 @@ async function visit() {
   await page.focus('#screen');
   await key('Enter');
   await waitScreen(scene, 'SHOW9 after the clip');
+  await waitStatus(/^Saved as C:\\CLIPS\\CLIP1\.GRA: its card is outlined/, 'after the second corner', 15000);
+  await page.waitForFunction(() => { const c = document.querySelector('#clips .clip.fresh .name'); return c && c.textContent === 'CLIP1.GRA'; },
+                             {timeout: 10000});
+
+  // Tab and Shift+Tab leave the screen without reaching the machine (SHOW9
+  // would end on any key); a click on the screen gives it back
+  await key('Tab');
+  if (await focused() === 'screen') throw new Error('Tab does not leave the screen');
+  await page.click('#screen');
+  if (await focused() !== 'screen') throw new Error('a click does not give the screen the focus');
+  await withShift('Tab');
+  if (await focused() === 'screen') throw new Error('Shift+Tab does not leave the screen');
+  await sleep(500);
+  if (await running() !== 'SHOW9') throw new Error('Tab reached the machine: ' + await running() + ' runs');
+  await page.click('#screen');
 
   // 3. the clip and the list: the emulator's files, the panel's downloads
   const clip1 = cut(149, 80, 201, 130);
@@ -362,7 +524,7 @@ async function visit() {
   same(await emulatorFile('CLIPS/CLIP1.GRA'), clip1, 'CLIPS\\CLIP1.GRA in the emulator');
   same(await emulatorFile('CLIPS/CLIP.LST'), Buffer.from(line1, 'latin1'), 'CLIPS\\CLIP.LST in the emulator');
   const r1 = rows[0];
-  if (r1.size !== '53 \u00d7 51, 1381 bytes' || r1.desc !== '.'.repeat(40))
+  if (r1.size !== '53 \u00d7 51, 1381 bytes' || r1.desc !== '(no description)')
     throw new Error('the panel says ' + JSON.stringify(r1));
   const gra1 = await linkBytes('CLIP1.GRA', '.GRA');
   same(gra1, clip1, 'the panel\'s CLIP1.GRA');
@@ -372,6 +534,16 @@ async function visit() {
   let d = firstDifference(readPng(png1), topng(clip1));
   if (d) throw new Error('the panel\'s PNG is not clipkit\'s: ' + d);
   if (r1.preview !== r1.links.PNG.href) throw new Error('the preview is not the PNG');
+  // the PNG at the preview's size too: twice as large, at 4:3
+  const big1 = await linkBytes('CLIP1.GRA', 'PNG 2\u00d7 4:3');
+  if (big1.download !== 'CLIP1-2X.PNG') throw new Error('the 2x PNG is called ' + big1.download);
+  {
+    const g = path.join(work, 'big.gra'), out = path.join(work, 'big.png');
+    fs.writeFileSync(g, clip1);
+    execFileSync(clipkit, ['topng', g, out, '--scale', '2', '--aspect']);
+    d = firstDifference(readPng(big1), readPng(fs.readFileSync(out)));
+    if (d) throw new Error('the panel\'s 2x 4:3 PNG is not clipkit\'s: ' + d);
+  }
   const zip = await linkBytes('zip', null);
   if (zip.download !== 'CLIPS.zip') throw new Error('the zip is called ' + zip.download);
   const zipFile = path.join(work, 'clips.zip');
@@ -386,9 +558,17 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   const wantZip = {'CLIPS/': '', 'CLIPS/CLIP.LST': Buffer.from(line1, 'latin1').toString('hex'), 'CLIPS/CLIP1.GRA': clip1.toString('hex')};
   if (JSON.stringify(inZip) !== JSON.stringify(wantZip)) throw new Error('the zip holds ' + Object.keys(inZip).join(', '));
 
-  // 4. ORDEX views the clip: any key leaves SHOW9, the ORDEX button starts it
+  // 4. ORDEX views the clip: any key leaves SHOW9, the ORDEX button starts it;
+  // a word about a program goes when the program ends, and Clip at the DOS
+  // prompt says why nothing happens
+  await button('ordex');
+  await waitStatus(/^SHOW9 is running: leave it first/, 'ORDEX over SHOW9');
   await key('Space');
   await waitProgram('COMMAND');
+  await waitStatus(/^$/, 'after SHOW9 ended', 5000);
+  await button('clip');
+  await waitStatus(/^Nothing happens at the DOS prompt: PIXOR clips a Mode 9 picture/, 'Clip at the prompt');
+  await sleep(300);
   await button('ordex');
   await waitProgram('ORDEX');
   await page.focus('#screen');
@@ -405,6 +585,13 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   }
   await key('Space');
   await waitScreenNot(view, 'ORDEX\'s list after the View');
+  // the hot key over ORDEX's list, which is text: the page says the
+  // cross-hair did not come
+  await sleep(500);
+  const listScreen = lastScreen = await screenNow();
+  await hotKey();
+  await waitStatus(/^The cross-hair did not come: PIXOR clips a Mode 9 picture only/, 'the hot key over text');
+  if (firstDifference(await screenNow(), listScreen)) throw new Error('the hot key over ORDEX\'s list changed the screen');
   await key('KeyQ');
   await waitProgram('COMMAND');
 
@@ -423,23 +610,153 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   rows = await waitPanel(['MY_PICTU.GRA'], 'the visitor\'s list');
   d = firstDifference(readPng(await linkBytes('MY_PICTU.GRA', 'PNG')), topng(mine));
   if (d) throw new Error('the PNG of the visitor\'s clip: ' + d);
+  // six clips at 1366 x 768: the cards of one width, the zip link, Add
+  // files and Start afresh still in view
+  await page.setViewport({width: 1366, height: 768});
+  await page.select('#lists', 'SAMPLES/DEMO.LST');
+  await waitPanel(['DEMO1.GRA', 'DEMO2.GRA', 'DEMO3.GRA', 'DEMO4.GRA', 'DEMO5.GRA', 'DEMO6.GRA'], 'the samples');
+  const layout = await ci(() => {
+    scrollTo(0, 0);
+    const box = el => { const r = el.getBoundingClientRect(); return [Math.round(r.top), Math.round(r.bottom)]; };
+    return {widths: Array.from(document.querySelectorAll('#clips .clip'), c => c.getBoundingClientRect().width),
+            controls: [box(document.getElementById('zip')), box(document.querySelector('label.button')), box(document.getElementById('afresh'))],
+            height: innerHeight};
+  });
+  if (new Set(layout.widths).size !== 1) throw new Error('cards of different widths: ' + layout.widths.join(' '));
+  if (!layout.controls.every(([t, b]) => t >= 0 && b <= layout.height)) throw new Error('controls out of view: ' + JSON.stringify(layout));
+  await page.setViewport({width: 1400, height: 940});
   await page.select('#lists', 'CLIPS/CLIP.LST');
   await waitPanel(['CLIP1.GRA'], 'back to CLIP.LST');
+
+  // 5a. drops that would replace: two long names of one DOS name, names
+  // already on C: (replaced only on a yes), one of the page's programs and a
+  // device name
+  const second1 = cut(0, 0, 9, 9), second2 = cut(20, 20, 29, 25);
+  const newList = Buffer.from(listLine('MY_PICTU.GRA', 11, 61, 60, 100) + listLine('MY_PIC~1.GRA', 0, 0, 9, 9), 'latin1');
+  // and PNG in: a PNG of up to 320 x 200 becomes a clip by clipkit frompng's
+  // rule, listed with the clip no dropped list names in IMPORT.LST
+  const photo = makePng({w: 40, h: 30, type: 2, depth: 8, sample: (x, y, c) => (x * 37 + y * 91 + c * 53) & 0xFF});
+  const huge = makePng({w: 321, h: 10, type: 2, depth: 8, sample: () => 0});
+  const drops = [['my picture 1.gra', second1], ['my picture 2.gra', second2], ['pixor.com', Buffer.from('not PIXOR')],
+                 ['con.txt', Buffer.from('a device')], ['Mine.lst', newList], ['photo.png', photo], ['huge.png', huge]];
+  const dropDir = fs.mkdtempSync(path.join(work, 'drop-'));
+  for (const [f, b] of drops) fs.writeFileSync(path.join(dropDir, f), b);
+  dialogs.length = 0;
+  answers.push(false, false, true);         // keep MY_PICTU.GRA twice, replace MINE.LST
+  await (await page.$('#add')).uploadFile(...drops.map(x => path.join(dropDir, x[0])));
+  await page.waitForFunction(() => /con\.txt/.test(document.getElementById('status').textContent), {timeout: 30000});
+  const dropSays = await ci(() => document.getElementById('status').textContent);
+  const wantAsked = ['C:\\MY_PICTU.GRA is there already. Replace it with my picture 1.gra?',
+                     'C:\\MY_PICTU.GRA is there already. Replace it with my picture 2.gra?',
+                     'C:\\MINE.LST is there already. Replace it with Mine.lst?'];
+  if (dialogs.length !== wantAsked.length || !dialogs.every((q, i) => q.startsWith(wantAsked[i])))
+    throw new Error('the drop asked ' + JSON.stringify(dialogs));
+  for (const want of ['my picture 1.gra as MY_PIC~1.GRA', 'my picture 2.gra as MY_PIC~2.GRA', 'pixor.com as PIXOR~1.COM',
+                      'Mine.lst as MINE.LST', 'con.txt (CON is the name of a DOS device', 'photo.png, a 40 \u00d7 30 clip, as PHOTO.GRA',
+                      'listed in C:\\IMPORT.LST', 'huge.png (321 \u00d7 10 pixels; a clip is at most 320 \u00d7 200)'])
+    if (!dropSays.includes(want)) throw new Error('after the drop the page says: ' + dropSays + ' (not ' + want + ')');
+  const afterDrop = await driveFiles();
+  if ('CON.TXT' in afterDrop || 'CON' in afterDrop) throw new Error('a device name on C: ' + JSON.stringify(afterDrop));
+  for (const [f, want] of [['MY_PICTU.GRA', mine], ['MY_PIC~1.GRA', second1], ['MY_PIC~2.GRA', second2],
+                           ['PIXOR~1.COM', Buffer.from('not PIXOR')], ['MINE.LST', newList],
+                           ['PIXOR.COM', fs.readFileSync(path.join(webDir, 'drive', 'PIXOR.COM'))]])
+    same(await emulatorFile(f), want, f + ' after the drop');
+  if ('HUGE.GRA' in afterDrop || 'HUGE.PNG' in afterDrop) throw new Error('a PNG over 320 x 200 is on C:');
+  const photoFile = path.join(work, 'photo.png'), photoGra = path.join(work, 'photo.gra');
+  fs.writeFileSync(photoFile, photo);
+  execFileSync(clipkit, ['frompng', photoFile, photoGra]);
+  same(await emulatorFile('PHOTO.GRA'), fs.readFileSync(photoGra), 'PHOTO.GRA against clipkit frompng');
+  const imported = (file, w, h, size, from) => file.padEnd(12) + ' ' + String(w - 1).padStart(3) + ' ' + String(h - 1).padStart(3) +
+                                                ' ' + String(size).padStart(5) + ' ' + ('from ' + from).padEnd(40) + '\r\n';
+  same(await emulatorFile('IMPORT.LST'), Buffer.from(imported('MY_PIC~2.GRA', 10, 6, 34, 'my picture 2.gra') +
+                                                     imported('PHOTO.GRA', 40, 30, 604, 'photo.png'), 'latin1'), 'IMPORT.LST');
+  rows = await waitPanel(['MY_PIC~2.GRA', 'PHOTO.GRA'], 'the clips added to IMPORT.LST');
+  d = firstDifference(readPng(await linkBytes('PHOTO.GRA', 'PNG')), topng(fs.readFileSync(photoGra)));
+  if (d) throw new Error('the PNG of the PNG made a clip: ' + d);
+
+  // 5b. a second tab of the same browser: it leaves the drive to the first
+  // until told to take it over; then the first keeps its last state, stops
+  // and says so, and writes nothing more
+  await waitKept(['CLIPS/CLIP1.GRA', 'MINE.LST'], 'before the second tab');
+  const other = await newPage();
+  await other.goto(origin + '/');
+  await other.waitForFunction(() => document.body.dataset.state === 'elsewhere', {timeout: 30000});
+  const says = await other.evaluate(() => document.getElementById('elsewhere').innerText);
+  if (!/open in another tab/.test(says)) throw new Error('the second tab says ' + says);
+  await sleep(1500);                        // the first tab goes on keeping the drive meanwhile
+  if (await other.evaluate(() => document.body.dataset.state) !== 'elsewhere')
+    throw new Error('the second tab started its own machine');
+  // the first tab's last change comes through the handover
+  await ci(() => pixorWeb.ci.fsWriteFile('FIRST.TXT', new TextEncoder().encode('first tab')));
+  await other.click('#takeover');
+  await page.waitForFunction(() => document.body.dataset.state === 'stopped', {timeout: 30000, polling: 200});
+  const stoppedSays = await ci(() => document.getElementById('elsewhere').innerText);
+  if (!/another tab now.*stopped/s.test(stoppedSays)) throw new Error('the first tab says ' + stoppedSays);
+  await other.waitForFunction(() => document.body.dataset.state === 'ready', {timeout: 60000});
+  const otherFiles = await other.evaluate(async () => {
+    const out = [];
+    const walk = (n, pre) => { for (const c of n.nodes || []) c.nodes ? walk(c, pre + c.name + '/') : out.push(pre + c.name); };
+    walk(await pixorWeb.fsTree(), '');
+    return out;
+  });
+  for (const f of ['CLIPS/CLIP1.GRA', 'MINE.LST', 'FIRST.TXT'])
+    if (!otherFiles.includes(f)) throw new Error('the second tab\'s C: lacks ' + f + ': ' + otherFiles.join(' '));
+  const second = path.join(work, 'second.txt');
+  fs.writeFileSync(second, 'second tab');
+  await (await other.$('#add')).uploadFile(second);
+  await other.waitForFunction(() => /SECOND\.TXT/.test(document.getElementById('status').textContent), {timeout: 30000});
+  await ci(() => pixorWeb.ci.fsWriteFile('LATE.TXT', new TextEncoder().encode('after the handover')));
+  {
+    const until = Date.now() + 30000;
+    let kept = [];
+    while (!(kept = await keptFiles(other)).includes('SECOND.TXT')) {
+      if (Date.now() > until) throw new Error('the second tab does not keep its drive: ' + kept.join(' '));
+      await sleep(200);
+    }
+    await sleep(3000);                      // the first tab would have saved by now
+    kept = await keptFiles(other);
+    for (const f of ['CLIPS/CLIP1.GRA', 'CLIPS/CLIP.LST', 'MINE.LST', 'FIRST.TXT', 'SECOND.TXT'])
+      if (!kept.includes(f)) throw new Error('after the handover the kept drive lacks ' + f);
+    if (kept.includes('LATE.TXT')) throw new Error('the first tab still writes the drive after the handover');
+  }
+  await other.close();
+  await page.bringToFront();
 
   // 6. drive C: after a reload; PIXOR goes on with CLIP2.GRA, and D (the
   // Clip button, then D) clips the whole screen
   await waitKept(['CLIPS/CLIP1.GRA', 'CLIPS/CLIP.LST', 'MY_PICTU.GRA', 'MINE.LST'], 'before the reload');
   const t1 = Date.now();
   await page.reload();
+  // a file dropped while the machine starts waits for it
+  const early = path.join(work, 'early.txt');
+  fs.writeFileSync(early, 'dropped early');
+  if (await ci(() => document.body.dataset.state) === 'ready') throw new Error('the page was up before the early drop');
+  {                                         // dragged in and dropped, as from a file manager
+    const drag = await page.createCDPSession();
+    const data = {items: [], files: [early], dragOperationsMask: 1};
+    for (const type of ['dragEnter', 'dragOver', 'drop']) await drag.send('Input.dispatchDragEvent', {type, x: 1000, y: 300, data});
+    await drag.detach();
+  }
+
   await waitScreen(scene, 'SHOW9 after the reload', 60000);
   await waitReady('after the reload');
+  await page.waitForFunction(() => /early\.txt as EARLY\.TXT/.test(document.getElementById('status').textContent), {timeout: 30000});
+  same(await emulatorFile('EARLY.TXT'), Buffer.from('dropped early'), 'the file dropped during the start');
   console.log('web: from reload to SHOW9\'s scene: ' + (Date.now() - t1) + ' ms');
   rows = await waitPanel(['CLIP1.GRA'], 'after the reload');
   same(await linkBytes('CLIP1.GRA', '.GRA'), clip1, 'CLIP1.GRA after the reload');
   const kept = await driveFiles();
   if (!('MY_PICTU.GRA' in kept)) throw new Error('the visitor\'s clip is gone after the reload');
+  // Esc: the status line says what PIXOR did with it, whichever that was
   await button('clip');
   await waitScreen(crosshair(160, 100), 'the cross-hair after the Clip button');
+  await button('esc');
+  const escSays = await waitStatus(/^Esc: no clip|does not take Esc/, 'after Esc');
+  if (/^Esc: no clip/.test(escSays)) {
+    await waitScreen(scene, 'the scene after Esc', 1000);
+    await button('clip');
+  }
+  await waitScreen(crosshair(160, 100), 'the cross-hair after Esc');
   await page.focus('#screen');
   await key('KeyD');
   await waitScreen(scene, 'SHOW9 after D');
@@ -447,11 +764,84 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   same(await emulatorFile('CLIPS/CLIP2.GRA'), cut(0, 0, 319, 199), 'CLIP2.GRA (the whole screen)');
   same(await emulatorFile('CLIPS/CLIP.LST'), Buffer.from(line1 + listLine('CLIP2.GRA', 0, 0, 319, 199), 'latin1'),
        'CLIP.LST with two clips');
+  await waitStatus(/^Saved as C:\\CLIPS\\CLIP2\.GRA/, 'after D', 15000);
   await page.waitForFunction(() => Array.from(document.querySelectorAll('img.preview')).every(i => i.complete && i.naturalWidth > 0));
   if (artifacts) {
     fs.mkdirSync(artifacts, {recursive: true});
     await page.screenshot({path: path.join(artifacts, 'page.png')});
   }
+
+  // R removes PIXOR: the page says so and no longer calls it resident
+  await button('clip');
+  await waitScreen(crosshair(160, 100), 'the cross-hair before R');
+  await button('r');
+  await waitScreen(scene, 'SHOW9 after R');
+  await waitStatus(/^R: PIXOR has left memory/, 'after R');
+  const residentSays = await ci(() => document.getElementById('hotkey').textContent);
+  if (/PIXOR is resident/.test(residentSays) || !/not resident/.test(residentSays)) throw new Error('after R the page says ' + residentSays);
+  await button('clip');
+  await waitStatus(/^Nothing happens: PIXOR is not resident/, 'Clip after R');
+  await sleep(500);
+  if (firstDifference(await screenNow(), scene) || await running() !== 'SHOW9') throw new Error('the Clip button after R reached the machine');
+
+  // 6a. a phone: 390 x 844 with touch. The text field types for the
+  // machine, the buttons give ORDEX's keys, every target is 44 px or more,
+  // and the Clips panel comes into view with the screen still in sight
+  await page.emulate({viewport: {width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2},
+                      userAgent: await browser.userAgent()});
+  await page.reload();
+  await waitScreen(scene, 'SHOW9 on the phone', 60000);
+  await waitReady('on the phone');
+  const small = await ci(() => {
+    const out = [];
+    for (const one of document.querySelectorAll('button, a, input, select, summary, label.button')) {
+      const el = one.type === 'checkbox' && one.closest('label') || one;   // a switch is its label
+      const r = el.getBoundingClientRect(), st = getComputedStyle(el);
+      if (st.display === 'none' || st.visibility === 'hidden' || el.closest('[hidden]') || r.width === 0) continue;
+      if (el.type === 'file') continue;            // inside its label
+      if (r.width < 44 || r.height < 44) out.push((el.id || el.dataset.key || el.textContent.trim().slice(0, 20)) + ' ' + Math.round(r.width) + 'x' + Math.round(r.height));
+    }
+    return out;
+  });
+  if (small.length) throw new Error('targets under 44 px on the phone: ' + small.join(', '));
+  const tap = async sel => {
+    const el = await page.$(sel);
+    await el.scrollIntoView();
+    const b = await el.boundingBox();
+    await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+  };
+  await tap('#typein');
+  if (await focused() !== 'typein') throw new Error('a tap does not put the focus in the text field');
+  await page.keyboard.type(' ');            // SHOW9 ends on any key
+  await waitProgram('COMMAND');
+  await tap('#keys [data-key="ordex"]');
+  await waitProgram('ORDEX');
+  await tap('#typein');
+  await page.keyboard.type('clip');
+  await page.keyboard.press('Enter');
+  await page.keyboard.type('c:\\clips');
+  await page.keyboard.press('Enter');
+  for (let tries = 0; ; ++tries) {          // V is lost while the list is still loading
+    await tap('#keys [data-key="kv"]');
+    try {
+      await waitScreen(view, 'ORDEX\'s View of CLIP1.GRA on the phone', 5000);
+      break;
+    } catch (e) {
+      if (tries === 3) throw e;
+    }
+  }
+  await tap('#keys [data-key="pgdn"]');     // any key leaves the View
+  await waitScreenNot(view, 'ORDEX\'s list after the View on the phone');
+  await tap('#keys [data-key="kq"]');
+  await waitProgram('COMMAND');
+  await (await page.$('#panel h2')).scrollIntoView();
+  const inSight = await ci(() => {
+    const f = document.getElementById('frame').getBoundingClientRect(), p = document.getElementById('panel').getBoundingClientRect();
+    return {frame: [f.top, f.bottom], panel: p.top, height: innerHeight};
+  });
+  if (inSight.frame[0] < 0 || inSight.frame[1] > inSight.height || inSight.panel > inSight.height)
+    throw new Error('on the phone the screen and the panel are not both in sight: ' + JSON.stringify(inSight));
+  await page.emulate({viewport: {width: 1400, height: 940}, userAgent: await browser.userAgent()});
 
   // 7. start afresh: the page's own drive again
   await Promise.all([page.waitForNavigation({timeout: 60000}), page.click('#afresh')]);
@@ -467,8 +857,8 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
     same(await emulatorFile(f), fs.readFileSync(path.join(webDir, 'drive', f)), f + ' after starting afresh');
 }
 
-server.listen(0, '127.0.0.1', async () => {
-  origin = 'http://127.0.0.1:' + server.address().port;
+serving.then(async o => {
+  origin = o;
   let failed = null;
   try {
     await visit();
@@ -486,7 +876,7 @@ server.listen(0, '127.0.0.1', async () => {
     } catch (e) { /* the page is gone */ }
   }
   if (browser) await browser.close();
-  server.close();
+  server.kill();
   fs.rmSync(work, {recursive: true, force: true});
   if (failed) {
     console.log('FAIL: ' + (failed.stack || failed));
