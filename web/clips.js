@@ -58,6 +58,12 @@
     return {width: w, height: h, data: out};
   }
 
+  // The list line's columns (from 0) and widths: make web writes this line
+  // from common/cliplist.h, and the clips test checks the source's copy
+  // against the header.
+  const LINE = {CHARS: 67, NAMECOL: 0, NAMEWIDTH: 12, WIDTHCOL: 13, WIDTHWIDTH: 3, HEIGHTCOL: 17, HEIGHTWIDTH: 3, SIZECOL: 21, SIZEWIDTH: 5, DESCCOL: 27, DESCWIDTH: 40}; // LINE LAYOUT
+  const field = (s, col, width) => s.slice(col, col + width);
+
   // A number field of a list line: leading blanks skipped, then an optional
   // sign and decimal digits, or $ and hexadecimal digits, and nothing else;
   // anything else is 0. Kept as a signed 16-bit value.
@@ -84,13 +90,13 @@
     let line = [];
     const flush = () => {
       if (line.length === 0) return;
-      const s = String.fromCharCode.apply(null, line.slice(0, 67));
+      const s = String.fromCharCode.apply(null, line.slice(0, LINE.CHARS));
       entries.push({
-        file: s.slice(0, 12).replace(/ +$/, ''),
-        width: listNumber(s.slice(13, 16)),
-        height: listNumber(s.slice(17, 20)),
-        size: listNumber(s.slice(21, 26)),
-        desc: s.slice(27, 67),
+        file: field(s, LINE.NAMECOL, LINE.NAMEWIDTH).replace(/ +$/, ''),
+        width: listNumber(field(s, LINE.WIDTHCOL, LINE.WIDTHWIDTH)),
+        height: listNumber(field(s, LINE.HEIGHTCOL, LINE.HEIGHTWIDTH)),
+        size: listNumber(field(s, LINE.SIZECOL, LINE.SIZEWIDTH)),
+        desc: field(s, LINE.DESCCOL, LINE.DESCWIDTH),
       });
       line = [];
     };
@@ -102,7 +108,7 @@
         let j = i + 1;
         while (b === 13 && j < bytes.length && bytes[j] === 0x1A) ++j;
         if (b === 13 && bytes[j] === 10) i = j;
-      } else if (line.length < 67) {
+      } else if (line.length < LINE.CHARS) {
         line.push(b);
       }
     }
@@ -262,12 +268,18 @@
   // A clip list line for FILE (a picture of WIDTH x HEIGHT pixels, SIZE
   // bytes), with CR LF, in PIXOR's columns.
   function listLine(file, width, height, size, desc) {
-    const text = (desc || '').replace(/[^\x20-\x7E]/g, '_').slice(0, 40);
-    return file.padEnd(12) + ' ' + String(width - 1).padStart(3) + ' ' + String(height - 1).padStart(3) + ' ' +
-           String(size).padStart(5) + ' ' + text.padEnd(40) + '\r\n';
+    const out = Array(LINE.CHARS).fill(' ');
+    const put = (text, col) => { for (let i = 0; i < text.length; ++i) out[col + i] = text[i]; };
+    const number = (v, col, width) => { const t = String(v); put(t, col + width - t.length); };
+    put(file.slice(0, LINE.NAMEWIDTH), LINE.NAMECOL);
+    number(width - 1, LINE.WIDTHCOL, LINE.WIDTHWIDTH);
+    number(height - 1, LINE.HEIGHTCOL, LINE.HEIGHTWIDTH);
+    number(size, LINE.SIZECOL, LINE.SIZEWIDTH);
+    put((desc || '').replace(/[^\x20-\x7E]/g, '_').slice(0, LINE.DESCWIDTH), LINE.DESCCOL);
+    return out.join('') + '\r\n';
   }
 
-  const api = {PALETTE, decodeGra, toRGBA, listNumber, parseList, pngChunks, pngPixels, nearestColour, toClip,
+  const api = {LINE, PALETTE, decodeGra, toRGBA, listNumber, parseList, pngChunks, pngPixels, nearestColour, toClip,
                encodeGra, listLine};
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.Clips = api;

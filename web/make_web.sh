@@ -25,6 +25,15 @@ done
 stage="$(mktemp -d "$build/web.XXXXXX")"
 trap 'rm -rf "$stage"' EXIT
 cp "$here/index.html" "$here/page.js" "$here/clips.js" "$here/zip.js" "$here/style.css" "$stage/"
+# the list line's layout from its one description, common/cliplist.h
+layout="$(python3 -c '
+import sys; sys.path.insert(0, sys.argv[1]); import cheader
+names = ["CHARS", "NAMECOL", "NAMEWIDTH", "WIDTHCOL", "WIDTHWIDTH", "HEIGHTCOL", "HEIGHTWIDTH",
+         "SIZECOL", "SIZEWIDTH", "DESCCOL", "DESCWIDTH"]
+values = cheader.values("common/cliplist.h", *["LINE" + n for n in names])
+print("{" + ", ".join("%s: %d" % nv for nv in zip(names, values)) + "}")' "$here/../e2e")"
+sed -i "s|^  const LINE = {.*}; // LINE LAYOUT\$|  const LINE = $layout; // LINE LAYOUT (common/cliplist.h)|" "$stage/clips.js"
+grep -q "LINE LAYOUT (common/cliplist.h)" "$stage/clips.js" || fail "clips.js: the line layout was not written"
 cp "$repo/LICENSE" "$stage/LICENSE.txt"
 
 # the emulator: the package's script and DOSBox-X (its archive library is

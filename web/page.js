@@ -590,6 +590,7 @@
   let clipsBefore = null;            // the clip files then
   let freshClip = '';                // the last clip saved, outlined in the panel
   let clipTimer = 0;
+  let escSent = false;               // Esc pressed since the hot key
 
   const AIMING = 'PIXOR\'s cross-hair is on: the arrows move it (F11, F12, Shift+F11, Shift+F12 by five, ' +
                  'Ctrl+arrows and Ctrl+keypad +/* to the edges); Enter fixes corner 1 of 2; D clips the last rectangle ' +
@@ -637,10 +638,11 @@
     pictureBefore = before;
     clipsBefore = await clipFiles();
     clipping = 'aim';
+    escSent = false;
     say(AIMING);
     // no cross-hair on the screen: PIXOR did not come up (over text it only beeps)
     setTimeout(() => {
-      if (clipping !== 'aim' || !screenIsBefore()) return;
+      if (clipping !== 'aim' || escSent || !screenIsBefore()) return;
       clipping = null;
       clipsBefore = null;
       say('The cross-hair did not come: PIXOR clips a Mode 9 picture only, and over text it just beeps.');
@@ -679,6 +681,7 @@
   // Esc: the picture as it was before the hot key means PIXOR has left.
   function escaped() {
     const was = clipping;
+    escSent = true;
     say('Esc\u2026');
     setTimeout(async () => {
       if (clipping !== was) return;

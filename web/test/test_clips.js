@@ -93,6 +93,21 @@ check(Buffer.compare(Buffer.from(Clips.decodeGra(oddRows).pixels), Buffer.from(C
 
 // ---- clip list lines --------------------------------------------------------------
 
+// The page's copy of the list line's layout is the header's (make web
+// writes it from there; the source's copy must agree).
+{
+  const names = Object.keys(Clips.LINE);
+  const py = spawnSync('python3', ['-c', `
+import sys, json; sys.path.insert(0, sys.argv[1]); import cheader
+names = json.loads(sys.argv[2])
+print(json.dumps(dict(zip(names, cheader.values("common/cliplist.h", *["LINE" + n for n in names])))))
+`, path.join(__dirname, '..', '..', 'e2e'), JSON.stringify(names)], {encoding: 'utf8'});
+  check(py.status === 0, 'cheader: ' + py.stderr);
+  if (py.status === 0)
+    check(JSON.stringify(JSON.parse(py.stdout)) === JSON.stringify(Clips.LINE),
+          'the line layout in clips.js ' + JSON.stringify(Clips.LINE) + ' is not the header\'s ' + py.stdout.trim());
+}
+
 const line = (name, w, h, size, desc) =>
   name.padEnd(12) + ' ' + w.padStart(3) + ' ' + h.padStart(3) + ' ' + size.padStart(5) + ' ' + desc.padEnd(40);
 const listCases = [
