@@ -21,7 +21,8 @@ Run 3: the dialog's directory: clips answered in C:\\WORK is kept as
   C:\\WORK\\CLIPS\\ (a capture after cd \\ goes there); an Append on a CD-ROM
   drive (mount -t cdrom) is refused and the directory asked again; a short
   name, NUL, a missing directory and drive each get their line; Esc, and
-  Ctrl-C at the list question, leave with exit code 0 and nothing resident.
+  Ctrl-C at the list question, leave with exit code 0 and nothing resident;
+  under DOS 3.0 (ver set) PIXOR says what it needs and ends with code 1.
 
 Expected pictures and clips come from fbtool (the project's own drawing on
 the virtual machine). The figures (resident size, stack use) are printed;
@@ -470,8 +471,22 @@ def run3(args, tmp, figures):
         box.wait_file("CTRLDONE.TXT")
         check(box.exit_code("CTRLCODE") == 0, "Ctrl-C in the dialog: exit code %s" % box.exit_code("CTRLCODE"))
         check(s.free() == free, "Ctrl-C in the dialog left memory taken")
+        # an older DOS: refused with its line and exit code 1, before any question
+        box.line("cls")
+        box.line("ver set 3 0")
+        box.line("PIXOR /T")
+        s.wait_rows("PIXOR needs DOS 3.10 or later.", PROMPT)
+        for line in errorlevel_lines("VERCODE"):
+            box.line(line)
+        box.line("echo done > VERDONE.TXT")
+        box.wait_file("VERDONE.TXT")
+        check(box.exit_code("VERCODE") == 1, "DOS 3.0: exit code %s" % box.exit_code("VERCODE"))
+        check(s.free() == free, "DOS 3.0: memory taken")
+        rows = [r.rstrip() for r in screen_rows(box, s.font)]
+        check(not any(r.startswith("Four letter name") for r in rows), "DOS 3.0: the dialog was shown")
     figures["dialog_directory"] = "relative answer kept in full; CD-ROM drive refused"
     figures["dialog_refusals"] = "short name, NUL, missing directory and drive named; Esc and Ctrl-C leave"
+    figures["old_dos"] = "DOS 3.0 refused with exit code 1"
 
 
 def measure(args, tmp, figures):
