@@ -216,7 +216,8 @@ def run1(args, tmp, figures):
         rows = s.screen()
         check(rows[1].rstrip() == BOXV + " PIXOR active for C:\\CLIPS\\ABCD. " + BOXV,
               "active report: %r" % rows[1])
-        check(rows[4].rstrip() == "You may press R now to remove it; any other key keeps it resident.", "row 5: %r" % rows[4])
+        check(rows[4].rstrip() == "You may press R now to remove it; any other key keeps it resident.",
+              "row 5: %r" % rows[4])
         check(s.segment() == seg, "the copy went away after a second start without R")
         user = stack_use(s.probe("DUMP", seg, scratch, USERSTACKBYTES))
         figures["user_stack_used"] = "%d of %d" % (user, USERSTACKBYTES)

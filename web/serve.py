@@ -13,9 +13,9 @@ import os
 import sys
 import urllib.parse
 
-TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8',
-         '.json': 'application/json', '.wasm': 'application/wasm', '.txt': 'text/plain; charset=utf-8',
-         '.png': 'image/png'}
+TYPES = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
+         '.css': 'text/css; charset=utf-8', '.json': 'application/json', '.wasm': 'application/wasm',
+         '.txt': 'text/plain; charset=utf-8', '.png': 'image/png'}
 ENCODINGS = (('br', '.br'), ('gzip', '.gz'))
 
 
