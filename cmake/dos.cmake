@@ -14,7 +14,10 @@
 # of the libraries and those of dos_platform (platform/dos); target
 # <NAME>_com. Every program compiles its own objects with the DOS flags only
 # (no host flags leak in). The link fails when image + .bss + stack do not
-# end below FFFFh.
+# end below FFFFh. A source of platform/dos or of the programs and their
+# shared code compiles with its layer's include folder (LAYER_INCLUDE, set by
+# the top CMakeLists.txt), any other one (the tests' own programs) with the
+# whole tree.
 
 get_filename_component(DOS_REPO_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
@@ -27,9 +30,9 @@ set(DOS_CXX_FLAGS
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -nostdlib
   -Os -fno-delete-null-pointer-checks -ffunction-sections -fdata-sections
   -mpreferred-stack-boundary=2 -malign-data=abi -fno-threadsafe-statics -fno-ident
-  -std=gnu++17 -Wall -Wextra -Werror -Wa,--fatal-warnings -DPLAT_DOS "-I${DOS_REPO_ROOT}")
+  -std=gnu++17 -Wall -Wextra -Werror -Wa,--fatal-warnings -DPLAT_DOS)
 # assembly (.S, preprocessed): the files set .code16gcc themselves
-set(DOS_ASM_FLAGS -m16 -march=i386 -Wa,--fatal-warnings -DPLAT_DOS "-I${DOS_REPO_ROOT}")
+set(DOS_ASM_FLAGS -m16 -march=i386 -Wa,--fatal-warnings -DPLAT_DOS)
 set(DOS_LINKER_SCRIPT "${DOS_REPO_ROOT}/platform/dos/dos.ld")
 set(DOS_CHECK_SCRIPT "${DOS_REPO_ROOT}/platform/dos/check_map.cmake")
 
@@ -74,6 +77,13 @@ function(add_dos_program)
     endif()
     get_filename_component(odir "${obj}" DIRECTORY)
     file(MAKE_DIRECTORY "${odir}")
+    if(rel MATCHES "^platform/dos/")
+      set(include "-I${LAYER_INCLUDE}/dos")
+    elseif(rel MATCHES "^(pixor|ordex|show9|common)/")
+      set(include "-I${LAYER_INCLUDE}/programs")
+    else()
+      set(include "-I${DOS_REPO_ROOT}")
+    endif()
     get_filename_component(ext "${abs}" LAST_EXT)
     if(ext STREQUAL ".S" OR ext STREQUAL ".s")
       set(flags ${DOS_ASM_FLAGS})
@@ -83,7 +93,7 @@ function(add_dos_program)
     file(RELATIVE_PATH shown "${CMAKE_BINARY_DIR}" "${obj}")
     add_custom_command(
       OUTPUT "${obj}"
-      COMMAND "${DOS_CXX}" ${flags} -MD -MT "${obj}" -MF "${obj}.d" -c "${abs}" -o "${obj}"
+      COMMAND "${DOS_CXX}" ${flags} ${include} -MD -MT "${obj}" -MF "${obj}.d" -c "${abs}" -o "${obj}"
       DEPENDS "${abs}"
       DEPFILE "${obj}.d"
       COMMENT "DOS: ${shown}"

@@ -11,14 +11,23 @@
   and no header of a hosted library (only <stdint.h> and <stddef.h>);
 - PIXOR's resident files include no install-only header.
 
+The build keeps the first three rules itself: it compiles each layer with
+an include folder that holds only what the layer may use (--views, at
+configure time), so a breach does not find its header.
+
 usage: check_layers.py REPO          the check
-       check_layers.py REPO --breaches
+       check_layers.py REPO --breaches [--views DIR --cxx CXX]
                                      each rule shown failing on a one-line breach
-                                     of a copy of the tree
+                                     of a copy of the tree (and, with the views,
+                                     the compiler refusing each include breach)
+       check_layers.py REPO --views DIR
+                                     DIR/programs, DIR/tools and DIR/dos: the
+                                     include folders of the layers, as links
 """
 import os
 import re
 import shutil
+import subprocess
 import sys
 import tempfile
 
@@ -29,6 +38,13 @@ FREESTANDING = ("stdint.h", "stddef.h")
 RESIDENT = ("pixor/pixor.cpp", "pixor/popup.cpp", "pixor/crosshair.cpp")
 INSTALLONLY = ("common/dialog.h", "common/dosname.h", "common/machinecheck.h", "common/textout.h",
                "common/lineinput.h", "common/yesno.h", "platform/dos/tsr_dos.h")
+
+# What each layer's include folder holds (links into the tree).
+VIEWS = {
+    "programs": PROGRAMS + INTERFACE,
+    "tools": PROGRAMS + INTERFACE + ("tools/", "platform/hostcore/", "platform/term/"),
+    "dos": INTERFACE + ("platform/dos/",),
+}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
@@ -76,7 +92,55 @@ BREACHES = [
 ]
 
 
-def breaches(repo):
+def views(repo, out):
+    """Make out/<layer>/ with a link for each folder and header the layer may use."""
+    for layer, entries in VIEWS.items():
+        top = os.path.join(out, layer)
+        if os.path.isdir(top):
+            shutil.rmtree(top)
+        for entry in entries:
+            link = os.path.join(top, entry.rstrip("/"))
+            os.makedirs(os.path.dirname(link), exist_ok=True)
+            os.symlink(os.path.join(os.path.abspath(repo), entry.rstrip("/")), link)
+
+
+def compiles(cxx, view, source, extra=()):
+    """Does the source compile (syntax only) with the layer's include folder?"""
+    cmd = [cxx, "-std=gnu++17", "-fsyntax-only", "-I", view, *extra, source]
+    return subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+
+
+# the include breaches, compiled: (the file's layer, compiler flags)
+COMPILED = {"common/": ("programs", ()), "ordex/": ("programs", ()), "tools/": ("tools", ()),
+            "platform/dos/": ("dos", ("-m16", "-ffreestanding", "-DPLAT_DOS"))}
+
+
+def compile_breaches(tmp, viewdir, cxx):
+    """The compiler refuses each include breach that the views can stop,
+    and takes the same file without it."""
+    failed = 0
+    for f, line, _ in BREACHES:
+        top = next((t for t in COMPILED if f.startswith(t)), None)
+        if top is None or not line.startswith('#include "'):
+            continue
+        layer, extra = COMPILED[top]
+        path = os.path.join(tmp, f)
+        with open(path, encoding="utf-8") as fh:
+            before = fh.read()
+        clean = compiles(cxx, os.path.join(viewdir, layer), path, extra)
+        with open(path, "w", encoding="utf-8") as fh:
+            fh.write(line + "\n" + before)
+        breached = compiles(cxx, os.path.join(viewdir, layer), path, extra)
+        with open(path, "w", encoding="utf-8") as fh:
+            fh.write(before)
+        ok = clean and not breached
+        print("%s: %s + %s (%s view)" % ("build refuses" if ok else "BUILD TAKES IT" if clean else
+                                         "DOES NOT BUILD CLEAN", f, line, layer))
+        failed += not ok
+    return failed
+
+
+def breaches(repo, viewdir=None, cxx=None):
     failed = 0
     with tempfile.TemporaryDirectory(prefix="layers-") as tmp:
         for top in PROGRAMS + ("tools/", "platform/"):
@@ -97,6 +161,8 @@ def breaches(repo):
         if clean:
             print("the copy without breaches fails:", clean[0])
             failed += 1
+        if viewdir:
+            failed += compile_breaches(tmp, viewdir, cxx)
     print("layers breaches", "FAILED" if failed else "PASSED")
     return 1 if failed else 0
 
@@ -106,8 +172,14 @@ def main():
         print(__doc__)
         return 2
     repo = sys.argv[1]
-    if "--breaches" in sys.argv[2:]:
-        return breaches(repo)
+    args = sys.argv[2:]
+    viewdir = args[args.index("--views") + 1] if "--views" in args else None
+    if "--breaches" in args:
+        cxx = args[args.index("--cxx") + 1] if "--cxx" in args else "g++"
+        return breaches(repo, viewdir, cxx)
+    if viewdir:
+        views(repo, viewdir)
+        return 0
     found = problems_of(repo)
     for p in found:
         print("PROBLEM:", p)
