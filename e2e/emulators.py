@@ -4,6 +4,7 @@ under Xvfb: dosbox.py) and "dosbox-x" (the npm package's, in Node:
 jsdos.py). Both classes take the same arguments and calls; the base in
 dosbox.py knows no backend, this module picks one."""
 from dosbox import DOSBox
+import jsdos
 from jsdos import JsDOS
 
 EMULATORS = ("dosbox", "dosbox-x")
@@ -16,3 +17,9 @@ def emulator(name):
     if name == "dosbox-x":
         return JsDOS
     raise ValueError("no emulator %r (%s)" % (name, ", ".join(EMULATORS)))
+
+
+def crashes():
+    """How many runs of this process ended because the emulator itself
+    crashed (the wasm build now and then does on a loaded machine)."""
+    return len(jsdos.CRASHED)

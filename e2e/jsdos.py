@@ -86,6 +86,7 @@ def keycode(name):
 
 # The line a run writes to standard error when the emulator itself crashed.
 CRASH_MARK = "jsdos: the emulator crashed (a RuntimeError of its wasm code), see"
+CRASHED = []                    # the run folders of the runs that crashed, in this process
 
 
 class JsDOS(DOSBox):
@@ -189,6 +190,7 @@ class JsDOS(DOSBox):
             # the wasm build died of itself (now and then on a loaded
             # machine): said in a line of its own, for crash_retry.py
             sys.stderr.write("%s %s/emu.log\n" % (CRASH_MARK, self.rundir))
+            CRASHED.append(self.rundir)
             sys.stderr.flush()
         if self.proc is not None and self.proc.poll() is None:
             try:

@@ -40,6 +40,7 @@ usage: test_lists.py --dos BUILD/dos --fbtool BUILD/host/fbtool
 """
 import argparse
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -47,7 +48,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DOSBoxError, make_drive, report  # noqa: E402
-from emulators import emulator  # noqa: E402
+from emulators import crashes, emulator  # noqa: E402
 import cheader  # noqa: E402
 import mode9  # noqa: E402
 from ordex_scenario import listline  # noqa: E402
@@ -183,6 +184,7 @@ class Run:
 
     def __init__(self, args, name, files):
         self.args, self.name = args, name
+        shutil.rmtree(os.path.join(args.tmp, name), ignore_errors=True)     # a case run again starts afresh
         self.drive = make_drive([os.path.join(args.dos, n) for n in ("PIXOR.COM", "ORDEX.COM", "SHOW9.COM")],
                                 os.path.join(args.tmp, name))
         os.makedirs(os.path.join(self.drive, "CLIPS"))
@@ -475,18 +477,23 @@ def refused_case(args, name, problems):
         screen = args.scene
         box.wait_until(lambda: box.frame() == screen, 15, "the scene before the hot key", 0.05)
         box.hotkey()
-        seen = {"black": False, "other": False}
+        seen = {"black": False, "other": None}
+        width = len(screen) // 400             # the bytes of one row of the frame
         end = time.monotonic() + 2.5
         while time.monotonic() < end:          # the beep lasts 8 + 7 ticks at most: watch it all
             f = box.frame()
             if not any(f):
                 seen["black"] = True
-            elif f != screen:
-                seen["other"] = True
+            elif f != screen and seen["other"] is None:
+                # a frame drawn while the register changed: each row the scene's or black
+                rows = [(f[i:i + width], screen[i:i + width]) for i in range(0, len(f), width)]
+                bad = [y for y, (r, want) in enumerate(rows) if r != want and any(r)]
+                if len(f) != len(screen) or bad:
+                    seen["other"] = "%d bytes, %d rows neither, the first %s" % (len(f), len(bad), bad[:1])
             time.sleep(0.03)
         box.wait_until(lambda: box.frame() == screen, 5, "the scene again after the refusal", 0.05)
         if seen["other"]:
-            problems.append("%s: a frame that is neither the scene nor blank" % name)
+            problems.append("%s: a frame that is neither the scene nor blank (%s)" % (name, seen["other"]))
         if args.emulator == "dosbox-x" and not seen["black"]:
             problems.append("%s: the screen was not blanked during the refusal" % name)
         if args.emulator == "dosbox" and seen["black"]:
@@ -527,11 +534,16 @@ def main():
     problems = []
     for name in names:
         started = time.monotonic()
-        got = []
-        try:
-            CASES[name](args, name, got)
-        except (Problem, DOSBoxError) as e:
-            got.append("%s: %s" % (name, e))
+        for attempt in range(3):            # a case again when the emulator itself crashed
+            got = []
+            crashed = crashes()
+            try:
+                CASES[name](args, name, got)
+            except (Problem, DOSBoxError) as e:
+                got.append("%s: %s" % (name, e))
+            if not got or crashes() == crashed:
+                break
+            print("%s: the emulator crashed (%s); the case again" % (name, got[0]), flush=True)
         problems += got
         print("%s: %s (%.1f s)" % (name, "FAILED" if got else "passed", time.monotonic() - started), flush=True)
     return report("test_lists", args.tmp, args.keep, problems)
