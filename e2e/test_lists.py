@@ -19,6 +19,9 @@ byte for byte with what the rules below give.
               no number left (first number 9998, one capture): the hot key
               over the scene is refused with the beep; DOSBox-X shows the
               screen blanked while it sounds, DOSBox the scene unchanged
+  failed-sign the folder removed after the installation: the capture cannot
+              be saved; its two low beeps with the screen blanked as above,
+              nothing written, no folder made
   LIST CASES  (lf, cr, no-eol, ctrlz-mid, ctrlz-tail, ctrlz-end, dup, n101,
               n1000) the list on C:\\CLIPS, PIXOR installed with A and the
               first number past its clips, one capture, then ORDEX: Describe
@@ -463,6 +466,40 @@ def together_case(args, name, problems):
             problems.append("%s: the list after the second ORDEX: %s" % (name, bad))
 
 
+def watch_sign(box, screen, seconds, crosshair_first=False):
+    """Frames for SECONDS: is one blank (the sign), and is one neither the
+    scene nor blank (a frame drawn while the register changed counts as
+    either when each row is the scene's or black)? With crosshair_first,
+    frames before the first scene or blank one (the cross-hair still on)
+    are not looked at. Returns (blank seen, what the other frame was)."""
+    seen = {"black": False, "other": None, "settled": not crosshair_first}
+    width = len(screen) // 400             # the bytes of one row of the frame
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        f = box.frame()
+        if not any(f):
+            seen["black"] = seen["settled"] = True
+        elif f == screen:
+            seen["settled"] = True
+        elif seen["settled"] and seen["other"] is None:
+            rows = [(f[i:i + width], screen[i:i + width]) for i in range(0, len(f), width)]
+            bad = [y for y, (r, want) in enumerate(rows) if r != want and any(r)]
+            if len(f) != len(screen) or bad:
+                seen["other"] = "%d bytes, %d rows neither, the first %s" % (len(f), len(bad), bad[:1])
+        time.sleep(0.03)
+    box.wait_until(lambda: box.frame() == screen, 5, "the scene again after the sign", 0.05)
+    return seen["black"], seen["other"]
+
+
+def check_sign(args, name, black, other, problems):
+    if other:
+        problems.append("%s: a frame that is neither the scene nor blank (%s)" % (name, other))
+    if args.emulator == "dosbox-x" and not black:
+        problems.append("%s: the screen was not blanked while the sound played" % name)
+    if args.emulator == "dosbox" and black:
+        problems.append("%s: DOSBox showed a blank screen (it ignores the video-enable bit)" % name)
+
+
 def refused_case(args, name, problems):
     """No number left: the hot key over the scene is refused with the error
     beep, and while it sounds the screen is blanked through the mode
@@ -477,33 +514,43 @@ def refused_case(args, name, problems):
         screen = args.scene
         box.wait_until(lambda: box.frame() == screen, 15, "the scene before the hot key", 0.05)
         box.hotkey()
-        seen = {"black": False, "other": None}
-        width = len(screen) // 400             # the bytes of one row of the frame
-        end = time.monotonic() + 2.5
-        while time.monotonic() < end:          # the beep lasts 8 + 7 ticks at most: watch it all
-            f = box.frame()
-            if not any(f):
-                seen["black"] = True
-            elif f != screen and seen["other"] is None:
-                # a frame drawn while the register changed: each row the scene's or black
-                rows = [(f[i:i + width], screen[i:i + width]) for i in range(0, len(f), width)]
-                bad = [y for y, (r, want) in enumerate(rows) if r != want and any(r)]
-                if len(f) != len(screen) or bad:
-                    seen["other"] = "%d bytes, %d rows neither, the first %s" % (len(f), len(bad), bad[:1])
-            time.sleep(0.03)
-        box.wait_until(lambda: box.frame() == screen, 5, "the scene again after the refusal", 0.05)
-        if seen["other"]:
-            problems.append("%s: a frame that is neither the scene nor blank (%s)" % (name, seen["other"]))
-        if args.emulator == "dosbox-x" and not seen["black"]:
-            problems.append("%s: the screen was not blanked during the refusal" % name)
-        if args.emulator == "dosbox" and seen["black"]:
-            problems.append("%s: DOSBox showed a blank screen (it ignores the video-enable bit)" % name)
+        check_sign(args, name, *watch_sign(box, screen, 2.5), problems)   # the beep: 8 + 7 ticks at most
         box.key("Return")
         run.wait_prompt()
         check_folder(run, {"ABCD.LST": whole(1) + whole(9998), "ABCD9998.GRA": args.whole}, problems)
 
 
-CASES = dict([(n, capture_case) for n in CAPTURE_CASES] + [("refused-sign", refused_case)]
+def failed_case(args, name, problems):
+    """A capture that cannot be saved (its folder has gone, so the list
+    cannot be made again): the two low beeps, and the screen blanked while
+    they sound, as for a refused hot key; nothing written, the folder not
+    made."""
+    with Run(args, name, {}) as run:
+        run.install()
+        run.command("del clips\\abcd.lst")
+        run.command("rd clips")
+        run.wait_prompt()
+        box = run.box
+        run.command("SHOW9")
+        screen = args.scene
+        box.wait_until(lambda: box.frame() == screen, 15, "the scene before the hot key", 0.05)
+        box.hotkey()
+        box.wait_until(lambda: box.frame() != screen, 10, "the cross-hair", 0.05)
+        box.key("d")
+        check_sign(args, name, *watch_sign(box, screen, 2.0, crosshair_first=True), problems)   # 800 ms of sound
+        box.key("Return")
+        run.wait_prompt()
+        # asked of DOS: the host copy of DOSBox-X's drive keeps folders it removed
+        run.command("dir /b /ad > DIRS.TXT")
+        run.command("echo done > DONE.TXT")
+        box.wait_file("DONE.TXT")
+        with open(box.find("DIRS.TXT"), "rb") as f:
+            folders = f.read().split()
+        if b"CLIPS" in folders:
+            problems.append("%s: the failed capture made C:\\CLIPS (folders %s)" % (name, folders))
+
+
+CASES = dict([(n, capture_case) for n in CAPTURE_CASES] + [("refused-sign", refused_case), ("failed-sign", failed_case)]
              + [(n, list_case) for n in LIST_CASES]
              + [("together", together_case)])
 

@@ -13,7 +13,7 @@
 namespace {
 
 // Saves the remembered rectangle: the next free number, the image file,
-// the list line. Every failure is one BOOP. The list is opened first (made
+// the list line; false on any failure. The list is opened first (made
 // anew when it is gone), so that a list that cannot be opened leaves no
 // image; the image is made only as a new file, never over one that exists:
 // a number whose file is there is passed over; the disk must have room for
@@ -28,7 +28,7 @@ void TAKENUMBER()
     PIX.CLIPNUMBER = (int16_t)(PIX.CLIPNUMBER + 1);
 }
 
-void SAVECLIP()
+bool SAVECLIP()
 {
     TAKENUMBER();
     // One buffer for the list's path, then the image's, then the list line
@@ -39,10 +39,7 @@ void SAVECLIP()
     CLIPBASEPATH(path, ".LST"); // the clip list file, as bound at installation
     bool unended;
     const int16_t list = APPENDOPEN(path, &unended);
-    if (list < 0) {
-        BOOP();
-        return;
-    }
+    if (list < 0) return false;
     char name[13];
     int n;
     int16_t image;
@@ -83,7 +80,7 @@ void SAVECLIP()
         }
     }
     if (!plat::f_close(list)) saved = false;
-    if (!saved) BOOP();
+    return saved;
 }
 
 } // namespace
@@ -152,7 +149,7 @@ char CLIPSCREEN()
         PIX.X2 = PIX.CROSSHAIR.X;
         PIX.Y2 = PIX.CROSSHAIR.Y;
     }
-    SAVECLIP();
+    if (!SAVECLIP()) tsr::darkened(BOOP); // one BOOP for any failure, the screen dark meanwhile
     return ' ';
 }
 

@@ -104,8 +104,15 @@ bool wait_gone(uint16_t number, uint16_t ticks);
 int16_t install(uint8_t scan, uint8_t shiftmask, uint16_t options, uint16_t paras);
 
 // The error beep (tsr_abi.h: TSR_BEEP_*): falling tones, each for a clock
-// tick, then silence.
+// tick, then silence. Over a Mode 9 picture the screen is dark while it
+// sounds (the mode register's video-enable bit, put back from the BIOS's copy
+// of the register; no byte of the screen memory changes); other modes are
+// left alone.
 inline void error_beep();
+
+// Calls sound() with the screen dark while it runs, as error_beep has it:
+// the sign of another failure sound.
+inline void darkened(void (*sound)());
 
 // Paragraphs from the program segment prefix to the end of what a resident
 // copy needs (code, data, the two stack areas). Code and stack used only
@@ -116,10 +123,17 @@ uint16_t resident_paragraphs();
 
 // release and error_beep under C names: the real-mode kit has them in
 // assembly (tsr_isr.S).
+#if defined(PLAT_DOS)
+#define TSR_REGPARM __attribute__((regparm(1)))
+#else
+#define TSR_REGPARM
+#endif
 extern "C" {
 void tsr_release_copy(uint16_t number);
 void tsr_error_beep();
+TSR_REGPARM void tsr_darkened(void (*sound)());
 }
 
 inline void tsr::release(uint16_t number) { tsr_release_copy(number); }
 inline void tsr::error_beep() { tsr_error_beep(); }
+inline void tsr::darkened(void (*sound)()) { tsr_darkened(sound); }

@@ -158,10 +158,11 @@ beep_step:
         popw    %ax
 9:      ret
 
-/* The beep's sign to the eye: in Mode 9 the screen is blanked while it
-   sounds, by the video-enable bit of the mode register (3D8h), and put back
-   from the BIOS's copy of that register (0040:0065); no byte of the screen
-   memory or the BIOS data changes. Text modes are left alone: a program
+/* The sign to the eye of the error beep and of tsr_darkened's sound: in
+   Mode 9 the screen is blanked while it sounds, by the video-enable bit of
+   the mode register (3D8h), and put back from the BIOS's copy of that
+   register (0040:0065); no byte of the screen memory or the BIOS data
+   changes. Text modes are left alone: a program
    may have set that register there itself. AH: the mask for the copy
    (~VIDEO_ENABLE blanks, FFh puts back). AX is used. */
 MODE_REGISTER_PORT = 0x3D8              /* the CRT mode register; bit 3 enables the picture */
@@ -180,6 +181,18 @@ video_sign:
 1:      popw    %dx
         popw    %ds
         ret
+
+/* void tsr_darkened(void (*sound)()) (tsr::darkened), regparm(1): the
+   function in EAX called with the screen blanked as by the error beep. */
+        .globl  tsr_darkened
+tsr_darkened:
+        xchgl   %eax, %ecx              /* the shortest move: EAX is free */
+        movb    $~VIDEO_ENABLE, %ah
+        call    video_sign
+        calll   *%ecx
+        movb    $0xFF, %ah
+        call    video_sign
+        retl
 
 /* void tsr_error_beep() (tsr::error_beep): the sweep as the clock plays it,
    waited for. */

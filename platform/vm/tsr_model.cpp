@@ -59,6 +59,7 @@ struct Kit {
     bool criterr;
     int diskcalls; // BIOS disk calls in progress
     int popups;
+    int darkened;         // sounds run by tsr::darkened
     bool hotknown;        // an install since reset: its hot key below
     int dosversion = 500; // major * 100 + minor
     uint8_t hotscan, hotshift;
@@ -342,6 +343,12 @@ extern "C" void tsr_release_copy(uint16_t number)
     c->waited = -1;
 }
 
+extern "C" void tsr_darkened(void (*sound)())
+{
+    ++kit().darkened;
+    sound();
+}
+
 extern "C" void tsr_error_beep()
 {
     for (int i = 0; i < BEEP_TONES; ++i) {
@@ -363,6 +370,7 @@ void reset()
     k.criterr = false;
     k.diskcalls = 0;
     k.popups = 0;
+    k.darkened = 0;
     k.hotknown = false;
     k.hotscan = k.hotshift = 0;
     k.dosversion = 500;
@@ -392,6 +400,7 @@ const void* copy_data(const std::string& id8)
 }
 
 int popups() { return kit().popups; }
+int darkened() { return kit().darkened; }
 
 void set_indos(int count) { kit().indos = count; }
 void set_dos_version(int major, int minor) { kit().dosversion = major * 100 + minor; }

@@ -26,6 +26,8 @@ uint16_t kept_paragraphs(const std::string& id8); // what its install kept
 const void* copy_data(const std::string& id8);
 // The number of the copy's pop-ups that have run (code-2 routine called).
 int popups();
+// The number of sounds run with the screen dark (tsr::darkened).
+int darkened();
 
 // ---- DOS state -------------------------------------------------------------------
 // The InDOS count, the critical-error flag and the BIOS disk calls (int 13h)

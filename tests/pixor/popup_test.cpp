@@ -241,8 +241,10 @@ TEST_F(Popup, NoFreeNumberLeftWritesNothing)
     vm::write_file("C:\\CLIPS\\ABCD9998.GRA", "b");
     mode9();
     vm::clear_speaker_log();
+    const int dark = tsrvm::darkened();
     popsup({'D'});
     EXPECT_EQ(tones(), join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
+    EXPECT_EQ(tsrvm::darkened() - dark, 1) << "the BOOP with the screen dark";
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD9997.GRA"), "a");
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD9998.GRA"), "b");
     EXPECT_EQ(lst(), "");
@@ -349,6 +351,7 @@ TEST_F(Popup, DiskFullLeavesWholeFilesOnly)
             vm::disk_full_after(room);
             vm::disk_lies(lies);
             vm::clear_speaker_log();
+            const int dark = tsrvm::darkened();
             popsup({'D'});
             vm::disk_full_after(-1);
             vm::disk_lies(false);
@@ -359,6 +362,7 @@ TEST_F(Popup, DiskFullLeavesWholeFilesOnly)
             }
             EXPECT_EQ(lst(), saved ? old + listline("ABCD1.GRA", 319, 199, 32004) : old);
             EXPECT_EQ(tones(), saved ? join({CHIRPTONES, CHIRPTONES}) : join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
+            EXPECT_EQ(tsrvm::darkened() - dark, saved ? 0 : 1) << "a failure's BOOP with the screen dark";
             EXPECT_EQ(resident().CLIPNUMBER, 2);
         }
 }
@@ -387,9 +391,11 @@ TEST_F(Popup, WriteProtectedDiskBoopsAndLeavesNothing)
     mode9();
     vm::write_protect(true);
     vm::clear_speaker_log();
+    const int dark = tsrvm::darkened();
     popsup({KEYENTER, KEYENTER});
     vm::write_protect(false);
     EXPECT_EQ(tones(), join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
+    EXPECT_EQ(tsrvm::darkened() - dark, 1) << "the list cannot be opened: BOOP with the screen dark";
     EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
     EXPECT_EQ(lst(), "");
     EXPECT_EQ(resident().CLIPNUMBER, 2);
