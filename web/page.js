@@ -365,6 +365,7 @@
         }
       }
       ctx.putImageData(image, 0, 0);
+      if (clipping === 'aim' || clipping === 'saving') darkCheck(d);
     });
   }
 
@@ -591,6 +592,7 @@
   let freshClip = '';                // the last clip saved, outlined in the panel
   let clipTimer = 0;
   let escSent = false;               // Esc pressed since the hot key
+  let darkSeen = false;              // PIXOR's failure sign since the hot key or the save
 
   const AIMING = 'PIXOR\'s cross-hair is on: the arrows move it (F11, F12, Shift+F11, Shift+F12 by five, ' +
                  'Ctrl+arrows and Ctrl+keypad +/* to the edges); Enter fixes corner 1 of 2; D clips the last rectangle ' +
@@ -639,6 +641,7 @@
     clipsBefore = await clipFiles();
     clipping = 'aim';
     escSent = false;
+    darkSeen = false;
     say(AIMING);
     // no cross-hair on the screen: PIXOR did not come up (over text it only beeps)
     setTimeout(() => {
@@ -669,6 +672,7 @@
 
   function clipSaving(text) {
     clipping = 'saving';
+    darkSeen = false;
     say(text);
     clearTimeout(clipTimer);
     clipTimer = setTimeout(() => {
@@ -676,6 +680,27 @@
       clipping = null;
       say('No new clip file has come: PIXOR gives two low beeps when a clip does not fit on the disk.');
     }, 8000);
+  }
+
+  // PIXOR's sign of a failure: the whole screen dark while its sound plays
+  // (a picture that is dark itself tells nothing).
+  function allDark(d) {
+    for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) return false;
+    return true;
+  }
+  function darkCheck(d) {
+    if (darkSeen || !pictureBefore || allDark(pictureBefore) || !allDark(d)) return;
+    darkSeen = true;
+    if (clipping === 'saving') {
+      clearTimeout(clipTimer);
+      say('The clip could not be saved: PIXOR gave its two low beeps with the screen dark (no room on the disk, ' +
+          'or its folder has gone). Nothing was written; that clip number is used up.');
+    } else {
+      say('PIXOR refused the hot key: the falling beep with the screen dark. No clip number is left ' +
+          '(they go up to 9998), or DOS stayed busy too long.');
+    }
+    clipping = null;
+    clipsBefore = null;
   }
 
   // Esc: the picture as it was before the hot key means PIXOR has left.

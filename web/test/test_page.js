@@ -304,6 +304,7 @@ async function typeKeys(text) {
     else if (ch === ':') await withShift('Semicolon');
     else if (ch === '\\') await key('Backslash');
     else if (ch === '\r') await key('Enter');
+    else if (ch === ' ') await key('Space');
     else throw new Error('no key for ' + ch);
   }
 }
@@ -842,6 +843,31 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   if (inSight.frame[0] < 0 || inSight.frame[1] > inSight.height || inSight.panel > inSight.height)
     throw new Error('on the phone the screen and the panel are not both in sight: ' + JSON.stringify(inSight));
   await page.emulate({viewport: {width: 1400, height: 940}, userAgent: await browser.userAgent()});
+
+  // 6b. a clip that cannot be saved (its folder gone): the page tells it by
+  // the dark screen of PIXOR's failure sound
+  await waitScreen(scene, 'SHOW9 after the phone', 60000);   // the change of viewport loads the page again
+  await waitReady('after the phone');
+  await page.focus('#screen');
+  await key('Space');                       // SHOW9 ends
+  await waitProgram('COMMAND');
+  for (const f of Object.keys(await driveFiles()).filter(p => p.startsWith('CLIPS/')))
+    await ci(p => pixorWeb.ci.fsDeleteFile(p), f);
+  await page.focus('#screen');
+  await typeKeys('rd clips\r');
+  await sleep(300);
+  await typeKeys('show9\r');
+  await waitScreen(scene, 'SHOW9 without CLIPS', 30000);
+  await hotKey();
+  await waitScreen(crosshair(160, 100), 'the cross-hair without CLIPS');
+  await key('KeyD');
+  await waitStatus(/^The clip could not be saved: PIXOR gave its two low beeps with the screen dark/,
+                   'after D without its folder', 15000);
+  await waitScreen(scene, 'SHOW9 after the failed clip');
+  const left = Object.keys(await driveFiles()).filter(p => p.startsWith('CLIPS/'));
+  if (left.length) throw new Error('the failed clip left ' + left.join(' '));
+  await key('Space');                       // SHOW9 ends
+  await waitProgram('COMMAND');
 
   // 7. start afresh: the page's own drive again
   await Promise.all([page.waitForNavigation({timeout: 60000}), page.click('#afresh')]);
