@@ -593,6 +593,7 @@
   let clipTimer = 0;
   let escSent = false;               // Esc pressed since the hot key
   let darkSeen = false;              // PIXOR's failure sign since the hot key or the save
+  let hotKeys = 0;                   // hot keys so far: a timer of an earlier one does nothing
 
   const AIMING = 'PIXOR\'s cross-hair is on: the arrows move it (F11, F12, Shift+F11, Shift+F12 by five, ' +
                  'Ctrl+arrows and Ctrl+keypad +/* to the edges); Enter fixes corner 1 of 2; D clips the last rectangle ' +
@@ -626,26 +627,32 @@
 
   async function hotKey() {
     if (!ci || !ready()) return false;
-    const before = lastImage ? lastImage.data.slice() : null;
-    program = await ci.getRunningProgram();
     if (resident === 'no') {
       say('Nothing happens: PIXOR is not resident (R removed it). Install it again with the PIXOR button at the DOS prompt.');
       return false;
     }
-    if (program === 'COMMAND') {
-      say('Nothing happens at the DOS prompt: PIXOR clips a Mode 9 picture, and the prompt is text. Start SHOW9 (or V in ORDEX) first.', 'COMMAND');
-      return false;
-    }
     if (clipping) return true;
-    pictureBefore = before;
-    clipsBefore = await clipFiles();
+    // the state is set at once, so that the keys that follow (R, Esc, Enter)
+    // find it while the page still asks the machine what runs
+    pictureBefore = lastImage ? lastImage.data.slice() : null;
+    const mine = ++hotKeys;
     clipping = 'aim';
     escSent = false;
     darkSeen = false;
-    say(AIMING);
+    clipsBefore = null;
+    program = await ci.getRunningProgram();
+    if (program === 'COMMAND') {
+      if (clipping === 'aim') clipping = null;
+      say('Nothing happens at the DOS prompt: PIXOR clips a Mode 9 picture, and the prompt is text. Start SHOW9 (or V in ORDEX) first.', 'COMMAND');
+      return false;
+    }
+    const files = await clipFiles();
+    if (!clipping) return true;             // settled meanwhile: R, Esc or a failure
+    clipsBefore = files;
+    if (clipping === 'aim') say(AIMING);
     // no cross-hair on the screen: PIXOR did not come up (over text it only beeps)
     setTimeout(() => {
-      if (clipping !== 'aim' || escSent || !screenIsBefore()) return;
+      if (mine !== hotKeys || clipping !== 'aim' || escSent || !screenIsBefore()) return;
       clipping = null;
       clipsBefore = null;
       say('The cross-hair did not come: PIXOR clips a Mode 9 picture only, and over text it just beeps.');
@@ -705,11 +712,11 @@
 
   // Esc: the picture as it was before the hot key means PIXOR has left.
   function escaped() {
-    const was = clipping;
+    const was = clipping, mine = hotKeys;
     escSent = true;
     say('Esc\u2026');
     setTimeout(async () => {
-      if (clipping !== was) return;
+      if (mine !== hotKeys || clipping !== was) return;
       if (screenIsBefore()) {
         clipping = null;
         say('Esc: no clip; the picture is as it was.');
