@@ -20,6 +20,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dosbox import report  # noqa: E402
+
 FAKE_DOSBOX = """#!/bin/sh
 # records the configuration it was given
 while [ $# -gt 0 ]; do
@@ -49,84 +52,77 @@ def main():
     ap.add_argument("--build", required=True)
     args = ap.parse_args()
     problems = []
-    with tempfile.TemporaryDirectory(prefix="test_demo-") as tmp:
-        bin_dir = os.path.join(tmp, "bin")
-        os.makedirs(bin_dir)
-        for name, text in (("dosbox", FAKE_DOSBOX), ("xdotool", FAKE_XDOTOOL)):
-            with open(os.path.join(bin_dir, name), "w") as f:
-                f.write(text)
-            os.chmod(os.path.join(bin_dir, name), 0o755)
-        demo = os.path.join(tmp, "demo")
-        log = os.path.join(tmp, "dosbox.conf")
+    tmp = tempfile.mkdtemp(prefix="test_demo-")
+    bin_dir = os.path.join(tmp, "bin")
+    os.makedirs(bin_dir)
+    for name, text in (("dosbox", FAKE_DOSBOX), ("xdotool", FAKE_XDOTOOL)):
+        with open(os.path.join(bin_dir, name), "w") as f:
+            f.write(text)
+        os.chmod(os.path.join(bin_dir, name), 0o755)
+    demo = os.path.join(tmp, "demo")
+    log = os.path.join(tmp, "dosbox.conf")
 
-        def run(step, fresh=False):
-            if os.path.exists(log):
-                os.remove(log)
-            env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"], DISPLAY=":99",
-                       BUILD=args.build, DEMO_DIR=demo, DEMO_TEST_LOG=log, HEADLESS="")
-            if fresh:
-                env["DEMO_FRESH"] = "1"
-            r = subprocess.run(["bash", os.path.join(args.repo, "e2e", "demo.sh")], env=env,
-                               capture_output=True, text=True, timeout=60)
-            if r.returncode != 0 or not os.path.exists(log):
-                problems.append("%s: exit code %d, DOSBox %s; output %r"
-                                % (step, r.returncode, "started" if os.path.exists(log) else "not started",
-                                   r.stdout + r.stderr))
-                return None
-            m = re.search(r'^mount c "([^"]+)"', open(log).read(), re.M)
-            if not m:
-                problems.append("%s: the configuration mounts no drive C:" % step)
-                return None
-            return m.group(1)
+    def run(step, fresh=False):
+        if os.path.exists(log):
+            os.remove(log)
+        env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"], DISPLAY=":99",
+                   BUILD=args.build, DEMO_DIR=demo, DEMO_TEST_LOG=log, HEADLESS="")
+        if fresh:
+            env["DEMO_FRESH"] = "1"
+        r = subprocess.run(["bash", os.path.join(args.repo, "e2e", "demo.sh")], env=env,
+                           capture_output=True, text=True, timeout=60)
+        if r.returncode != 0 or not os.path.exists(log):
+            problems.append("%s: exit code %d, DOSBox %s; output %r"
+                            % (step, r.returncode, "started" if os.path.exists(log) else "not started",
+                               r.stdout + r.stderr))
+            return None
+        m = re.search(r'^mount c "([^"]+)"', open(log).read(), re.M)
+        if not m:
+            problems.append("%s: the configuration mounts no drive C:" % step)
+            return None
+        return m.group(1)
 
-        drive = run("first run")
-        if drive is None:
-            return report(problems)
-        made = files_under(drive)
-        want = ["CLIPS/", "ORDEX.COM", "PIXOR.COM", "SAMPLES/", "SAMPLES/DEMO.LST", "SHOW9.COM"]
-        missing = [f for f in want if f not in made]
-        if missing:
-            problems.append("first run: the drive lacks %s (has %s)" % (missing, made))
-        if [f for f in made if f.startswith("CLIPS/") and f != "CLIPS/"]:
-            problems.append("first run: CLIPS is not empty: %s" % made)
+    drive = run("first run")
+    if drive is None:
+        return report(problems)
+    made = files_under(drive)
+    want = ["CLIPS/", "ORDEX.COM", "PIXOR.COM", "SAMPLES/", "SAMPLES/DEMO.LST", "SHOW9.COM"]
+    missing = [f for f in want if f not in made]
+    if missing:
+        problems.append("first run: the drive lacks %s (has %s)" % (missing, made))
+    if [f for f in made if f.startswith("CLIPS/") and f != "CLIPS/"]:
+        problems.append("first run: CLIPS is not empty: %s" % made)
 
-        # the user's session
-        mine = {"CLIPS/ABCD.LST": b"ABCD1.GRA     10  10    64 a clip\r\n", "CLIPS/ABCD1.GRA": b"\x2c\x00" * 32,
-                "MYPROG.COM": b"\xc3", "SAMPLES/DEMO.LST": b"changed by the user\r\n"}
+    # the user's session
+    mine = {"CLIPS/ABCD.LST": b"ABCD1.GRA     10  10    64 a clip\r\n", "CLIPS/ABCD1.GRA": b"\x2c\x00" * 32,
+            "MYPROG.COM": b"\xc3", "SAMPLES/DEMO.LST": b"changed by the user\r\n"}
+    for name, data in mine.items():
+        with open(os.path.join(drive, name), "wb") as f:
+            f.write(data)
+    with open(os.path.join(drive, "PIXOR.COM"), "wb") as f:
+        f.write(b"an older PIXOR")
+
+    again = run("second run")
+    if again is not None:
+        if again != drive:
+            problems.append("second run: another drive C: (%s, was %s)" % (again, drive))
         for name, data in mine.items():
-            with open(os.path.join(drive, name), "wb") as f:
-                f.write(data)
-        with open(os.path.join(drive, "PIXOR.COM"), "wb") as f:
-            f.write(b"an older PIXOR")
+            p = os.path.join(again, name)
+            if not os.path.exists(p) or read(p) != data:
+                problems.append("second run: the user's %s is gone or changed" % name)
+        if read(os.path.join(again, "PIXOR.COM")) != read(os.path.join(args.build, "dos", "PIXOR.COM")):
+            problems.append("second run: PIXOR.COM is not the build's")
 
-        again = run("second run")
-        if again is not None:
-            if again != drive:
-                problems.append("second run: another drive C: (%s, was %s)" % (again, drive))
-            for name, data in mine.items():
-                p = os.path.join(again, name)
-                if not os.path.exists(p) or read(p) != data:
-                    problems.append("second run: the user's %s is gone or changed" % name)
-            if read(os.path.join(again, "PIXOR.COM")) != read(os.path.join(args.build, "dos", "PIXOR.COM")):
-                problems.append("second run: PIXOR.COM is not the build's")
-
-        fresh = run("make demo-fresh", fresh=True)
-        if fresh is not None:
-            left = [n for n in mine if os.path.exists(os.path.join(fresh, n))
-                    and read(os.path.join(fresh, n)) == mine[n]]
-            if left:
-                problems.append("make demo-fresh: the user's files are still there: %s" % left)
-            if files_under(fresh) != made:
-                problems.append("make demo-fresh: the drive holds %s, the first run made %s"
-                                % (files_under(fresh), made))
-    return report(problems)
-
-
-def report(problems):
-    for p in problems:
-        print("PROBLEM: " + p)
-    print("test_demo %s" % ("FAILED" if problems else "passed"))
-    return 1 if problems else 0
+    fresh = run("make demo-fresh", fresh=True)
+    if fresh is not None:
+        left = [n for n in mine if os.path.exists(os.path.join(fresh, n))
+                and read(os.path.join(fresh, n)) == mine[n]]
+        if left:
+            problems.append("make demo-fresh: the user's files are still there: %s" % left)
+        if files_under(fresh) != made:
+            problems.append("make demo-fresh: the drive holds %s, the first run made %s"
+                            % (files_under(fresh), made))
+    return report("test_demo", tmp, False, problems)
 
 
 if __name__ == "__main__":

@@ -55,7 +55,7 @@ from emulators import crashes, emulator  # noqa: E402
 import cheader  # noqa: E402
 import mode9  # noqa: E402
 from ordex_scenario import listline  # noqa: E402
-from textscreen import PALETTE, font_commands, learn_font, screen_rows  # noqa: E402
+from textscreen import PALETTE, font_commands, screen_rows, started  # noqa: E402
 
 LISTSIZE = cheader.values("ordex/state.h", "LISTSIZE")
 LINECHARS = cheader.values("common/cliplist.h", "LINECHARS")
@@ -199,12 +199,7 @@ class Run:
                                            artifacts=os.path.join(args.artifacts, name), keep=args.keep)
 
     def __enter__(self):
-        self.box.__enter__()
-        try:
-            self.font = learn_font(self.box)
-        except BaseException:
-            self.box.__exit__(*sys.exc_info())
-            raise
+        self.font = started(self.box)
         return self
 
     def __exit__(self, *exc):

@@ -42,7 +42,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DOSBoxError, make_drive, report  # noqa: E402
 from emulators import emulator  # noqa: E402
-from textscreen import font_commands, learn_font, screen_rows, wait_rows  # noqa: E402
+from textscreen import font_commands, screen_rows, started, wait_rows  # noqa: E402
 import cheader  # noqa: E402
 
 BOXV = "\xb3"                   # the box's side as PIXPROBE SCREEN gives it
@@ -132,12 +132,7 @@ class Run:
         self.n = 0
 
     def __enter__(self):
-        self.box.__enter__()
-        try:
-            self.font = learn_font(self.box)
-        except BaseException:
-            self.box.__exit__(*sys.exc_info())
-            raise
+        self.font = started(self.box)
         self.box.line("cls")
         return self
 

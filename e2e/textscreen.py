@@ -10,6 +10,7 @@ Import it with this folder on sys.path:
     sys.path.insert(0, <this folder>); import textscreen
 """
 import os
+import sys
 import time
 
 from dosbox import DOSBoxError, FRAME_W
@@ -196,6 +197,17 @@ def learn_font(box):
                    "the glyph rows of GLYPHS.TXT")
     time.sleep(0.3)    # the rows below the first drawn: DOS's output gives no sign of its end
     return Font(box.frame())
+
+
+def started(box):
+    """Starts BOX (a run not yet entered) and returns the Font it shows; the
+    run is ended again when that fails."""
+    box.__enter__()
+    try:
+        return learn_font(box)
+    except BaseException:
+        box.__exit__(*sys.exc_info())
+        raise
 
 
 def wait_text(box, font, screen, what, timeout=15):

@@ -161,9 +161,9 @@ const interlaced = path.join(work, 'interlaced.png');
 execFileSync('convert', ['-size', '37x23', 'gradient:#ff8000-#0040c0', '-depth', '8', '-interlace', 'PNG',
                          '-define', 'png:exclude-chunks=all', interlaced]);
 pngCases.push(['interlaced', {file: interlaced}]);
-for (const [name, spec] of pngCases) {
-  const png = spec.file ? fs.readFileSync(spec.file) : makePng(spec);
-  if (spec.file) check(png[28] === 1, 'png ' + name + ': not interlaced');
+for (const [name, made] of pngCases) {
+  const png = made.file ? fs.readFileSync(made.file) : makePng(made);
+  if (made.file) check(png[28] === 1, 'png ' + name + ': not interlaced');
   const inFile = path.join(work, 'in.png'), outFile = path.join(work, 'out.gra');
   fs.writeFileSync(inFile, png);
   fs.rmSync(outFile, {force: true});
