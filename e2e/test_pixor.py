@@ -116,6 +116,15 @@ class Session:
         self.box.remove(out)
         return data
 
+    def exit_code(self, tag):
+        """The exit code of the program that just ended at the prompt, read
+        through TAG.TXT (errorlevel_lines)."""
+        for line in errorlevel_lines(tag):
+            self.box.line(line)
+        self.box.line("echo done > %sDONE.TXT" % tag)
+        self.box.wait_file(tag + "DONE.TXT")
+        return self.box.exit_code(tag)
+
     def free(self):
         return int(self.probe("FREE"))
 
@@ -451,11 +460,8 @@ def run3(args, tmp, figures):
         check(rows[at + 1] == "Full pathname for .GRA and WXYZ.LST?", "after the drive: %r" % rows[at + 1])
         box.key("Escape")
         s.wait_rows(PROMPT)
-        for line in errorlevel_lines("ESCCODE"):
-            box.line(line)
-        box.line("echo done > ESCDONE.TXT")
-        box.wait_file("ESCDONE.TXT")
-        check(box.exit_code("ESCCODE") == 0, "Esc in the dialog: exit code %s" % box.exit_code("ESCCODE"))
+        code = s.exit_code("ESC")
+        check(code == 0, "Esc in the dialog: exit code %s" % code)
         check(s.free() == free, "Esc in the dialog left memory taken")
         check(not s.clips("WXYZ.LST") and not s.path("WXYZ.LST"), "Esc in the dialog made a list")
         # Ctrl-C (code 3) at the D/A question leaves the same way
@@ -466,22 +472,16 @@ def run3(args, tmp, figures):
         s.wait_rows("C:\\CLIPS\\ABCD.LST already exists.")
         box.key("ctrl+c")
         s.wait_rows(PROMPT)
-        for line in errorlevel_lines("CTRLCODE"):
-            box.line(line)
-        box.line("echo done > CTRLDONE.TXT")
-        box.wait_file("CTRLDONE.TXT")
-        check(box.exit_code("CTRLCODE") == 0, "Ctrl-C in the dialog: exit code %s" % box.exit_code("CTRLCODE"))
+        code = s.exit_code("CTRL")
+        check(code == 0, "Ctrl-C in the dialog: exit code %s" % code)
         check(s.free() == free, "Ctrl-C in the dialog left memory taken")
         # an older DOS: refused with its line and exit code 1, before any question
         box.line("cls")
         box.line("ver set 3 0")
         box.line("PIXOR /T")
         s.wait_rows("PIXOR needs DOS 3.10 or later.", PROMPT)
-        for line in errorlevel_lines("VERCODE"):
-            box.line(line)
-        box.line("echo done > VERDONE.TXT")
-        box.wait_file("VERDONE.TXT")
-        check(box.exit_code("VERCODE") == 1, "DOS 3.0: exit code %s" % box.exit_code("VERCODE"))
+        code = s.exit_code("VER")
+        check(code == 1, "DOS 3.0: exit code %s" % code)
         check(s.free() == free, "DOS 3.0: memory taken")
         rows = [r.rstrip() for r in screen_rows(box, s.font)]
         check(not any(r.startswith("Four letter name") for r in rows), "DOS 3.0: the dialog was shown")
