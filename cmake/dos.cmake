@@ -15,9 +15,9 @@
 # <NAME>_com. Every program compiles its own objects with the DOS flags only
 # (no host flags leak in). The link fails when image + .bss + stack do not
 # end below FFFFh. A source of platform/dos or of the programs and their
-# shared code compiles with its layer's include folder (LAYER_INCLUDE, set by
-# the top CMakeLists.txt), any other one (the tests' own programs) with the
-# whole tree.
+# shared code compiles with its layer's include folder (LAYER_INCLUDE, from
+# cmake/layers.cmake; which folders are which layer: tests/house/check_layers.py),
+# any other one (the tests' own programs) with the whole tree.
 
 get_filename_component(DOS_REPO_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 

@@ -162,9 +162,9 @@ beep_step:
    Mode 9 the screen is blanked while it sounds, by the video-enable bit of
    the mode register (3D8h), and put back from the BIOS's copy of that
    register (0040:0065); no byte of the screen memory or the BIOS data
-   changes. Text modes are left alone: a program
-   may have set that register there itself. AH: the mask for the copy
-   (~VIDEO_ENABLE blanks, FFh puts back). AX is used. */
+   changes. Text modes are left alone: a program may have set that
+   register there itself. AH: the mask for the copy (~VIDEO_ENABLE blanks,
+   FFh puts back). AX is used. */
 MODE_REGISTER_PORT = 0x3D8              /* the CRT mode register; bit 3 enables the picture */
 VIDEO_ENABLE = 0x08
 video_sign:
