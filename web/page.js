@@ -75,8 +75,16 @@
     return keyQueue;
   }
 
+  // the key events given to the machine: how many, and the last of them
+  let keyCount = 0;
+  const keyLog = [];
   async function send(code, down) {
-    if (ci) ci.sendKeyEvent(code, down);
+    if (ci) {
+      ci.sendKeyEvent(code, down);
+      ++keyCount;
+      keyLog.push([code, down]);
+      if (keyLog.length > 100) keyLog.shift();
+    }
     await sleep(KEYGAP);
   }
 
@@ -122,9 +130,16 @@
 
   // The emulator's files one call at a time: it refuses a second read of a
   // file while the first is under way.
+  // Every call ends: one the emulator never answers (a read that fails can
+  // stay unsettled) is given up after FSWAIT, and the queue goes on.
+  const FSWAIT = 15000;
   let fsQueue = Promise.resolve();
   function fsDo(fn) {
-    const p = fsQueue.then(fn);
+    const p = fsQueue.then(() => new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error('the emulator did not answer a call on its files')), FSWAIT);
+      Promise.resolve().then(fn).then(v => { clearTimeout(timer); resolve(v); },
+                                      e => { clearTimeout(timer); reject(e); });
+    }));
     fsQueue = p.catch(() => {});
     return p;
   }
@@ -306,6 +321,7 @@
     return text;
   }
 
+  const STARTWAIT = 60000;           // ms for a step of the start, on a slow machine too
   async function waitForProgram(name, ms) {
     const until = performance.now() + ms;
     while (performance.now() < until) {
@@ -366,6 +382,7 @@
       }
       ctx.putImageData(image, 0, 0);
       if (clipping === 'aim' || clipping === 'saving') darkCheck(d);
+      if (late || escSent) lateCheck();
     });
   }
 
@@ -455,11 +472,13 @@
     sound();
     showFrames();
     for (const m of marks) await fsDo(() => ci.fsDeleteFile(m));
-    if (!(await waitForProgram('PIXOR', 15000))) return failed('PIXOR did not start.');
+    if (!(await waitForProgram('PIXOR', STARTWAIT))) return failed('PIXOR did not start.');
     await typeText(pixorAnswers(drive.files));
-    if (!(await waitForProgram('SHOW9', 15000))) return failed('PIXOR\'s installation did not finish.');
-    document.body.dataset.state = 'ready';
+    if (!(await waitForProgram('SHOW9', STARTWAIT))) return failed('PIXOR\'s installation did not finish.');
     program = 'SHOW9';
+    // ready means ready: the Clips panel and its list drawn once
+    try { await refresh(true); } catch (e) { say('Drive C: could not be read (' + e.message + ').'); }
+    document.body.dataset.state = 'ready';
     openGate();
     $('screen').focus();
     focusHint();
@@ -654,10 +673,29 @@
     setTimeout(() => {
       if (mine !== hotKeys || clipping !== 'aim' || escSent || !screenIsBefore()) return;
       clipping = null;
+      // a slow machine may still bring it: the frames tell (lateCheck)
+      late = {mine, files: clipsBefore, until: performance.now() + 30000};
       clipsBefore = null;
       say('The cross-hair did not come: PIXOR clips a Mode 9 picture only, and over text it just beeps.');
     }, 1500);
     return true;
+  }
+
+  // What a frame tells at once: the cross-hair has come after all, or the
+  // picture is back after Esc.
+  let late = null;
+  function lateCheck() {
+    if (late && (late.mine !== hotKeys || clipping || performance.now() > late.until)) late = null;
+    if (late && !screenIsBefore()) {
+      clipping = 'aim';
+      clipsBefore = late.files;
+      late = null;
+      say(AIMING);
+    }
+    if (escSent && (clipping === 'aim' || clipping === 'second') && screenIsBefore()) {
+      clipping = null;
+      say('Esc: no clip; the picture is as it was.');
+    }
   }
 
   function screenIsBefore() {
@@ -948,8 +986,9 @@
     const parts = [];
     if (put.length) parts.push('On C:\\ now: ' + put.join(', ') + '.');
     if (refused.length) parts.push('Not put on C:\\: ' + refused.join(', ') + '.');
+    // the panel first: what the status line tells is there to see
+    try { await refresh(true); } catch (e) { parts.push('The Clips panel could not be drawn again (' + e.message + ').'); }
     say(parts.join(' '));
-    await refresh(true);
   }
 
   // A PNG of at most 320 x 200 as a clip image file: {gra, width, height} or {error}.
@@ -1114,11 +1153,19 @@
     await saveDrive(tree);
   }
 
+  let driveError = '';             // the status line's word on a failed round
   async function watch() {
     $('lists').addEventListener('change', e => { chosenList = e.target.value; refresh(true); });
     while (!stopWatching) {
       if (!paused) {
-        try { await refresh(false); } catch (e) { /* the next round tries again */ }
+        try {
+          await refresh(false);
+          if (driveError && $('status').textContent === driveError) say('');
+          driveError = '';
+        } catch (e) {                  // said, and the next round tries again
+          driveError = 'Drive C: could not be read just now (' + e.message + '); the page tries again.';
+          say(driveError);
+        }
       }
       await sleep(1000);
     }
@@ -1142,7 +1189,10 @@
   }
 
   // for the page's test: the emulator, and its files through the page's queue
-  window.pixorWeb = {get ci() { return ci; }, get audio() { return audio.map(c => c.state); }, readFile, fsTree};
+  window.pixorWeb = {get ci() { return ci; }, get audio() { return audio.map(c => c.state); }, readFile, fsTree,
+                     // the key events sent since the count was N, once the queue is through
+                     keysSince: async n => { await keyQueue; return keyLog.slice(Math.max(0, keyLog.length - (keyCount - n))); },
+                     keyCount: async () => { await keyQueue; return keyCount; }};
   keyboard();
   typeField();
   buttons();

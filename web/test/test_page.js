@@ -305,7 +305,31 @@ async function typeKeys(text) {
     else if (ch === '\\') await key('Backslash');
     else if (ch === '\r') await key('Enter');
     else if (ch === ' ') await key('Space');
+    else if (ch === '.') await key('Period');
+    else if (ch === '*') await key('NumpadMultiply');
     else throw new Error('no key for ' + ch);
+  }
+}
+
+// ORDEX's list screen drawn to its end (80 x 25 cells of 8 x 16): entry 1
+// of the page marked (row 8, a blank of the green bar) and the bar's last
+// word ("uit" of Quit, grey, columns 55-57) there. Keys typed from then on
+// reach its command loop.
+async function waitOrdexList(what, ms = 60000) {
+  const cell = (shot, col, row) => {
+    const out = [];
+    for (let y = (row - 1) * 16; y < row * 16; ++y)
+      for (let x = (col - 1) * 8; x < col * 8; ++x) out.push(shot.rgb.subarray((y * shot.width + x) * 3, (y * shot.width + x) * 3 + 3).join(','));
+    return out;
+  };
+  const until = Date.now() + ms;
+  for (;;) {
+    lastScreen = await screenNow();
+    if (lastScreen.width === 640 && lastScreen.height === 400 &&
+        cell(lastScreen, 14, 8).every(c => c === '0,170,0') && cell(lastScreen, 57, 24).includes('170,170,170'))
+      return lastScreen;
+    if (Date.now() > until) throw new Error(what + ': ORDEX\'s list is not on the screen');
+    await sleep(50);
   }
 }
 
@@ -466,31 +490,43 @@ async function visit() {
   // 2a. the Pause button, and a hidden tab, stop the machine where it is
   // the emulator's count of its own time slices goes up only while it runs
   const slices = p => p.evaluate(async () => (await pixorWeb.ci.asyncifyStats()).nonSkippableSleepCount);
-  const framesIn = async (p, ms) => {
-    const a = await slices(p);
-    await sleep(ms);
-    return (await slices(p)) - a;
+  // it runs: 20 more slices come (a loaded machine takes longer, never fails)
+  const runs = async (p, what) => {
+    const a = await slices(p), until = Date.now() + 60000;
+    while ((await slices(p)) - a < 20) {
+      if (Date.now() > until) throw new Error(what + ': the machine does not run');
+      await sleep(100);
+    }
   };
-  const going = await framesIn(page, 1000);
-  if (going < 20) throw new Error('the machine runs ' + going + ' time slices a second');
+  // it stands: a whole second without a slice, within five (the slice under
+  // way when the pause came may still end in the first); no event tells
+  // that nothing happens, so this one watches a time
+  const stands = async (p, what) => {
+    let a = await slices(p), ran = 0;
+    for (let i = 0; i < 5; ++i) {
+      await sleep(1000);
+      const b = await slices(p);
+      if (b === a) return;
+      ran = b - a;
+      a = b;
+    }
+    throw new Error(what + ', the machine ran ' + ran + ' time slices a second');
+  };
+  await runs(page, 'before the pause');
   await page.click('#pause');
   if (await ci(() => document.body.dataset.paused) !== 'button') throw new Error('the Pause button does not pause');
-  await sleep(300);
-  let still = await framesIn(page, 1000);
-  if (still > 0) throw new Error('paused by the button, the machine ran ' + still + ' time slices');
+  await stands(page, 'paused by the button');
   await page.click('#pause');
-  if (await framesIn(page, 1000) < 20) throw new Error('the machine does not go on after Resume');
+  await runs(page, 'after Resume');
   const blank = await newPage();
   await blank.goto(origin + '/LICENSE.txt');
   await blank.bringToFront();
   await page.waitForFunction(() => document.body.dataset.paused === 'hidden', {timeout: 10000, polling: 100});
-  await sleep(300);
-  still = await framesIn(page, 1000);
-  if (still > 0) throw new Error('hidden, the machine ran ' + still + ' time slices');
+  await stands(page, 'hidden');
   await blank.close();
   await page.bringToFront();
   await page.waitForFunction(() => document.body.dataset.paused === '', {timeout: 10000, polling: 100});
-  if (await framesIn(page, 1000) < 20) throw new Error('the machine does not go on when the tab is shown');
+  await runs(page, 'the tab shown again');
   await waitScreen(crosshair(149, 80), 'the first corner after the pauses');
   await page.focus('#screen');
   await key('Enter');
@@ -508,14 +544,19 @@ async function visit() {
 
   // Tab and Shift+Tab leave the screen without reaching the machine (SHOW9
   // would end on any key); a click on the screen gives it back
+  // the key events the page gives the machine: none of Tab
+  const keyCount = () => ci(() => pixorWeb.keyCount());
+  const keysSince = n => ci(n => pixorWeb.keysSince(n), n);
+  const before = await keyCount();
   await key('Tab');
   if (await focused() === 'screen') throw new Error('Tab does not leave the screen');
   await page.click('#screen');
   if (await focused() !== 'screen') throw new Error('a click does not give the screen the focus');
   await withShift('Tab');
   if (await focused() === 'screen') throw new Error('Shift+Tab does not leave the screen');
-  await sleep(500);
-  if (await running() !== 'SHOW9') throw new Error('Tab reached the machine: ' + await running() + ' runs');
+  const sent = await keysSince(before);
+  if (sent.some(([code]) => code === 258) || await running() !== 'SHOW9')
+    throw new Error('Tab reached the machine: ' + JSON.stringify(sent) + ', ' + await running() + ' runs');
   await page.click('#screen');
 
   // 3. the clip and the list: the emulator's files, the panel's downloads
@@ -569,27 +610,19 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await waitStatus(/^$/, 'after SHOW9 ended', 5000);
   await button('clip');
   await waitStatus(/^Nothing happens at the DOS prompt: PIXOR clips a Mode 9 picture/, 'Clip at the prompt');
-  await sleep(300);
   await button('ordex');
   await waitProgram('ORDEX');
   await page.focus('#screen');
   await typeKeys('clip\rc:\\clips\r');
   const view = viewed(clip1);
-  for (let tries = 0; ; ++tries) {        // V is lost while the list is still loading
-    await key('KeyV');
-    try {
-      await waitScreen(view, 'ORDEX\'s View of CLIP1.GRA', 5000);
-      break;
-    } catch (e) {
-      if (tries === 3) throw e;
-    }
-  }
+  await waitOrdexList('ORDEX on CLIP.LST');
+  await key('KeyV');
+  await waitScreen(view, 'ORDEX\'s View of CLIP1.GRA');
   await key('Space');
   await waitScreenNot(view, 'ORDEX\'s list after the View');
   // the hot key over ORDEX's list, which is text: the page says the
   // cross-hair did not come
-  await sleep(500);
-  const listScreen = lastScreen = await screenNow();
+  const listScreen = await waitOrdexList('ORDEX\'s list after the View');
   await hotKey();
   await waitStatus(/^The cross-hair did not come: PIXOR clips a Mode 9 picture only/, 'the hot key over text');
   if (firstDifference(await screenNow(), listScreen)) throw new Error('the hot key over ORDEX\'s list changed the screen');
@@ -752,11 +785,9 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await button('clip');
   await waitScreen(crosshair(160, 100), 'the cross-hair after the Clip button');
   await button('esc');
-  const escSays = await waitStatus(/^Esc: no clip|does not take Esc/, 'after Esc');
-  if (/^Esc: no clip/.test(escSays)) {
-    await waitScreen(scene, 'the scene after Esc', 1000);
-    await button('clip');
-  }
+  await waitScreen(scene, 'the scene after Esc');
+  await waitStatus(/^Esc: no clip; the picture is as it was/, 'after Esc', 30000);
+  await button('clip');
   await waitScreen(crosshair(160, 100), 'the cross-hair after Esc');
   await page.focus('#screen');
   await key('KeyD');
@@ -780,10 +811,12 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await waitStatus(/^R: PIXOR has left memory/, 'after R');
   const residentSays = await ci(() => document.getElementById('hotkey').textContent);
   if (/PIXOR is resident/.test(residentSays) || !/not resident/.test(residentSays)) throw new Error('after R the page says ' + residentSays);
+  const keysAtR = await keyCount();
   await button('clip');
   await waitStatus(/^Nothing happens: PIXOR is not resident/, 'Clip after R');
-  await sleep(500);
-  if (firstDifference(await screenNow(), scene) || await running() !== 'SHOW9') throw new Error('the Clip button after R reached the machine');
+  const clipSent = await keysSince(keysAtR);
+  if (clipSent.length || firstDifference(await screenNow(), scene) || await running() !== 'SHOW9')
+    throw new Error('the Clip button after R reached the machine: ' + JSON.stringify(clipSent));
 
   // 6a. a phone: 390 x 844 with touch. The text field types for the
   // machine, the buttons give ORDEX's keys, every target is 44 px or more,
@@ -822,15 +855,9 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await page.keyboard.press('Enter');
   await page.keyboard.type('c:\\clips');
   await page.keyboard.press('Enter');
-  for (let tries = 0; ; ++tries) {          // V is lost while the list is still loading
-    await tap('#keys [data-key="kv"]');
-    try {
-      await waitScreen(view, 'ORDEX\'s View of CLIP1.GRA on the phone', 5000);
-      break;
-    } catch (e) {
-      if (tries === 3) throw e;
-    }
-  }
+  await waitOrdexList('ORDEX on the phone');
+  await tap('#keys [data-key="kv"]');
+  await waitScreen(view, 'ORDEX\'s View of CLIP1.GRA on the phone');
   await tap('#keys [data-key="pgdn"]');     // any key leaves the View
   await waitScreenNot(view, 'ORDEX\'s list after the View on the phone');
   await tap('#keys [data-key="kq"]');
@@ -851,11 +878,18 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await page.focus('#screen');
   await key('Space');                       // SHOW9 ends
   await waitProgram('COMMAND');
-  for (const f of Object.keys(await driveFiles()).filter(p => p.startsWith('CLIPS/')))
-    await ci(p => pixorWeb.ci.fsDeleteFile(p), f);
+  // by DOS, as a visitor would: the page's own reads never race a delete
   await page.focus('#screen');
+  await typeKeys('del clips\\*.gra\r');
+  await typeKeys('del clips\\*.lst\r');
   await typeKeys('rd clips\r');
-  await sleep(300);
+  {
+    const until = Date.now() + 30000;
+    while ((await ci(async () => (await pixorWeb.fsTree()).nodes.map(n => n.name.toUpperCase()))).includes('CLIPS')) {
+      if (Date.now() > until) throw new Error('del and rd leave C:\\CLIPS: ' + JSON.stringify(await driveFiles()));
+      await sleep(100);
+    }
+  }
   await typeKeys('show9\r');
   await waitScreen(scene, 'SHOW9 without CLIPS', 30000);
   await hotKey();
