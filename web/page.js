@@ -80,6 +80,8 @@
   const keyLog = [];
   async function send(code, down) {
     if (ci) {
+      // a key after the word that no cross-hair came: what changes now is the program's
+      if (down && late && ![K.ShiftLeft, K.ShiftRight, K.ControlLeft, K.ControlRight].includes(code)) late = null;
       ci.sendKeyEvent(code, down);
       ++keyCount;
       keyLog.push([code, down]);
