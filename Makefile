@@ -77,7 +77,6 @@ web: build-node
 	@bash web/figures.sh $(BUILD)/web
 
 web-serve: web
-	@echo "The page: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
 	@python3 web/serve.py $(BUILD)/web --port $(PORT)
 
 bench: build-node
