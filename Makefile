@@ -1,26 +1,29 @@
 # SPDX-License-Identifier: MIT
 # The targets, as make help lists them:
-#: make             the DOS programs (build/dos), the host tools and tests (build/host)
+#: make             the DOS programs (build/dos), host tools and tests (build/host)
 #: make test        every test (host, DOSBox, DOSBox-X, the page), then make asan
-#: make asan        the host tests under AddressSanitizer and UndefinedBehaviorSanitizer
-#: make demo        the programs in DOSBox (machine=tandy); keeps the last session's C:
-#: make demo-fresh  the same on a drive C: made afresh
-#: make web         build/web: the programs in a web page (DOSBox-X in the browser)
+#: make asan        the host tests under AddressSanitizer and UBSanitizer
+#: make demo        the programs in DOSBox on the demo drive ($(DEMO_DRIVE)/)
+#: make demo-fresh  the same on a new drive; the old one is moved aside
+#: make web         build/web: the programs in a web page (DOSBox-X)
 #: make web-serve   that page on http://127.0.0.1:$(PORT)/
-#: make dist        build/dist/pixor-ordex.zip and pixor-ordex.img (720 KB floppy)
-#: make install     clipkit, ordex-term, their manual pages and the DOS files (PREFIX, DESTDIR)
+#: make dist        build/dist: pixor-ordex.zip and .img (720 KB floppy)
+#: make install     clipkit, ordex-term, man pages, the DOS files (PREFIX)
 #: make uninstall   removes what make install put there
-#: make pictures    the README pictures in docs/, taken again
+#: make pictures    the pictures in docs/, taken again (make test checks them)
 #: make bench       the benchmarks; exit code 1 when a goal is missed
 #: make fuzz        the fuzzers, each for FUZZ_SECONDS (default 60)
-#: make format      the C++ code formatted as .clang-format has it (make test checks it)
+#: make format      the C++ code as .clang-format has it (make test checks it)
 #: make deps        the Debian packages (scripts/deps.sh apt; make does it too)
-#: make clean       removes $(BUILD)
-#: Variables: BUILD=$(BUILD) JOBS=$(JOBS) PREFIX=$(PREFIX) DESTDIR= PORT=$(PORT) HEADLESS=1
+#: make clean       removes $(BUILD) (not the demo drive)
+#: Variables: BUILD=$(BUILD) JOBS=$(JOBS) PREFIX=$(PREFIX) DESTDIR= PORT=$(PORT)
+#:            DEMO_DRIVE=$(DEMO_DRIVE) HEADLESS=1 FUZZ_SECONDS=60
 BUILD ?= build
 JOBS ?= $(shell nproc)
 PORT ?= 8000
 PREFIX ?= /usr/local
+# drive C: of make demo: outside $(BUILD), so that make clean keeps the user's clips
+DEMO_DRIVE ?= demo-drive
 
 # no "Entering directory" lines from the make that cmake --build runs
 MAKEFLAGS += --no-print-directory
@@ -31,7 +34,7 @@ MAKEFLAGS += --no-print-directory
 all: build
 
 help:
-	@sed -n 's/^#: //p' Makefile | sed 's/$$(BUILD)/$(BUILD)/; s/$$(JOBS)/$(JOBS)/; s/$$(PORT)/$(PORT)/g; s|$$(PREFIX)|$(PREFIX)|'
+	@sed -n 's/^#: //p' Makefile | sed 's|$$(BUILD)|$(BUILD)|g; s/$$(JOBS)/$(JOBS)/; s/$$(PORT)/$(PORT)/g; s|$$(PREFIX)|$(PREFIX)|; s|$$(DEMO_DRIVE)|$(DEMO_DRIVE)|g'
 
 # the Debian packages; node-deps adds Node.js, chromium and node_modules
 deps:
@@ -62,10 +65,10 @@ format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 demo: build
-	@BUILD=$(BUILD) HEADLESS=$(HEADLESS) bash e2e/demo.sh
+	@BUILD=$(BUILD) HEADLESS=$(HEADLESS) DEMO_DRIVE=$(DEMO_DRIVE) bash e2e/demo.sh
 
 demo-fresh: build
-	@BUILD=$(BUILD) HEADLESS=$(HEADLESS) DEMO_FRESH=1 bash e2e/demo.sh
+	@BUILD=$(BUILD) HEADLESS=$(HEADLESS) DEMO_DRIVE=$(DEMO_DRIVE) DEMO_FRESH=1 bash e2e/demo.sh
 
 dist: build
 	@bash dist/make_dist.sh $(BUILD)
@@ -77,14 +80,13 @@ web: build-node
 	@bash web/figures.sh $(BUILD)/web
 
 web-serve: web
-	@echo "The page: http://127.0.0.1:$(PORT)/ (Ctrl-C stops the server)"
 	@python3 web/serve.py $(BUILD)/web --port $(PORT)
 
 bench: build-node
 	@bash bench/run.sh $(BUILD)
 
 fuzz: deps
-	@bash fuzz/run.sh
+	@FUZZ_JOBS=$(JOBS) bash fuzz/run.sh
 
 # PREFIX/bin, PREFIX/share/man/man1 and PREFIX/share/pixor-ordex, under DESTDIR
 install: build

@@ -2,17 +2,21 @@
 # SPDX-License-Identifier: MIT
 # make demo: the programs in DOSBox (machine=tandy).
 #
-# With a display: DOSBox in a window, with build/demo/c as C:. The first
-# time (or with DEMO_FRESH=1, make demo-fresh) it is made by
-# dist/make_drive.sh: the programs, SAMPLES\ and an empty CLIPS\, as the
-# tour's drive. Afterwards it is kept as the last session left it: only a
-# program that differs from the build's is replaced, and a missing SAMPLES\
-# or CLIPS\ made again. SHOW9 shows its test scene first; a key leaves it at
-# the DOS prompt, where PIXOR and ORDEX can be started (C:\ is on the path).
+# With a display: DOSBox in a window, with the demo drive (DEMO_DRIVE,
+# demo-drive/ in the checkout, outside the build folder so that make clean
+# leaves it) as C:. The first time it is made by dist/make_drive.sh: the
+# programs, SAMPLES\ and an empty CLIPS\, as the tour's drive. Afterwards it
+# is kept as the last session left it: only a program that differs from the
+# build's is replaced, and a missing SAMPLES\ or CLIPS\ made again. With
+# DEMO_FRESH=1 (make demo-fresh) the old drive is moved aside, to
+# DEMO_DRIVE.1 (or the next free number), and a new one made. SHOW9 shows
+# its test scene first; a key leaves it at the DOS prompt, where PIXOR and
+# ORDEX can be started (C:\ is on the path).
 #
 # Without one (no DISPLAY, or HEADLESS=1): e2e/tour.py, the scripted tour of
 # the same programs under Xvfb, which checks every step and leaves its
-# screenshots, clips and list in build/demo/.
+# screenshots and its own drive (made afresh each time) in BUILD/tour/; the
+# demo drive is not touched.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -20,14 +24,13 @@ repo="$(dirname "$here")"
 build="${BUILD:-build}"
 case "$build" in /*) ;; *) build="$repo/$build" ;; esac
 dos="$build/dos"
-demo="${DEMO_DIR:-$build/demo}"
+drive="${DEMO_DRIVE:-$repo/demo-drive}"
+case "$drive" in /*) ;; *) drive="$repo/$drive" ;; esac
 
 if [ ! -f "$dos/SHOW9.COM" ]; then
   echo "demo: $dos/SHOW9.COM is missing; run make first" >&2
   exit 1
 fi
-mkdir -p "$demo"
-
 why=""
 case "${HEADLESS:-}" in ""|0|no|false) ;; *) why="HEADLESS=$HEADLESS" ;; esac
 if [ -z "$why" ] && [ -z "${DISPLAY:-}" ]; then why="no DISPLAY"; fi
@@ -36,12 +39,20 @@ if [ -z "$why" ] && ! xdotool getdisplaygeometry >/dev/null 2>&1; then
 fi
 if [ -n "$why" ]; then
   echo "demo: $why: the scripted tour in DOSBox under Xvfb (about 20 s)"
-  exec python3 "$here/tour.py" --build "$build" --out "$demo"
+  exec python3 "$here/tour.py" --build "$build" --out "$build/tour"
 fi
 
-drive="$demo/c"
 case "${DEMO_FRESH:-}" in ""|0|no|false) fresh=0 ;; *) fresh=1 ;; esac
-if [ $fresh -eq 1 ] || [ ! -d "$drive" ]; then
+if [ $fresh -eq 1 ] && [ -e "$drive" ]; then
+  # nothing of the user's is deleted: the old drive goes aside whole
+  n=1
+  while [ -e "$drive.$n" ]; do n=$((n + 1)); done
+  count=$(find "$drive" -type f | wc -l)
+  mv "$drive" "$drive.$n"
+  echo "demo: the old drive C: ($count files: your clips, lists and files with the programs) moved aside to $drive.$n"
+  echo "demo: delete it yourself when you no longer need it"
+fi
+if [ ! -d "$drive" ]; then
   bash "$repo/dist/make_drive.sh" "$build" "$drive"
   echo "demo: drive C: made afresh in $drive"
 else
@@ -55,7 +66,7 @@ else
   mkdir -p "$drive/CLIPS"
   echo "demo: drive C: as the last session left it ($drive); make demo-fresh starts afresh"
 fi
-conf="$demo/dosbox-demo.conf"
+conf="$build/demo-dosbox.conf"
 {
   # sound stays on here: the programs' beeps are part of them
   printf '%s\n' '[sdl]' 'output=surface' '[dosbox]' 'machine=tandy' '[cpu]' 'cycles=fixed 20000' \

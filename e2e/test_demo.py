@@ -8,8 +8,9 @@ xdotool on the PATH: the drive C: it mounts and what it keeps.
 2. The user's clips, list and own files are there on the next run, and so is
    a changed sample list; a program that differs from the build's is
    replaced by the build's.
-3. make demo-fresh (DEMO_FRESH=1) makes the drive afresh: the user's files
-   are gone.
+3. make demo-fresh (DEMO_FRESH=1) makes the drive afresh after moving the
+   old one aside whole (DRIVE.1, then DRIVE.2), saying so: no file of the
+   user's is lost.
 
 usage: test_demo.py --repo REPO --build BUILD
 """
@@ -59,14 +60,14 @@ def main():
         with open(os.path.join(bin_dir, name), "w") as f:
             f.write(text)
         os.chmod(os.path.join(bin_dir, name), 0o755)
-    demo = os.path.join(tmp, "demo")
+    demo = os.path.join(tmp, "demo-drive")
     log = os.path.join(tmp, "dosbox.conf")
 
     def run(step, fresh=False):
         if os.path.exists(log):
             os.remove(log)
         env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"], DISPLAY=":99",
-                   BUILD=args.build, DEMO_DIR=demo, DEMO_TEST_LOG=log, HEADLESS="")
+                   BUILD=args.build, DEMO_DRIVE=demo, DEMO_TEST_LOG=log, HEADLESS="")
         if fresh:
             env["DEMO_FRESH"] = "1"
         r = subprocess.run(["bash", os.path.join(args.repo, "e2e", "demo.sh")], env=env,
@@ -76,6 +77,7 @@ def main():
                             % (step, r.returncode, "started" if os.path.exists(log) else "not started",
                                r.stdout + r.stderr))
             return None
+        run.output = r.stdout + r.stderr
         m = re.search(r'^mount c "([^"]+)"', open(log).read(), re.M)
         if not m:
             problems.append("%s: the configuration mounts no drive C:" % step)
@@ -113,15 +115,24 @@ def main():
         if read(os.path.join(again, "PIXOR.COM")) != read(os.path.join(args.build, "dos", "PIXOR.COM")):
             problems.append("second run: PIXOR.COM is not the build's")
 
-    fresh = run("make demo-fresh", fresh=True)
-    if fresh is not None:
-        left = [n for n in mine if os.path.exists(os.path.join(fresh, n))
-                and read(os.path.join(fresh, n)) == mine[n]]
-        if left:
-            problems.append("make demo-fresh: the user's files are still there: %s" % left)
+    if drive != demo:
+        problems.append("first run: drive C: is %s, not DEMO_DRIVE %s" % (drive, demo))
+    for n in (1, 2):
+        fresh = run("make demo-fresh (%d)" % n, fresh=True)
+        if fresh is None:
+            continue
+        aside = "%s.%d" % (demo, n)
         if files_under(fresh) != made:
             problems.append("make demo-fresh: the drive holds %s, the first run made %s"
                             % (files_under(fresh), made))
+        if aside not in run.output:
+            problems.append("make demo-fresh: it does not say where the old drive went: %r" % run.output)
+        for name, data in mine.items():
+            p = os.path.join(aside, name)
+            if n == 1 and (not os.path.exists(p) or read(p) != data):
+                problems.append("make demo-fresh: the user's %s is not kept in %s" % (name, aside))
+        if n == 2 and files_under(aside) != made:
+            problems.append("make demo-fresh again: %s holds %s" % (aside, files_under(aside)))
     return report("test_demo", tmp, False, problems)
 
 

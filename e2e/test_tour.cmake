@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 # The scripted tour (what make demo runs without a display) as a test: every
 # step of PIXOR, SHOW9 and ORDEX in DOSBox checked. Its screenshots go to
-# build/e2e-artifacts/tour (make demo writes build/demo).
+# build/e2e-artifacts/tour (make demo without a display writes build/tour).
 add_test(NAME e2e.tour
          COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/tour.py
                  --build ${CMAKE_BINARY_DIR}

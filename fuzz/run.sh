@@ -5,15 +5,18 @@
 #   FUZZ_SECONDS  seconds per fuzzer (default 60)
 #   FUZZ_BUILD    build folder (default build/fuzz-clang; build/fuzz is the
 #                 project build's own folder for fuzz/)
+#   FUZZ_JOBS     parallel jobs of the build (make fuzz gives it JOBS;
+#                 default: the processors)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(dirname "$here")
 build=${FUZZ_BUILD:-$repo/build/fuzz-clang}
 secs=${FUZZ_SECONDS:-60}
+jobs=${FUZZ_JOBS:-$(nproc)}
 
 CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 set +e
-cmake --build "$build" -j "$(nproc)" --target fuzz_list fuzz_view |
+cmake --build "$build" -j "$jobs" --target fuzz_list fuzz_view |
   grep -vE '^\[ *[0-9]+%\] Built target |^Consolidate compiler generated dependencies'
 built=${PIPESTATUS[0]}
 set -e

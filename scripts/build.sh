@@ -35,9 +35,18 @@ args=(--build "$build")
 # under make -j the jobserver of the make above shares out the jobs
 case " ${MAKEFLAGS:-} " in *--jobserver*) ;; *) args+=(-j "$jobs") ;; esac
 [ ${#targets[@]} -gt 0 ] && args+=(--target "${targets[@]}")
+shown="$(mktemp)"
+trap 'rm -f "$log" "$shown"' EXIT
 set +e
-cmake "${args[@]}" | grep --line-buffered -vE '^\[ *[0-9]+%\] Built target |^Consolidate compiler generated dependencies|^-- (Configuring|Generating) done|^-- Build files have been written'
+cmake "${args[@]}" | grep --line-buffered -vE '^\[ *[0-9]+%\] Built target |^Consolidate compiler generated dependencies|^-- (Configuring|Generating) done|^-- Build files have been written' |
+  tee "$shown"
 rc=${PIPESTATUS[0]}
 set -e
 [ "$rc" -eq 0 ] || { echo "build: FAILED in $build" >&2; exit "$rc"; }
-echo "build: $build is up to date"
+# a step that made something is a "[ NN%]" line of its own
+steps=$(grep -cE '^\[ *[0-9]+%\] ' "$shown" || true)
+if [ "$steps" -gt 0 ]; then
+  echo "build: $build built ($steps steps)"
+else
+  echo "build: $build is up to date"
+fi

@@ -6,6 +6,8 @@
 #   (tools/make_docs_sheet.sh) and the web page (the screenshot of its test,
 #   web/test/test_page.js). Each PNG is stored compressed, with the same pixels.
 #   scripts/pictures.sh BUILD_DIR [DOCS_DIR]
+# PICTURES_WEB_SHOT=FILE takes the page's picture from FILE, a screenshot the
+# page's test has just made, instead of running that test (e2e.pictures).
 set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$(cd "${1:?usage: scripts/pictures.sh BUILD_DIR [DOCS_DIR]}" && pwd)"
@@ -13,16 +15,21 @@ docs="${2:-$repo/docs}"
 fail() { echo "pictures: $*" >&2; exit 1; }
 
 echo "pictures: the tour in DOSBox (about 20 s)"
-python3 "$repo/e2e/tour.py" --build "$build" --pictures "$docs" | sed -n 's/^  \(.*\/docs\/.*\.png\)$/pictures: \1/p'
+# its screenshots and drive in a folder of their own, not the demo's
+python3 "$repo/e2e/tour.py" --build "$build" --out "$build/pictures-tour" --pictures "$docs" |
+  sed -n '/^README pictures:/,$ s/^  \(.*\.png\)$/pictures: \1/p'
 [ "${PIPESTATUS[0]}" -eq 0 ] || fail "the tour failed"
 
 bash "$repo/tools/make_docs_sheet.sh" "$build" "$docs/sheet.png"
 echo "pictures: $docs/sheet.png"
 
-echo "pictures: the web page's test in headless chromium (about 15 s)"
-(cd "$build" && ctest -R '^web\.page$' --output-on-failure >"$build/web-test-pictures.log" 2>&1) ||
-  { cat "$build/web-test-pictures.log" >&2; fail "the web page's test failed"; }
-shot="$build/web-test/page.png"
+shot="${PICTURES_WEB_SHOT:-}"
+if [ -z "$shot" ]; then
+  echo "pictures: the web page's test in headless chromium (about 60 s)"
+  (cd "$build" && ctest -R '^web\.page$' --output-on-failure >"$build/web-test-pictures.log" 2>&1) ||
+    { cat "$build/web-test-pictures.log" >&2; fail "the web page's test failed"; }
+  shot="$build/web-test/page.png"
+fi
 [ -f "$shot" ] || fail "the web page's test left no $shot"
 tmp="$docs/web-page.png.tmp.png"
 convert "$shot" -strip -define png:compression-level=9 "$tmp"

@@ -616,10 +616,12 @@
   let darkSeen = false;              // PIXOR's failure sign since the hot key or the save
   let hotKeys = 0;                   // hot keys so far: a timer of an earlier one does nothing
 
-  const AIMING = 'PIXOR\'s cross-hair is on: the arrows move it (F11, F12, Shift+F11, Shift+F12 by five, ' +
-                 'Ctrl+arrows and Ctrl+keypad +/* to the edges); Enter fixes corner 1 of 2; D clips the last rectangle ' +
+  const AIMING = 'PIXOR\'s cross-hair is on: the arrows move it (F11/F12 up/down by five, Shift+F11/Shift+F12 ' +
+                 'left/right by five; of the Ctrl+arrows Ctrl+Left/Ctrl+Right go to the left/right edge, ' +
+                 'Ctrl+keypad +/* to the top/bottom edge); Enter fixes corner 1 of 2; D clips the last rectangle ' +
                  'again (the whole screen at first); Esc leaves; R removes PIXOR.';
-  const SECOND = 'Corner 1 of 2 is fixed: move to the opposite corner and press Enter for corner 2 of 2 (Esc leaves).';
+  const SECOND = 'Corner 1 of 2 is fixed: move to the opposite corner (right of and below it: the cross-hair ' +
+                 'stops at corner 1\'s row and column) and press Enter for corner 2 of 2 (Esc leaves).';
 
   function residentLine() {
     const line = $('hotkey');

@@ -6,8 +6,10 @@
 # Content-Encoding when the browser takes that encoding. Every answer says
 # Vary: Accept-Encoding and no-cache with an ETag, so a reload asks again and
 # gets 304 for what it has. Prints "serving http://ADDR:PORT/" once it
-# listens (port 0: any free one) and "missing: PATH" for each file it lacks.
+# listens (port 0: any free one) and "missing: PATH" for each file it lacks;
+# a port in use is one line on stderr and exit code 1.
 import argparse
+import errno
 import http.server
 import os
 import sys
@@ -95,8 +97,14 @@ def main():
     Handler.root = os.path.realpath(a.dir)
     if not os.path.isfile(os.path.join(Handler.root, 'index.html')):
         sys.exit('serve: no index.html in ' + a.dir + ' (make web first)')
-    server = http.server.ThreadingHTTPServer((a.bind, a.port), Handler)
-    print('serving http://%s:%d/' % (a.bind, server.server_address[1]), flush=True)
+    try:
+        server = http.server.ThreadingHTTPServer((a.bind, a.port), Handler)
+    except OSError as e:
+        if e.errno == errno.EADDRINUSE:
+            sys.exit('serve: port %d on %s is in use: stop what serves there, or give another port '
+                     '(make web-serve PORT=%d)' % (a.port, a.bind, a.port + 1))
+        sys.exit('serve: cannot serve on %s port %d: %s' % (a.bind, a.port, e.strerror or e))
+    print('serving http://%s:%d/ (Ctrl-C stops the server)' % (a.bind, server.server_address[1]), flush=True)
     try:
         server.serve_forever()
     except KeyboardInterrupt:

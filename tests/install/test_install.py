@@ -11,7 +11,8 @@ The installed tools answer --help and --version (the version of
 common/version.h) with exit code 0, keep no path into the build tree,
 convert a sample clip to a PNG and back to the same bytes and find the
 sample list consistent; man -l reads both manual pages without a warning.
-Uninstall leaves no file and no folder of its own.
+Uninstall leaves no file and no folder of its own, nor one install made;
+a folder that was there before stays.
 
 usage: test_install.py --repo REPO --build BUILD
 """
@@ -69,7 +70,7 @@ def main():
                       + [n for n in os.listdir(os.path.join(root, SHARE)) if re.fullmatch(r"DEMO\d+\.GRA", n)]
                       if os.path.isdir(os.path.join(root, SHARE)) else [])
         expected = sorted(["bin/" + t for t in TOOLS] + ["share/man/man1/%s.1" % t for t in TOOLS]
-                          + [SHARE + "/" + n for n in dist])
+                          + [SHARE + "/" + n for n in dist] + [SHARE + "/.folders-made"])
         want(installed == expected, "installed %s, expected %s" % (installed, expected))
         want(len([n for n in dist if n.endswith(".GRA")]) >= 2, "the sample clips are missing: %s" % dist)
         for name in ("PIXOR.COM", "ORDEX.COM", "SHOW9.COM"):
@@ -121,6 +122,17 @@ def main():
         want(r.returncode == 0, "uninstall: exit code %d: %s" % (r.returncode, r.stdout + r.stderr))
         want(files_under(dest) == [], "left after uninstall: %s" % files_under(dest))
         want(not os.path.exists(os.path.join(root, SHARE)), "uninstall left %s" % SHARE)
+        left = [os.path.relpath(d, dest) for d, _, _ in os.walk(dest) if d != dest]
+        want(left == [], "uninstall left the folders install made: %s" % left)
+        # a folder that was there before install stays, also when empty
+        os.makedirs(os.path.join(root, "bin"), exist_ok=True)
+        r1 = run(["bash", script, args.build, PREFIX], env=env)
+        r2 = run(["bash", script, "--uninstall", args.build, PREFIX], env=env)
+        want(r1.returncode == 0 and r2.returncode == 0, "install, uninstall into an existing bin/: %s"
+             % (r1.stdout + r1.stderr + r2.stdout + r2.stderr))
+        left = sorted(os.path.relpath(d, dest) for d, _, _ in os.walk(dest) if d != dest)
+        want(left == ["opt", PREFIX[1:], PREFIX[1:] + "/bin"],
+             "uninstall into an existing bin/ left %s, not the folders that were there" % left)
     return report(problems)
 
 

@@ -161,7 +161,7 @@ TEST_F(OrdexTest, SetupSaysWhatIsWrongAndAsksThatQuestionAgain)
     Script s;
     s.then([] {
          EXPECT_EQ(vm::row_trimmed(2), "\xB3 ORDEX 1.01 \xB3");
-         EXPECT_EQ(vm::row_trimmed(4), "Esc leaves ORDEX.");
+         EXPECT_EQ(vm::row_trimmed(4), "Esc leaves ORDEX.  Enter alone at the path: the current directory.");
          EXPECT_EQ(vm::row_trimmed(5), "Four letter name for the clip list? ....");
          EXPECT_EQ(vm::cursor_col(), 37);
          EXPECT_EQ(vm::cursor_row(), 5);
@@ -200,6 +200,34 @@ TEST_F(OrdexTest, SetupSaysWhatIsWrongAndAsksThatQuestionAgain)
         });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
+}
+
+// A list looked for without a drive (Enter alone, or a relative path) is
+// named as typed, and the message says it was looked for in the current
+// directory.
+TEST_F(OrdexTest, SetupSaysWhereAListWithoutADriveWasLookedFor)
+{
+    struct Case {
+        const char* typed;
+        const char* why;
+    };
+    for (const Case& c : {Case{"\r", "ABCD.LST does not exist.  Looked in the current directory."},
+                          Case{"sub\r", "SUB\\ does not exist.  Looked in the current directory."},
+                          Case{"c:\\work\r", "C:\\WORK\\ABCD.LST does not exist."}}) {
+        SCOPED_TRACE(shown(c.typed));
+        vm::reset();
+        vm::make_dir("C:\\WORK");
+        vm::set_current_dir("C:\\WORK");
+        Script s;
+        s.keys(std::string("abcd\r") + c.typed).then([&] {
+            EXPECT_EQ(vm::row_trimmed(7), "");
+            EXPECT_EQ(vm::row_trimmed(8), c.why);
+            EXPECT_EQ(vm::row_trimmed(9), "Please try again.");
+            vm::type("\x1b");
+        });
+        EXPECT_EQ(s.run(), 0) << vm::screen_dump();
+        EXPECT_TRUE(s.steps.empty());
+    }
 }
 
 // Esc or Ctrl-C at a setup question leaves ORDEX at once, as a Ctrl-Break
