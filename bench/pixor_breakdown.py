@@ -2,10 +2,10 @@
 # SPDX-License-Identifier: MIT
 """PIXOR's resident part by kind, from the link map (pixor.ld keeps the
 resident part first, from the PSP to __resident_end): PSP, code, data
-(constants and state), the pop-up stack, the stream buffer (which is, with
-the pop-up stack, the stack of the second start's report and of the
-removal), and the alignment between sections. The sizes of the two stack
-areas come from pixor.h; the map must give SCRATCH their sum.
+(constants and state), the pop-up stack (also the stack of the second
+start's report and of the removal), and the alignment between sections.
+The stream buffer lies in the PSP. The pop-up stack's size comes from
+pixor.h; the map must give SCRATCH that size.
 
 usage: pixor_breakdown.py PIXOR.map PIXOR.H"""
 import os
@@ -38,19 +38,18 @@ def breakdown(mapfile, headerfile):
     text = text[text.index("Linker script and memory map"):]
     sec = sections(text)
     try:
-        stream, popup = cheader.values(os.path.abspath(headerfile), "STREAMBYTES", "POPUPSTACKBYTES")
+        popup = cheader.values(os.path.abspath(headerfile), "POPUPSTACKBYTES")
     except KeyError as e:
         raise SystemExit("pixor_breakdown: %s" % e)
-    if sec.get(".bss.SCRATCH") != stream + popup:
+    if sec.get(".bss.SCRATCH") != popup:
         raise SystemExit("pixor_breakdown: SCRATCH is %s bytes in the map, pixor.h gives %d"
-                         % (sec.get(".bss.SCRATCH"), stream + popup))
+                         % (sec.get(".bss.SCRATCH"), popup))
     end = symbol(text, "__resident_end")
     parts = [
         ("PSP", 0x100),
         ("code", sec[".entry"] + sec[".text"]),
-        ("data", sec[".rodata"] + sec[".data"] + sec[".bss"] - stream - popup),
+        ("data", sec[".rodata"] + sec[".data"] + sec[".bss"] - popup),
         ("pop-up stack", popup),
-        ("stream buffer", stream),
     ]
     align = end - sum(n for _, n in parts)
     if not 0 <= align < 64:

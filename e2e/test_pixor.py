@@ -381,7 +381,7 @@ def run2(args, tmp, figures):
         check(s.free() == free0, "free memory after R inside the pop-up")
         # The freed block still holds the stack area, which no report used in
         # this run: how deep the pop-ups and the removal went.
-        pop = stack_use(s.probe("DUMP", seg, scratch + STREAMBYTES, POPUPSTACKBYTES))
+        pop = stack_use(s.probe("DUMP", seg, scratch, POPUPSTACKBYTES))
         figures["popup_stack_used"] = "%d of %d" % (pop, POPUPSTACKBYTES)
         check(pop < POPUPSTACKBYTES, "the pop-ups used the whole pop-up stack")
 

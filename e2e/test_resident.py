@@ -284,7 +284,9 @@ def popup_case(run, rec_of, scene_png, keys, clipname, want_clip, strokes=1):
     rec = rec_of(during)
     with open(run.box.wait_file("CLIPS/" + clipname), "rb") as f:
         check(f.read() == want_clip, "%s is not the clip it should be" % clipname)
-    check(rec.hot >= 0 and rec.strokes == strokes, "BUSYDOS saw %d hot-key strokes" % rec.strokes)
+    # the keyboard belongs to the pop-up while it is up: the program's
+    # handler sees the first stroke only
+    check(rec.hot >= 0 and rec.strokes == 1, "BUSYDOS saw %d hot-key strokes" % rec.strokes)
     xs = rec.stretches("P")
     check(len(xs) == 1, "%d pop-ups: %s" % (len(xs), rec.show(rec.hot, rec.hot + 40)))
     check(not [t for t in rec.where("S") if any(tone_is(rec.ticks[t][1], b) for b in ERRORBEEP)],

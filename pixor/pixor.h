@@ -37,23 +37,18 @@ struct PIXORSTATE {
 };
 extern PIXORSTATE PIX;
 
-// The stream buffer and the pop-up stack, one after the other. A capture
-// goes to its file through STREAM, a piece of rows at a time (STREAMPIC).
-// The pop-up runs on POPUPSTACK; a second start's report and the removal
-// run on the whole area (both stacks have its end as their top): neither
-// runs while a pop-up is under way, and nothing reads STREAM again. The
-// area is filled with STACKFILL at installation, so that the deepest use
-// can be read from a resident copy. Sizes: the deepest use measured in
-// DOSBox with margin (e2e/test_pixor.py prints it); STREAM holds the header
-// and two whole-screen rows.
-enum {
-    STREAMBYTES = 4 + 2 * 160,
-    POPUPSTACKBYTES = 480,
-    USERSTACKBYTES = STREAMBYTES + POPUPSTACKBYTES,
-    STACKFILL = 0x5A
-};
+// The pop-up stack. A capture goes to its file through the stream buffer,
+// a piece of rows at a time (STREAMPIC), in the kit's spare area
+// (tsr::spare_area), which costs nothing resident. The pop-up runs on
+// POPUPSTACK; a second start's report and the removal run on it too (both
+// stacks have its end as their top): neither runs while a pop-up is under
+// way. The area is filled with STACKFILL at installation, so that the
+// deepest use can be read from a resident copy. Sizes: the deepest use
+// measured in DOSBox with margin (e2e/test_pixor.py prints it); the stream
+// buffer holds the header and one whole-screen row.
+enum { STREAMBYTES = 4 + 160, POPUPSTACKBYTES = 400, USERSTACKBYTES = POPUPSTACKBYTES, STACKFILL = 0x5A };
+static_assert(STREAMBYTES <= tsr::SPARE_BYTES, "the stream buffer fits the spare area");
 struct SCRATCHAREA {
-    uint8_t STREAM[STREAMBYTES];
     uint8_t POPUPSTACK[POPUPSTACKBYTES];
 };
 extern SCRATCHAREA SCRATCH;

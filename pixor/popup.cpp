@@ -87,19 +87,20 @@ bool SAVECLIP()
 
 bool STREAMPIC(int16_t H, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2)
 {
+    uint8_t* const STREAM = tsr::spare_area();
     const uint16_t ROWBYTES = (uint16_t)((X2 - X1 + 2) / 2);
     const int16_t ROWS = (int16_t)((STREAMBYTES - 4) / ROWBYTES); // per piece
     uint16_t from = 0;                                            // 4 after the first piece: its header is not written
     for (int16_t Y = Y1; Y <= Y2; Y = (int16_t)(Y + ROWS)) {
         const int16_t LAST = Y2 - Y < ROWS ? Y2 : (int16_t)(Y + ROWS - 1);
-        GETPIC(SCRATCH.STREAM, X1, Y, X2, LAST);
+        GETPIC(STREAM, X1, Y, X2, LAST);
         if (from == 0) { // the first piece carries the whole picture's header
             const uint16_t HEIGHT = (uint16_t)(Y2 - Y1 + 1);
-            SCRATCH.STREAM[2] = (uint8_t)HEIGHT;
-            SCRATCH.STREAM[3] = (uint8_t)(HEIGHT >> 8);
+            STREAM[2] = (uint8_t)HEIGHT;
+            STREAM[3] = (uint8_t)(HEIGHT >> 8);
         }
         const uint16_t N = (uint16_t)(4 + (LAST - Y + 1) * ROWBYTES - from);
-        if (plat::f_write(H, SCRATCH.STREAM + from, N) != N) return false;
+        if (plat::f_write(H, STREAM + from, N) != N) return false;
         from = 4;
     }
     return true;

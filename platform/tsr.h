@@ -114,6 +114,13 @@ inline void error_beep();
 // the sign of another failure sound.
 inline void darkened(void (*sound)());
 
+// SPARE_BYTES of the copy's own memory that cost nothing resident, free for
+// a routine's scratch use (not kept between calls): on DOS the program
+// segment prefix from 5Ch, its FCB areas and command tail, which nothing
+// uses once the command line is read.
+constexpr size_t SPARE_BYTES = 0x100 - 0x5C;
+uint8_t* spare_area();
+
 // Paragraphs from the program segment prefix to the end of what a resident
 // copy needs (code, data, the two stack areas). Code and stack used only
 // before installation may lie beyond it.
@@ -137,3 +144,7 @@ TSR_REGPARM void tsr_darkened(void (*sound)());
 inline void tsr::release(uint16_t number) { tsr_release_copy(number); }
 inline void tsr::error_beep() { tsr_error_beep(); }
 inline void tsr::darkened(void (*sound)()) { tsr_darkened(sound); }
+#if defined(PLAT_DOS)
+extern "C" uint8_t tsr_spare[]; // tsr_isr.S: the PSP's offset 5Ch
+inline uint8_t* tsr::spare_area() { return tsr_spare; }
+#endif

@@ -17,7 +17,7 @@ pkgs=()
 if [ "$what" != node ]; then
   pkgs+=(g++ cmake make binutils libgtest-dev libgmock-dev googletest libbenchmark-dev
          clang libclang-rt-14-dev dosbox xvfb xdotool imagemagick python3 mtools dosfstools
-         clang-format zip unzip tmux libpng-dev pkg-config man-db flake8 shellcheck)
+         clang-format zip unzip tmux libpng-dev pkg-config man-db flake8 shellcheck nasm)
 fi
 if [ "$what" != apt ]; then
   pkgs+=(chromium)

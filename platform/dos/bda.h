@@ -14,6 +14,7 @@
 #define BDA_TICKS 0x6C      // clock ticks since midnight
 #define BDA_KBD_START 0x80  // key buffer: its first word
 #define BDA_KBD_END 0x82    // key buffer: just after its last word
+#define BDA_PAGE_REG 0x8A   // Tandy: the last value the BIOS wrote to the page register (3DFh)
 #define BDA_KBD_FLAGS3 0x96 // enhanced keyboard flags
 
 // Bits of the shift byte.

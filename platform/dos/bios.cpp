@@ -35,7 +35,8 @@ uint8_t video_get_mode()
     return (uint8_t)ax;
 }
 
-fbbyte* fb_map()
+// The CPU page at B800h. Weak: the resident kit has its own (tsr_isr.S).
+__attribute__((weak)) fbbyte* fb_map()
 {
     asm volatile("movw %w0, %%fs" ::"r"((uint16_t)0xB800));
     return (fbbyte*)0;

@@ -8,15 +8,17 @@ using dos::outb;
 
 namespace {
 
-// PIT channel 0 count, latched
-uint16_t pit0()
+// PIT channel 2 count, latched
+uint16_t pit2()
 {
     uint16_t v;
-    asm volatile("pushf; cli; movb $0, %%al; outb %%al, $0x43; inb $0x40, %%al; movb %%al, %%ah;"
-                 "inb $0x40, %%al; xchgb %%al, %%ah; popf"
+    asm volatile("pushf; cli; movb $0x80, %%al; outb %%al, $0x43; inb $0x42, %%al; movb %%al, %%ah;"
+                 "inb $0x42, %%al; xchgb %%al, %%ah; popf"
                  : "=a"(v)::"cc");
     return v;
 }
+
+uint16_t tone; // channel 2's divisor, as sound() set it
 
 } // namespace
 
@@ -30,6 +32,7 @@ void sound(uint16_t hz)
     }
     if (hz < 19) hz = 19; // the divisor has 16 bits
     uint16_t div = (uint16_t)(1193182UL / hz);
+    tone = div;
     outb(0x43, 0xB6);
     outb(0x42, (uint8_t)div);
     outb(0x42, (uint8_t)(div >> 8));
@@ -38,19 +41,31 @@ void sound(uint16_t hz)
 
 void nosound() { outb(0x61, inb(0x61) & 0xFC); }
 
+// Timed by channel 2, not by channel 0, whose rate a program may have
+// changed: in mode 3 channel 2 counts its divisor down by two, each half
+// wave; while a tone sounds that is the tone's, in silence channel 2 runs
+// from 65,536 with the speaker off, and its gate is put back as found.
 void delay_ms(uint16_t ms)
 {
-    // PIT input clocks: 1193.182 per ms
-    uint32_t need = (uint32_t)ms * 1193u + (uint32_t)ms * 182u / 1000u;
-    uint32_t done = 0;
-    uint16_t last = pit0();
-    uint8_t shift = 1; // the BIOS runs channel 0 in mode 3: counts by two
-    while (done < need) {
-        uint16_t now = pit0();
-        if (now & 1) shift = 0; // an odd count: mode 2, counting by one
-        done += (uint16_t)(last - now) >> shift;
+    uint32_t need = (uint32_t)ms * 2386u; // counts: 2 x 1193.182 per ms
+    const uint8_t port = inb(0x61);
+    uint16_t wrap = tone;
+    if ((port & 3) != 3) {
+        wrap = 0; // 65,536
+        outb(0x43, 0xB6);
+        outb(0x42, 0);
+        outb(0x42, 0);
+        outb(0x61, (uint8_t)((port & 0xFC) | 1));
+    }
+    uint16_t last = pit2();
+    while (need != 0) {
+        const uint16_t now = pit2();
+        uint16_t d = (uint16_t)(last - now);
+        if (now > last) d = (uint16_t)(d + wrap);
+        need = d < need ? need - d : 0;
         last = now;
     }
+    outb(0x61, port);
 }
 
 } // namespace plat

@@ -28,37 +28,28 @@
 #define TASK_REMOVE 2
 #define TASK_USER   3
 
-/* More of the interrupted program's state during a task, kept in the copy's
-   program segment prefix, in the two FCB areas (5Ch..7Fh), which DOS fills
-   from the command line at the start and nothing uses afterwards: the
-   extended error (AX BX CX, then zeros: the 11 words of int 21h 5D0Ah) and
-   the vectors 1Bh, 23h, 24h. */
-#define st_error    PSP_FCB1
-#define st_v1b      (st_error+22)
-#define st_v23      (st_v1b+4)
-#define st_v24      (st_v23+4)
-#if st_v24+4 > PSP_TAIL_LENGTH
-#error "the interrupted program's state overruns the FCB areas"
-#endif
-
         .section .text.tsr_isr,"ax",@progbits
 
-/* ---- int 09h: keyboard ---------------------------------------------------- */
+/* ---- int 09h: keyboard ----------------------------------------------------
+   tsr_int09 is the vector the copy set. A program that sets its own int 09h
+   handler later gets tsr_front09 put in front of it at the next clock tick
+   (front_check): it reads port 60h (which leaves the byte for the next
+   reader), tracks both Shift keys itself and calls the
+   program's handler; when that handler did not chain down to tsr_int09, the
+   hot key is decided there. The program putting back the vector it saved
+   (tsr_int09) takes the front handler out again. tsr_kdepth: 1 while the
+   front handler runs the program's handler, 2 once tsr_int09 was reached
+   from it. */
         .globl  tsr_int09
 tsr_int09:
         pushw   %ax
-        cmpb    $0, %cs:tsr_hot_on
-        je      .Lk_chain
         inb     $0x60, %al
-        cmpb    %cs:tsr_hotscan, %al
-        jne     .Lk_chain
-        pushw   %ds
-        pushw   $BDA_SEGMENT
-        popw    %ds
-        movb    BDA_SHIFT, %al
-        popw    %ds
-        andb    $TSR_SHIFT_BITS, %al
-        cmpb    %cs:tsr_hotmask, %al
+        cmpb    $1, %cs:tsr_kdepth
+        jb      1f
+        movb    $2, %cs:tsr_kdepth      /* reached from the front: tracked there */
+        jmp     2f
+1:      call    track_key
+2:      call    hot_key
         jne     .Lk_chain
         /* ours: acknowledge the keyboard and the interrupt controller */
         inb     $0x61, %al
@@ -69,18 +60,122 @@ tsr_int09:
         outb    %al, $0x61
         movb    $0x20, %al
         outb    %al, $0x20
-        /* a pop-up under way or already waiting: nothing more */
+        call    want_popup
+        popw    %ax
+        iretw
+.Lk_chain:
+        popw    %ax
+        ljmpw   *%cs:tsr_old09
+
+tsr_front09:
+        cmpb    $0, %cs:tsr_kdepth      /* the program chained to us again */
+        jne     tsr_int09
+        pushw   %ax
+        inb     $0x60, %al
+        call    track_key
+        movb    $1, %cs:tsr_kdepth
+        pushw   %ax
+        pushfw
+        lcallw  *%cs:tsr_next09
+        cli
+        popw    %ax
+        cmpb    $1, %cs:tsr_kdepth
+        movb    $0, %cs:tsr_kdepth
+        jne     1f                      /* tsr_int09 had the stroke */
+        call    hot_key                 /* the program took it: seen all the same */
+        jne     1f
+        call    want_popup
+1:      popw    %ax
+        iretw
+
+/* The Shift keys of scan code AL into tsr_kshift (the BIOS shift byte's
+   bits). The shifts the keyboard adds around grey keys (after E0h) count
+   too: they come in pairs and never around a T. AX is kept. */
+track_key:
+        pushw   %ax
+        movb    %al, %ah
+        andb    $0x7F, %al
+        subb    $0x2A, %al
+        je      1f
+        subb    $0x36-0x2A, %al
+        jne     8f
+        movb    $BDA_SHIFT_RIGHT, %al
+        jmp     2f
+1:      movb    $BDA_SHIFT_LEFT, %al
+2:      testb   %ah, %ah
+        js      4f
+        orb     %al, %cs:tsr_kshift
+        jmp     8f
+4:      notb    %al
+        andb    %al, %cs:tsr_kshift
+8:      popw    %ax
+        ret
+
+/* ZF set when scan code AL is the hot key: its scan code with the shift
+   keys of the mask down: the Shift keys as our own tracking has them (a
+   program's handler may keep them from the BIOS), Ctrl and Alt as the BIOS
+   shift byte has them. AH is used. */
+hot_key:
+        cmpb    %cs:tsr_hotscan, %al
+        jne     9f
+        cmpb    $1, %cs:tsr_hot_on
+        jne     9f
+        pushw   %ds
+        pushw   $BDA_SEGMENT
+        popw    %ds
+        movb    BDA_SHIFT, %ah
+        popw    %ds
+        andb    $TSR_SHIFT_BITS & ~(BDA_SHIFT_LEFT | BDA_SHIFT_RIGHT), %ah
+        orb     %cs:tsr_kshift, %ah
+        cmpb    %cs:tsr_hotmask, %ah
+9:      ret
+
+/* The pop-up wanted, unless one is under way or already waiting. */
+want_popup:
         cmpb    $0, %cs:tsr_busy
         jne     1f
         cmpb    $0, %cs:tsr_pending
         jne     1f
         movb    $0, %cs:tsr_waited
         movb    $1, %cs:tsr_pending
-1:      popw    %ax
-        iretw
-.Lk_chain:
-        popw    %ax
-        ljmpw   *%cs:tsr_old09
+1:      ret
+
+/* At a clock tick (interrupts off; AX, BX, CX and DS used): int 09h set by a
+   program after ours gets tsr_front09 in front of it, once (a program
+   setting a second handler over the front one stays in front of it); the
+   front handler steps aside for a pending removal, which then waits for the
+   program's handler to go. */
+front_check:
+        xorw    %ax, %ax
+        movw    %ax, %ds
+        movw    TSR_INT_KEYBOARD*4, %ax
+        movw    TSR_INT_KEYBOARD*4+2, %bx
+        movw    %cs, %cx
+        movw    %cx, %ds
+        cmpw    %cx, %bx
+        jne     3f
+        cmpw    $tsr_int09, %ax
+        jne     1f
+        movb    $0, tsr_fronted         /* ours again: nothing in front */
+        ret
+1:      cmpb    $0, tsr_release
+        je      9f
+        movl    tsr_next09, %eax        /* aside */
+        jmp     4f
+3:      cmpb    $0, tsr_fronted
+        jne     9f
+        cmpb    $0, tsr_hot_on
+        je      9f
+        movw    %ax, tsr_next09
+        movw    %bx, tsr_next09+2
+        movb    $1, tsr_fronted
+        pushw   %cs
+        pushw   $tsr_front09
+        popl    %eax
+4:      xorw    %bx, %bx
+        movw    %bx, %ds
+        movl    %eax, TSR_INT_KEYBOARD*4
+9:      ret
 
 /* ---- helpers (interrupts off; they use AX, BX and DS) ------------------------ */
 
@@ -101,10 +196,13 @@ dos_free:
 2:      xorb    %al, %al                /* ZF set */
         ret
 
-/* ZF set when int 08h, 09h, 13h, 28h and 2Fh all point into this copy. */
+/* ZF set when int 08h, 09h, 13h, 28h and 2Fh all point into this copy,
+   int 09h at tsr_int09 (the front handler has a program's behind it). */
 our_vectors:
         xorw    %ax, %ax
         movw    %ax, %ds
+        cmpw    $tsr_int09, TSR_INT_KEYBOARD*4
+        jne     1f
         movw    %cs, %ax
         cmpw    %ax, TSR_INT_CLOCK*4+2
         jne     1f
@@ -249,6 +347,7 @@ tsr_int08:
         pushw   %bx
         pushw   %cx
         pushw   %ds
+        call    front_check
         xorb    %cl, %cl
         jmp     .Lchoose
 
@@ -295,13 +394,37 @@ tsr_int28:
         pushw   %es
         pushw   %fs
         pushw   %gs
-        movw    %cs, %ax
+        /* the keyboard belongs to the pop-up: int 09h straight to ours
+           (the BIOS's behind it) until it ends; port 61h's gate and
+           speaker bits are put back afterwards */
+        cmpb    $TASK_POPUP, %cs:tsr_task
+        jne     1f
+        xorw    %ax, %ax
+        movw    %ax, %ds
+        pushw   %cs
+        pushw   $tsr_int09
+        popl    %eax
+        xchgl   %eax, TSR_INT_KEYBOARD*4
+        movl    %eax, %cs:tsr_keys09
+        movb    $0, %cs:tsr_kdepth
+        inb     $0x61, %al              /* the gate and the speaker, given back */
+        movb    %al, %cs:tsr_port61
+1:      movw    %cs, %ax
         movw    %ax, %ds
         movw    %ax, %es
         cld
         sti
         call    run_task
         cli
+        cmpb    $TASK_POPUP, %cs:tsr_task
+        jne     1f
+        xorw    %ax, %ax
+        movw    %ax, %ds
+        movl    %cs:tsr_keys09, %eax
+        movl    %eax, TSR_INT_KEYBOARD*4
+        movb    %cs:tsr_port61, %al     /* written back as read, as sound() does */
+        outb    %al, $0x61
+1:
         popw    %gs
         popw    %fs
         popw    %es
@@ -432,7 +555,7 @@ enter_dos:
         movw    %bx, st_dta
         movw    %es, st_dta+2
         movb    $0x1a, %ah
-        movw    $PSP_TAIL_LENGTH, %dx   /* the DTA DOS sets at start */
+        movw    $PSP_TAIL_LENGTH, %dx   /* the DTA DOS sets at start (in the spare area: no task uses it) */
         int     $0x21
         xorw    %ax, %ax
         movw    %ax, %es
@@ -553,10 +676,44 @@ tsr_release_copy:
         popl    %ebx
         retl
 
+/* plat::fb_map() of a resident copy: the page the screen shows, which a
+   program flipping pages may have made another than the CPU page at
+   B800h. The pages come from the BIOS's copy of the page register
+   (0040:008Ah), read directly: the BIOS's own read, int 10h AX=0580h,
+   writes the copy back to the port in DOSBox. Shown page p of a 640 KB
+   machine is at segment 8000h + p * 400h; while it is the CPU page, B800h
+   as everywhere else. */
+        .globl  _ZN4plat6fb_mapEv
+_ZN4plat6fb_mapEv:
+        pushw   $BDA_SEGMENT
+        popw    %fs
+        movb    %fs:BDA_PAGE_REG, %al   /* bits 0-2 CRT page, 3-5 CPU page */
+        movb    %al, %ah
+        shrb    $3, %ah
+        xorb    %al, %ah
+        movw    $0xB800, %dx
+        testb   $7, %ah
+        jz      1f
+        andb    $7, %al
+        shlb    $2, %al
+        addb    $0x80, %al
+        movb    %al, %dh
+        movb    $0, %dl
+1:      movw    %dx, %fs
+        xorl    %eax, %eax
+        retl
+
 /* The routine of a code nobody set. */
         .globl  tsr_nothing
 tsr_nothing:
         retl
+
+/* tsr::spare_area: the FCB areas and the command tail of the copy's PSP */
+        .globl  tsr_spare
+        .set    tsr_spare, PSP_FCB1
+#if PSP_FCB1 + 0xA4 != 0x100
+#error "the spare area is the PSP from its first FCB on"
+#endif
 
         .section .rodata.tsr_isr,"a",@progbits
 beep_div:                               /* timer 2's divisors: 1193182 Hz / tone */
@@ -609,8 +766,21 @@ tsr_release:    .skip 1
 tsr_beepstep:   .skip 1
 tsr_task:       .skip 1
 tsr_in13:       .skip 1                 /* BIOS disk calls in progress */
+tsr_kshift:     .skip 1                 /* the Shift keys down, as ours saw them */
+tsr_kdepth:     .skip 1
+tsr_fronted:    .skip 1                 /* tsr_front09 was put in front once */
+tsr_port61:     .skip 1                 /* port 61h when the pop-up came */
         .balign 4
-st_dta:         .skip 4                 /* the interrupted program's, during a task */
+tsr_next09:     .skip 4                 /* the program's handler behind tsr_front09 */
+tsr_keys09:     .skip 4                 /* int 09h during the pop-up */
+/* the interrupted program's, during a task: DTA, vectors 1Bh, 23h, 24h,
+   PSP, the extended error (AX BX CX, then zeros: the 11 words of int 21h
+   5D0Ah) */
+st_dta:         .skip 4
+st_v1b:         .skip 4
+st_v23:         .skip 4
+st_v24:         .skip 4
 st_psp:         .skip 2
+st_error:       .skip 22
 
         .section .note.GNU-stack,"",@progbits

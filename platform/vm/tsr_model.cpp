@@ -63,6 +63,10 @@ struct Kit {
     bool hotknown;        // an install since reset: its hot key below
     int dosversion = 500; // major * 100 + minor
     uint8_t hotscan, hotshift;
+    struct {
+        uint8_t area[tsr::SPARE_BYTES];
+        uint8_t guard[16]; // what comes after it on DOS: the program's own
+    } spare;
 };
 
 Kit& kit()
@@ -250,6 +254,8 @@ int16_t check_resident(const char* id8, uint16_t* number)
     k.t.number = n;
     return 0;
 }
+
+uint8_t* spare_area() { return kit().spare.area; }
 
 bool read_copy_data(uint16_t number, void* out, size_t size)
 {
@@ -445,5 +451,17 @@ void foreign_hook(uint8_t vector)
 }
 
 void foreign_unhook(uint8_t vector) { kit().foreign.erase(vector); }
+
+void fill_after_spare(uint8_t fill)
+{
+    for (uint8_t& b : kit().spare.guard) b = fill;
+}
+
+bool after_spare_is(uint8_t fill)
+{
+    for (uint8_t b : kit().spare.guard)
+        if (b != fill) return false;
+    return true;
+}
 
 } // namespace tsrvm

@@ -70,4 +70,8 @@ void dos_idle();
 void foreign_hook(uint8_t vector);
 void foreign_unhook(uint8_t vector);
 
+// The bytes after tsr::spare_area() filled with fill, or all still so.
+void fill_after_spare(uint8_t fill);
+bool after_spare_is(uint8_t fill);
+
 } // namespace tsrvm

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "common/tgraph50.h"
+#include "platform/vm/tsrvm.h"
 
 namespace pixortest {
 namespace {
@@ -27,12 +28,12 @@ void PrintTo(const Rect& r, std::ostream* os)
 
 class Stream : public PixorTest, public ::testing::WithParamInterface<Rect> {};
 
-// A whole-screen piece is two rows (4 + 320 bytes); a 33-pixel row is 17
-// bytes, 18 rows to a piece.
+// A whole-screen piece is one row (4 + 160 bytes); a 33-pixel row is 17
+// bytes, 9 rows to a piece.
 TEST_P(Stream, WritesTheBytesOfGetpic)
 {
     const Rect r = GetParam();
-    ASSERT_EQ(STREAMBYTES, 4 + 2 * 160) << "the cases are chosen for this piece size";
+    ASSERT_EQ(STREAMBYTES, 4 + 160) << "the cases are chosen for this piece size";
     mode9();
     const uint32_t size = CLIPSIZE(r.x1, r.y1, r.x2, r.y2);
     std::vector<uint8_t> whole(size + 1, 0xEE);
@@ -40,14 +41,14 @@ TEST_P(Stream, WritesTheBytesOfGetpic)
     ASSERT_EQ(whole[size], 0xEE);
     whole.pop_back();
 
-    // The pop-up stack after the buffer must stay untouched.
-    std::fill(std::begin(SCRATCH.POPUPSTACK), std::end(SCRATCH.POPUPSTACK), (uint8_t)0xA5);
+    // What lies after the buffer (the kit's spare area) must stay untouched.
+    tsrvm::fill_after_spare(0xA5);
     const int16_t h = plat::f_create("C:\\CLIPS\\S.GRA");
     ASSERT_GE(h, 0);
     EXPECT_TRUE(STREAMPIC(h, r.x1, r.y1, r.x2, r.y2));
     ASSERT_TRUE(plat::f_close(h));
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\S.GRA"), std::string(whole.begin(), whole.end()));
-    for (uint8_t b : SCRATCH.POPUPSTACK) ASSERT_EQ(b, 0xA5) << "a piece ran past the stream buffer";
+    EXPECT_TRUE(tsrvm::after_spare_is(0xA5)) << "a piece ran past the stream buffer";
 }
 
 INSTANTIATE_TEST_SUITE_P(Rectangles, Stream,
@@ -55,9 +56,9 @@ INSTANTIATE_TEST_SUITE_P(Rectangles, Stream,
                                            Rect{"odd X and odd width", 3, 10, 11, 40},
                                            Rect{"odd width at the right edge", 317, 190, 319, 199},
                                            Rect{"one row", 0, 50, 319, 50}, Rect{"one column", 161, 0, 161, 199},
-                                           Rect{"whole screen", 0, 0, 319, 199}, Rect{"two whole pieces", 0, 0, 319, 3},
+                                           Rect{"whole screen", 0, 0, 319, 199}, Rect{"two whole pieces", 0, 0, 319, 1},
                                            Rect{"199 rows: the last piece one", 0, 1, 319, 199},
-                                           Rect{"18 rows to a piece, 100 rows", 1, 0, 33, 99}),
+                                           Rect{"9 rows to a piece, 100 rows", 1, 0, 33, 99}),
                          [](const ::testing::TestParamInfo<Rect>& i) {
                              std::string n;
                              for (const char* c = i.param.name; *c; ++c)
