@@ -82,7 +82,7 @@ void SETUP()
             WRITE(").");
         }
         if (LOAD == LOADED) {
-            const YNPROMPT GOON{
+            static const YNPROMPT GOON{
                 "\nno line of it names a clip.  Work on it all the same?   ", YNPLAIN, false, false, 0, 0};
             if (YESNO(GOON) == 'Y') return;
         }

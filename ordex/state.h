@@ -23,7 +23,6 @@ struct ORDEXSTATE {
     PSTR<4> FILENAME4;     // the list's four-character name
     PSTR<60> FILEPATH;     // its directory, upper case: empty or ending in '\'
     int16_t FTEXT;         // the file while it is being read, else -1
-    PSTR<67> LINE;         // the line of it being read
     uint32_t LOADEDLENGTH; // the text the file held when loaded or last
     uint32_t LOADEDHASH;   // saved: its length and a hash of those bytes. A
                            // save keeps whatever was appended after them.

@@ -98,16 +98,15 @@ int16_t CONVERTFROMASCII()
     bool ENDED = true;
     uint32_t HELDEND = 0;
     int N;
-    while (READER.next(ORDEX.LINE.S, N)) {
+    char LINE[LINECHARS];
+    while (READER.next(LINE, N)) {
         ++NUMBER;
         ENDED = READER.ENDED;
-        if (READER.NULCOLUMN != 0 || NAMERUNSON(ORDEX.LINE.S, N)) {
+        if (READER.NULCOLUMN != 0 || NAMERUNSON(LINE, N)) {
             ORDEX.BADLINE = NUMBER;
             RESULT = LOADNOTALIST;
             break;
         }
-        ORDEX.LINE.LEN = (uint8_t)N;
-        ORDEX.LINE.S[N] = 0;
         if (N == 0) continue;
         if (ORDEX.LISTMAX == LISTSIZE) { // kept on the disk, not held
             ++ORDEX.TAILLINES;
@@ -115,7 +114,7 @@ int16_t CONVERTFROMASCII()
         }
         if (ORDEX.LISTMAX > 0 && ORDEX.LISTMAX % PAGELINES == 0) ++ORDEX.PAGEMAX;
         ++ORDEX.LISTMAX;
-        RECORDFROMLINE(ORDEX.LINE.S, N, ORDEX.LIST[ORDEX.LISTMAX]);
+        RECORDFROMLINE(LINE, N, ORDEX.LIST[ORDEX.LISTMAX]);
         ORDEX.ORIGIN[ORDEX.LISTMAX] = (uint16_t)ORDEX.LISTMAX;
         if (N > LINENAMEWIDTH && DOSFILENAME(ORDEX.LIST[ORDEX.LISTMAX].FILENAME)) ORDEX.LISTLIKE = true;
         HELDEND = (uint32_t)READER.offset();
@@ -303,12 +302,9 @@ static void PUTLOADED(SAVEOUT& O, int16_t H, int16_t RAW, int16_t SKIP)
 // it was loaded; H is the file, which still starts with the text loaded.
 static void COPYREST(int16_t H, SAVEOUT& O)
 {
-    if (!O.OK) return;
-    if (plat::f_seek(H, (int32_t)ORDEX.TAILSTART, plat::SEEK_FROM_START) != (int32_t)ORDEX.TAILSTART) {
+    COPYBYTES(O, H, ORDEX.TAILSTART, ORDEX.LOADEDLENGTH);
+    if (plat::f_seek(H, (int32_t)ORDEX.LOADEDLENGTH, plat::SEEK_FROM_START) != (int32_t)ORDEX.LOADEDLENGTH)
         O.OK = false;
-        return;
-    }
-    uint32_t AT = ORDEX.TAILSTART;
     // the loaded text was unended and the save ends with a line end: the one
     // PIXOR put before its line is already there
     bool SKIPEND = ORDEX.TAILLINES == 0 && ORDEX.LOADEDUNENDED && ORDEX.LOADEDLENGTH > 0 && O.ENDED;
@@ -317,16 +313,11 @@ static void COPYREST(int16_t H, SAVEOUT& O)
         if (R < 0) O.OK = false;
         if (R <= 0) break;
         int FROM = 0, N = (int)R;
-        if (AT < ORDEX.LOADEDLENGTH) { // the lines past the held entries
-            uint32_t IN = ORDEX.LOADEDLENGTH - AT;
-            FROM = IN < (uint32_t)N ? (int)IN : N;
-            PUTOUT(O, FILEBUF, FROM);
-        } else if (SKIPEND) {
+        if (SKIPEND) {
             if (FILEBUF[0] == '\r') ++FROM;
             if (FROM < N && FILEBUF[FROM] == '\n') ++FROM;
+            SKIPEND = false;
         }
-        if (AT + (uint32_t)N > ORDEX.LOADEDLENGTH) SKIPEND = false;
-        AT += (uint32_t)N;
         if (N > FROM && WRITEFILE(O.H, FILEBUF + FROM, (uint16_t)(N - FROM)) != N - FROM) O.OK = false;
     }
 }

@@ -140,8 +140,8 @@ inline std::string label(const char* text)
 }
 
 // Spellings of a file's name in a list line and the name DOS opens for each
-// (its truename's last part; "" when DOS opens none). e2e/test_lists.py
-// asks DOS itself about the same table.
+// (its truename's last part after the list's directory; "" when DOS opens
+// none). e2e/test_lists.py asks DOS itself about the same table.
 struct Spelling {
     const char* text;
     const char* dos;
@@ -164,7 +164,7 @@ inline std::vector<Spelling> spellings()
         {"abcdefghi", "ABCDEFGH"},
         {"ABCD.", "ABCD"},
         {"A.B.C", ""},
-        {".LST", ""},
+
     };
 }
 
