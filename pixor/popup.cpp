@@ -20,7 +20,8 @@ namespace {
 // both image and line before either is written; the image goes to its file
 // straight from the screen, a piece of rows at a time; an image that could
 // not be created, written in full or closed is deleted and gets no line; a
-// line that could not be written in full is cut off again.
+// line that could not be written in full is cut off again. A clip that
+// fails gives its number back.
 // The next clip number's text into CLIPNUMBERTEXT; the number is used up.
 void TAKENUMBER()
 {
@@ -39,7 +40,10 @@ bool SAVECLIP()
     CLIPBASEPATH(path, ".LST"); // the clip list file, as bound at installation
     bool unended;
     const int16_t list = APPENDOPEN(path, &unended);
-    if (list < 0) return false;
+    if (list < 0) {
+        PIX.CLIPNUMBER = (int16_t)(PIX.CLIPNUMBER - 1); // the number comes back
+        return false;
+    }
     char name[13];
     int n;
     int16_t image;
@@ -80,6 +84,9 @@ bool SAVECLIP()
         }
     }
     if (!plat::f_close(list)) saved = false;
+    // a failed clip gives its number back, as Esc does; a number whose file
+    // was there stays passed over
+    if (!saved && image != -plat::ERR_EXISTS) PIX.CLIPNUMBER = (int16_t)(PIX.CLIPNUMBER - 1);
     return saved;
 }
 
