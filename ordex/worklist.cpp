@@ -204,8 +204,8 @@ static bool FREENAME(char* OUT)
     return false;
 }
 
-// What a save has written so far: its length and hash, and whether it ends
-// with a line end (or holds nothing).
+// What a save has written so far: its length and hash, and whether its
+// text ends with a line end (or there is none).
 struct SAVEOUT {
     int16_t H;
     bool OK;
@@ -220,7 +220,11 @@ static void PUTOUT(SAVEOUT& O, const void* B, int N)
     const uint8_t* P = (const uint8_t*)B;
     O.HASH = HASHBYTES(O.HASH, P, N);
     O.LENGTH += (uint32_t)N;
-    O.ENDED = P[N - 1] == '\r' || P[N - 1] == '\n';
+    for (int I = N; I-- > 0;) // Ctrl-Z bytes are no text: the byte before them counts
+        if (P[I] != 0x1A) {
+            O.ENDED = P[I] == '\r' || P[I] == '\n';
+            break;
+        }
 }
 
 // Copies bytes FROM..TO of the open file H to the save.

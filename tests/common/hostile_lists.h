@@ -54,6 +54,7 @@ inline std::vector<List> lists()
         {"no final line end", lines(1, 4) + listline(5).substr(0, 67), true, 6},
         {"no final line end, LF ones", lines(1, 4, "\n") + listline(5).substr(0, 40), true, 6},
         {"Ctrl-Z inside (type x >> list)", lines(1, 2) + Z + lines(3, 5), true, 6},
+        {"CR alone and a Ctrl-Z before the second line", lines(1, 1, "\r") + Z + lines(2, 3), true, 4},
         {"Ctrl-Z near the end, a line after it", lines(1, 4) + Z + lines(5, 5), true, 6},
         {"Ctrl-Z in a line", lines(1, 2) + listline(3).substr(0, 20) + Z + listline(3).substr(20), true, 4},
         {"an editor's end mark", lines(1, 3) + Z + Z + Z, true, 4},
