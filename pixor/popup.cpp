@@ -31,7 +31,6 @@ void TAKENUMBER()
 
 bool SAVECLIP()
 {
-    TAKENUMBER();
     // One buffer for the list's path, then the image's, then the list line
     // (after a CR LF that ends an unended last line): the pop-up's stack
     // stays small.
@@ -40,10 +39,8 @@ bool SAVECLIP()
     CLIPBASEPATH(path, ".LST"); // the clip list file, as bound at installation
     bool unended;
     const int16_t list = APPENDOPEN(path, &unended);
-    if (list < 0) {
-        PIX.CLIPNUMBER = (int16_t)(PIX.CLIPNUMBER - 1); // the number comes back
-        return false;
-    }
+    if (list < 0) return false; // no number used
+    TAKENUMBER();
     char name[13];
     int n;
     int16_t image;
@@ -51,8 +48,9 @@ bool SAVECLIP()
         n = (int)(APPENDTEXT(APPENDTEXT(APPENDTEXT(name, PIX.CLIPNAME.S), PIX.CLIPNUMBERTEXT.S), ".GRA") - name);
         CLIPBASEPATH(path, name + 4);
         image = plat::f_create_new(path);
-        if (image != -plat::ERR_EXISTS || PIX.CLIPNUMBER >= LASTNUMBER) break;
+        if (image != -plat::ERR_EXISTS) break;
         TAKENUMBER();
+        if (PIX.CLIPNUMBER > LASTNUMBER) break; // none left: LASTNUMBER once the failure gives one back
     }
 
     const uint16_t size = (uint16_t)CLIPSIZE(PIX.X1, PIX.Y1, PIX.X2, PIX.Y2);
@@ -86,7 +84,7 @@ bool SAVECLIP()
     if (!plat::f_close(list)) saved = false;
     // a failed clip gives its number back, as Esc does; a number whose file
     // was there stays passed over
-    if (!saved && image != -plat::ERR_EXISTS) PIX.CLIPNUMBER = (int16_t)(PIX.CLIPNUMBER - 1);
+    if (!saved) PIX.CLIPNUMBER = (int16_t)(PIX.CLIPNUMBER - 1);
     return saved;
 }
 
