@@ -51,11 +51,35 @@ bool SAMENAME(const char* A, const char* B, int N)
     return true;
 }
 
+int DOSRESOLVE(const char* NAME, int N, char* OUT13)
+{
+    int K = 0, PART = 0, LIMIT = 8;
+    for (int i = 0; i < N; ++i) {
+        char c = NAME[i];
+        if (c == ' ') continue;
+        if (c == '.') {
+            if (LIMIT == 3 || K == 0) return 0; // a second dot, no name before it
+            LIMIT = 3;
+            PART = 0;
+        } else if (PART++ >= LIMIT) {
+            continue;
+        }
+        if (c >= 'a' && c <= 'z') c = (char)(c - 'a' + 'A');
+        OUT13[K++] = c;
+    }
+    if (K > 0 && OUT13[K - 1] == '.') --K;
+    OUT13[K] = 0;
+    return K;
+}
+
 bool SAMEFILE(const char* A, int NA, const char* B, int NB)
 {
-    while (NA > 0 && A[NA - 1] == ' ') --NA;
-    while (NB > 0 && B[NB - 1] == ' ') --NB;
-    return NA == NB && SAMENAME(A, B, NA);
+    char RA[13], RB[13];
+    if (DOSRESOLVE(A, NA, RA) == 0 || DOSRESOLVE(B, NB, RB) == 0) return false;
+    for (int i = 0;; ++i) {
+        if (RA[i] != RB[i]) return false;
+        if (RA[i] == 0) return true;
+    }
 }
 
 bool NAMECHAR(char C)

@@ -24,8 +24,13 @@ bool CLIPNAMEOK(const char* NAME4, int N);
 // The N characters of A and B are equal, letters compared without regard
 // to case.
 bool SAMENAME(const char* A, const char* B, int N);
-// A and B name the same file: equal as SAMENAME has it, trailing blanks
-// not counted.
+// The name DOS makes of NAME (N characters) when it opens a file: blanks
+// dropped, letters upper case, the part before the dot cut to 8
+// characters and the part after it to 3, a dot at the end gone. OUT13 gets
+// it and a NUL; returns its length, 0 when DOS opens no file by that name
+// (nothing before the dot, a second dot).
+int DOSRESOLVE(const char* NAME, int N, char* OUT13);
+// A and B name the same file: DOS makes the same name of them (and one).
 bool SAMEFILE(const char* A, int NA, const char* B, int NB);
 template <int M, int K> inline bool SAMEFILE(const PSTR<M>& A, const PSTR<K>& B)
 {

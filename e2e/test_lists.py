@@ -22,10 +22,15 @@ byte for byte with what the rules below give.
   failed-sign the folder removed after the installation: the capture cannot
               be saved; its two low beeps with the screen blanked as above,
               nothing written, no folder made
-  LIST CASES  (lf, cr, no-eol, ctrlz-mid, ctrlz-tail, ctrlz-end, dup, n101,
+  LIST CASES  (lf, cr, no-eol, ctrlz-mid, ctrlz-tail, ctrlz-end, dup, empty-line, n101,
               n1000) the list on C:\\CLIPS, PIXOR installed with A and the
               first number past its clips, one capture, then ORDEX: Describe
               entry 1 and Q
+  truename    DOS's own name (int 21h AH=60h) for each spelling of the name
+              table in tests/common/hostile_names.h is the one given there
+  self-spelling
+              a list naming itself as ABCD.LSTX: Erase drops the entry, the
+              list stays, its other lines byte for byte
   together    a list of LISTSIZE entries; ORDEX views entry 1 and the hot key
               and D clip that view, a key back, Describe entry 1, Q; ORDEX
               again opens the list, Describe and Q keep every line
@@ -34,8 +39,9 @@ The reading rules (both programs): a line ends at CR LF, CR or LF; Ctrl-Z
 bytes are not text; empty lines make no entry; the first 67 characters of a
 line count. PIXOR appends its line after the last one (ending that line with
 CR LF when it has no line end; a run of Ctrl-Z at the very end it may cut);
-ORDEX writes back the entries it holds (at most LISTSIZE, ordex/state.h)
-with CR LF and keeps the lines past them byte for byte. They are modelled
+ORDEX writes back an entry it changed in list form (67 characters and CR
+LF) and every other byte as it was, empty lines and the lines past the
+LISTSIZE entries it holds (ordex/state.h) included. They are modelled
 once here: entries(), pixor_appended(), ordex_saved().
 
 usage: test_lists.py --dos BUILD/dos --fbtool BUILD/host/fbtool
@@ -43,6 +49,7 @@ usage: test_lists.py --dos BUILD/dos --fbtool BUILD/host/fbtool
 """
 import argparse
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -108,16 +115,28 @@ def pixor_appended(data, line):
 
 def ordex_saved(data, descs):
     """The list as ORDEX saves it, DESCS (entry number -> text) described:
-    the entries it holds as 67 characters and CR LF, then every byte after
-    the last of them."""
-    held = [(t, end) for t, end in lines_of(data) if t][:LISTSIZE]
-    out = b""
-    for i, (text, _) in enumerate(held, 1):
-        text = text[:LINECHARS].ljust(LINECHARS)
-        if i in descs:
-            text = text[:27] + descs[i].ljust(40)
-        out += text + CRLF
-    return out + (data[held[-1][1]:] if len(entries(data)) > LISTSIZE else b"")
+    a described entry in list form (67 characters, and CR LF where its line
+    had a line end), every other byte as it was."""
+    out, start, n = b"", 0, 0
+    for text, end in lines_of(data):
+        piece = data[start:end]
+        if text:
+            n += 1
+            if n in descs and n <= LISTSIZE:
+                text = text[:LINECHARS].ljust(LINECHARS)
+                piece = text[:27] + descs[n].ljust(40) + (CRLF if data[end - 1:end] in (CR, LF) else b"")
+        out, start = out + piece, end
+    return out + data[start:]
+
+
+def spellings():
+    """(spelling, the name DOS opens for it or "") of tests/common/hostile_names.h."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "common", "hostile_names.h")
+    with open(path) as f:
+        text = f.read()
+    table = text[text.index("spellings()"):]
+    table = table[:table.index("};")]
+    return re.findall(r'\{"([^"]*)", "([^"]*)"\}', table)
 
 
 # ---- the lists --------------------------------------------------------------------
@@ -147,6 +166,7 @@ LIST_CASES = {
     "ctrlz-tail": joined([1, 2, 3, 4], lambda k: CRLF) + CTRLZ + joined([5], lambda k: CRLF),
     "ctrlz-end": five(CRLF) + CTRLZ * 3,
     "dup": joined([1, 2, 2, 3, 4], lambda k: CRLF),
+    "empty-line": CRLF + joined([1, 2], lambda k: CRLF) + CRLF + CRLF + joined([3], lambda k: CRLF),
     "long-short": entry(1) + CRLF + entry(2) + b" and more text past column 67" + CRLF + entry(3)[:26] + CRLF
                   + entry(4) + CRLF,
     "n101": joined(range(1, 102), lambda k: CRLF),
@@ -188,7 +208,8 @@ class Run:
     def __init__(self, args, name, files):
         self.args, self.name = args, name
         shutil.rmtree(os.path.join(args.tmp, name), ignore_errors=True)     # a case run again starts afresh
-        self.drive = make_drive([os.path.join(args.dos, n) for n in ("PIXOR.COM", "ORDEX.COM", "SHOW9.COM")],
+        self.drive = make_drive([os.path.join(args.dos, n)
+                                 for n in ("PIXOR.COM", "ORDEX.COM", "SHOW9.COM", "PIXPROBE.COM")],
                                 os.path.join(args.tmp, name))
         os.makedirs(os.path.join(self.drive, "CLIPS"))
         for n, data in files.items():
@@ -545,9 +566,51 @@ def failed_case(args, name, problems):
             problems.append("%s: the failed capture made C:\\CLIPS (folders %s)" % (name, folders))
 
 
+def truename_case(args, name, problems):
+    """DOS's own name for each spelling of the name table (int 21h AH=60h,
+    after the list's directory as the programs put it) is the one the
+    programs' rule gives (common/dosname, tested against the same table on
+    the host). DOS keeps a final dot in that name but opens the file
+    without it (copy ABCD. finds ABCD), so a final dot is not counted."""
+    table = spellings()
+    folder = "C:\\CLIPS\\"
+    with Run(args, name, {"NAMES.TXT": b"".join((folder + t).encode() + CRLF for t, _ in table)}) as run:
+        run.command("PIXPROBE TRUENAME CLIPS\\TRUE.TXT CLIPS\\NAMES.TXT")
+        run.box.line("echo done > CLIPS\\DONE.TXT")
+        run.box.wait_file("CLIPS/DONE.TXT")
+        got = (run.read("TRUE.TXT") or b"").decode("cp437").split("\r\n")
+        for i, (text, dos) in enumerate(table):
+            answer = got[i] if i < len(got) else "(none)"
+            if dos and answer.endswith("."):
+                answer = answer[:-1]
+            if dos and answer != folder + dos or not dos and not answer.startswith("!"):
+                problems.append("%s: DOS makes %r of %r, the rule %r" % (name, answer, folder + text, dos))
+
+
+def self_case(args, name, problems):
+    """An entry naming the list in another spelling DOS opens as the list:
+    Erase offers to drop the entry and erases nothing; the other lines stay
+    byte for byte."""
+    data = entry(1) + CRLF + entry(0, "ABCD.LSTX") + CRLF + entry(2) + CRLF
+    files = {"ABCD.LST": data, "ABCD1.GRA": user_clip(1), "ABCD2.GRA": user_clip(2)}
+    with Run(args, name, files) as run:
+        run.ordex("ABCD1.GRA")
+        run.box.key("Down")
+        run.wait_screen(lambda rows: rows[8].startswith("ABCD.LSTX"), "entry 2 highlighted")
+        run.box.key("e")
+        run.wait_text("Erase this file?")
+        run.box.key("y")
+        run.wait_text("File not found -- delete this entry?")
+        run.box.key("y")
+        run.wait_screen(lambda rows: rows[8].startswith("ABCD2.GRA"), "entry 2 gone")
+        run.quit()
+        files["ABCD.LST"] = entry(1) + CRLF + entry(2) + CRLF
+        check_folder(run, files, problems)
+
+
 CASES = dict([(n, capture_case) for n in CAPTURE_CASES] + [("refused-sign", refused_case), ("failed-sign", failed_case)]
              + [(n, list_case) for n in LIST_CASES]
-             + [("together", together_case)])
+             + [("together", together_case), ("truename", truename_case), ("self-spelling", self_case)])
 
 
 def main():

@@ -2,6 +2,7 @@
 // Arbitrary bytes as a clip list file: loaded (or refused as no clip list),
 // drawn, paged, an entry described and the list saved.
 #include "fuzz_driver.h"
+#include "../tests/common/hostile_lists.h"
 
 using fuzzrun::Step;
 
@@ -15,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {"N", 0},        {"D", 0},           {"fuzz\r", 0},      {"q", 0},         {" ", 0},
     };
     int code = fuzzrun::run_ordex(script);
-    if (code == -1 && ORDEX.BADLINE > 0) { // no clip list: asked for another, this one untouched
+    // no clip list, or a text with no list line that N declined: another
+    // one asked for, this one untouched
+    if (code == -1 && (ORDEX.BADLINE > 0 || (ORDEX.LISTMAX > 0 && !ORDEX.LISTLIKE))) {
         if (vm::read_file("C:\\ABCD.LST") != bytes || vm::list_dir("C:\\").size() != 1)
             fuzzrun::fail("a file that is no clip list was written");
         return 0;
@@ -30,24 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // an empty list has nothing to change: never rewritten
     if (ORDEX.LISTMAX == 0) fuzzrun::fail("an unchanged list was rewritten");
-    // the saved file holds exactly the work list, line by line
     if (names.size() != 1 || names[0] != "ABCD.LST") fuzzrun::fail("a temporary file was left behind");
-    // the saved file holds exactly the work list, line by line, and then the
-    // lines past the entries held as they stood (or nothing but Ctrl-Z)
-    std::string saved = vm::read_file("C:\\ABCD.LST");
-    const size_t records = (size_t)ORDEX.LISTMAX * (LINECHARS + 2);
-    if (saved.size() < records) fuzzrun::fail("saved list is too short");
-    const std::string rest = saved.substr(records);
-    if (rest.size() > bytes.size() || bytes.compare(bytes.size() - rest.size(), rest.size(), rest) != 0)
-        fuzzrun::fail("what follows the entries is not the end of the old file");
-    if (ORDEX.TAILLINES == 0 && rest.find_first_not_of('\x1a') != std::string::npos)
-        fuzzrun::fail("text follows the entries of a list held whole");
-    for (int i = 1; i <= ORDEX.LISTMAX; ++i) {
+    // the saved file is the old one line for line: the entry described in
+    // list form (with CR LF where its line had a line end), every other
+    // line, empty ones and those past the entries held, byte for byte
+    const auto before = hostile::raw_lines(bytes), after = hostile::raw_lines(vm::read_file("C:\\ABCD.LST"));
+    if (before.size() != after.size()) fuzzrun::fail("the saved list has other lines");
+    int entry = 0, changed = 0;
+    for (size_t i = 0; i < before.size(); ++i) {
+        if (!before[i].empty) ++entry;
+        if (before[i].raw == after[i].raw) continue;
+        if (before[i].empty || entry > ORDEX.LISTMAX || ++changed > 1)
+            fuzzrun::fail("a line nobody changed was rewritten");
         char line[LINECHARS];
-        LINEFROMRECORD(ORDEX.LIST[i], line);
-        std::string want = std::string(line, LINECHARS) + "\r\n";
-        if (saved.compare((size_t)(i - 1) * want.size(), want.size(), want) != 0)
-            fuzzrun::fail("saved line differs from the entry");
+        LINEFROMRECORD(ORDEX.LIST[entry], line);
+        if (after[i].raw != std::string(line, LINECHARS) + (before[i].ended ? "\r\n" : ""))
+            fuzzrun::fail("the changed line is not its entry in list form");
     }
     return 0;
 }

@@ -19,6 +19,13 @@ static int16_t ROW() { return ORDEX.ELEMENT + SCREENOFFSET; }
 
 static int16_t CURRENTINDEX() { return ORDEX.PAGE * PAGELINES + ORDEX.ELEMENT; }
 
+// The highlighted entry is to be saved in list form.
+static void CURRENTCHANGED()
+{
+    ORDEX.ORIGIN[CURRENTINDEX()] |= CHANGEDENTRY;
+    ORDEX.FILECHANGED = true;
+}
+
 // A name an entry may open, rename or delete: a bare name in the list's
 // directory that is not the list file itself.
 static bool CLIPNAMEUSABLE(const PSTR<12>& NAME)
@@ -96,7 +103,7 @@ void DESCRIBEFILE()
     READLINE(TEXT);
     if (!TEXT.empty()) {
         CURRENT().DESC.assign(TEXT);
-        ORDEX.FILECHANGED = true;
+        CURRENTCHANGED();
     }
     GOTOXY(DESCCOL, ROW());
     TEXTBACKGROUND(0);
@@ -158,11 +165,14 @@ void RENAMEFILE()
             } else {
                 const PSTR<12> OLDNAME = E.FILENAME;
                 const bool WASCHANGED = ORDEX.FILECHANGED;
+                const uint16_t WASAT = ORDEX.ORIGIN[CURRENTINDEX()];
                 E.FILENAME.assign(NEWNAME);
+                CURRENTCHANGED();
                 if (SAVELIST()) {
                     EMPHASIZE(ORDEX.ELEMENT);
                 } else if (plat::f_rename(TO, FROM)) {
                     E.FILENAME = OLDNAME;
+                    ORDEX.ORIGIN[CURRENTINDEX()] = WASAT;
                     ORDEX.FILECHANGED = WASCHANGED;
                     ROWMESSAGE("List not saved (disk full?) -- nothing renamed.  ", 4);
                 } else {
@@ -247,7 +257,10 @@ void DECREASELIST()
 void DROPFROMLIST()
 {
     int16_t I = ORDEX.PAGE * PAGELINES + ORDEX.ELEMENT;
-    for (int16_t J = I; J <= ORDEX.LISTMAX - 1; ++J) ORDEX.LIST[J] = ORDEX.LIST[J + 1];
+    for (int16_t J = I; J <= ORDEX.LISTMAX - 1; ++J) {
+        ORDEX.LIST[J] = ORDEX.LIST[J + 1];
+        ORDEX.ORIGIN[J] = ORDEX.ORIGIN[J + 1];
+    }
     --ORDEX.LISTMAX;
     if (ORDEX.LISTMAX == ORDEX.PAGEMAX * PAGELINES) --ORDEX.PAGEMAX;
     if (ORDEX.ELEMENT == ORDEX.SCREENCOUNT) --ORDEX.ELEMENT;

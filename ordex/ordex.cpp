@@ -67,13 +67,16 @@ void SETUP()
         LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH);
         ORDEX.FTEXT = plat::f_open(PATH, plat::OPEN_READ);
         const int16_t LOAD = ORDEX.FTEXT >= 0 ? CONVERTFROMASCII() : (int16_t)LOADUNREADABLE;
-        if (LOAD == LOADED) return;
+        if (LOAD == LOADED && (ORDEX.LISTMAX == 0 || ORDEX.LISTLIKE)) return;
         WRITELN();
         // A file ORDEX cannot take whole is never written.
         const int16_t ERR = (int16_t)-ORDEX.FTEXT;
         ASKNAME = ERR != plat::ERR_NOPATH && ERR != plat::ERR_NODRIVE;
         const char* WHY = " does not exist.";
-        if (!ASKNAME) {
+        if (LOAD == LOADED) {
+            // a text that only looks like a list, opened by mistake
+            WHY = " does not look like a clip list:";
+        } else if (!ASKNAME) {
             PATH[ORDEX.FILEPATH.LEN] = 0; // the directory, or the drive's root
         } else if (ERR != plat::ERR_NOFILE) {
             WHY = LOAD == LOADUNREADABLE ? " could not be read." : nullptr;
@@ -86,6 +89,11 @@ void SETUP()
             WRITE(" is not a clip list (line ");
             WRITEINT(ORDEX.BADLINE, 0);
             WRITE(").");
+        }
+        if (LOAD == LOADED) {
+            static const YNPROMPT GOON{
+                "\nno line of it names a clip.  Work on it all the same?   ", YNPLAIN, false, false, 0, 0};
+            if (YESNO(GOON) == 'Y') return;
         }
         WRITELN();
         WRITE("Please try again.");

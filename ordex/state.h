@@ -15,6 +15,7 @@ enum {
     // (CLIPPATH, LISTPATH), NUL-terminated
     PATHSIZE = 80,
 };
+enum : uint16_t { CHANGEDENTRY = 0x8000 };
 
 // Everything ORDEX keeps while it runs; each run starts from RESETSTATE.
 struct ORDEXSTATE {
@@ -22,7 +23,6 @@ struct ORDEXSTATE {
     PSTR<4> FILENAME4;     // the list's four-character name
     PSTR<60> FILEPATH;     // its directory, upper case: empty or ending in '\'
     int16_t FTEXT;         // the file while it is being read, else -1
-    PSTR<67> LINE;         // the line of it being read
     uint32_t LOADEDLENGTH; // the text the file held when loaded or last
     uint32_t LOADEDHASH;   // saved: its length and a hash of those bytes. A
                            // save keeps whatever was appended after them.
@@ -31,12 +31,19 @@ struct ORDEXSTATE {
     int32_t TAILLINES;     // how many of them (0: the whole list is held);
                            // a save keeps them byte for byte
     int32_t BADLINE;       // the line that shows the file is no clip list
+    bool LISTLIKE;         // a line of it names a valid 8.3 file and goes on
+                           // past column 12, as a list line does
     bool FILECHANGED;      // the list differs from what the file holds
     bool FINISHED;         // FINISHUP has run
 
     // the work list: entries 1 to LISTMAX of LIST
     int16_t LISTMAX;
     LISTTYPE LIST[LISTSIZE + 1];
+    // where each entry stands in the file: the number of its line among the
+    // non-empty ones, with CHANGEDENTRY once the entry was changed (it is
+    // saved in list form); 0 when the file holds it no more. An entry kept
+    // as it was read is saved byte for byte.
+    uint16_t ORIGIN[LISTSIZE + 1];
 
     // the list screen
     int16_t PAGE;        // the page shown, from 0

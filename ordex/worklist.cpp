@@ -83,6 +83,7 @@ int16_t CONVERTFROMASCII()
     ORDEX.PAGEMAX = 0;
     ORDEX.TAILLINES = 0;
     ORDEX.BADLINE = 0;
+    ORDEX.LISTLIKE = false;
     ORDEX.LOADEDLENGTH = UNKNOWNLENGTH;
     if (ORDEX.FTEXT < 0) {
         char PATH[PATHSIZE];
@@ -97,16 +98,15 @@ int16_t CONVERTFROMASCII()
     bool ENDED = true;
     uint32_t HELDEND = 0;
     int N;
-    while (READER.next(ORDEX.LINE.S, N)) {
+    char LINE[LINECHARS];
+    while (READER.next(LINE, N)) {
         ++NUMBER;
         ENDED = READER.ENDED;
-        if (READER.NULCOLUMN != 0 || NAMERUNSON(ORDEX.LINE.S, N)) {
+        if (READER.NULCOLUMN != 0 || NAMERUNSON(LINE, N)) {
             ORDEX.BADLINE = NUMBER;
             RESULT = LOADNOTALIST;
             break;
         }
-        ORDEX.LINE.LEN = (uint8_t)N;
-        ORDEX.LINE.S[N] = 0;
         if (N == 0) continue;
         if (ORDEX.LISTMAX == LISTSIZE) { // kept on the disk, not held
             ++ORDEX.TAILLINES;
@@ -114,7 +114,9 @@ int16_t CONVERTFROMASCII()
         }
         if (ORDEX.LISTMAX > 0 && ORDEX.LISTMAX % PAGELINES == 0) ++ORDEX.PAGEMAX;
         ++ORDEX.LISTMAX;
-        RECORDFROMLINE(ORDEX.LINE.S, N, ORDEX.LIST[ORDEX.LISTMAX]);
+        RECORDFROMLINE(LINE, N, ORDEX.LIST[ORDEX.LISTMAX]);
+        ORDEX.ORIGIN[ORDEX.LISTMAX] = (uint16_t)ORDEX.LISTMAX;
+        if (N > LINENAMEWIDTH && DOSFILENAME(ORDEX.LIST[ORDEX.LISTMAX].FILENAME)) ORDEX.LISTLIKE = true;
         HELDEND = (uint32_t)READER.offset();
     }
     if (READER.FAILED) RESULT = LOADUNREADABLE;
@@ -174,42 +176,6 @@ bool NAMEDINTAIL(const PSTR<12>& NAME)
     return NAMED;
 }
 
-// Copies to OUT the lines past the held entries (adding them to LENGTH and
-// HASH: they stay part of the loaded text) and then what was appended to
-// the clip list file since it was loaded, when the file still starts with
-// exactly the text loaded. False when reading or writing failed, or when
-// lines past the held entries cannot be kept.
-static bool COPYREST(const char* LST, int16_t OUT, uint32_t* LENGTH, uint32_t* HASH)
-{
-    int16_t H = OPENPASTLOADED(LST);
-    if (H < 0) return ORDEX.TAILLINES == 0;
-    bool OK = plat::f_seek(H, (int32_t)ORDEX.TAILSTART, plat::SEEK_FROM_START) == (int32_t)ORDEX.TAILSTART;
-    uint32_t AT = ORDEX.TAILSTART;
-    // the held text ended unended: the line end PIXOR put before its line
-    // is already written
-    bool SKIPEND = ORDEX.TAILLINES == 0 && ORDEX.LOADEDUNENDED && ORDEX.LOADEDLENGTH > 0;
-    while (OK) {
-        int32_t R = plat::f_read(H, FILEBUF, CHUNK);
-        if (R < 0) OK = false;
-        if (R <= 0) break;
-        int FROM = 0, N = (int)R;
-        if (AT < ORDEX.LOADEDLENGTH) { // the lines past the held entries
-            uint32_t IN = ORDEX.LOADEDLENGTH - AT;
-            int K = IN < (uint32_t)N ? (int)IN : N;
-            *HASH = HASHBYTES(*HASH, FILEBUF, K);
-            *LENGTH += (uint32_t)K;
-        } else if (SKIPEND) {
-            if (FILEBUF[0] == '\r') ++FROM;
-            if (FROM < N && FILEBUF[FROM] == '\n') ++FROM;
-        }
-        if (AT + (uint32_t)N > ORDEX.LOADEDLENGTH) SKIPEND = false;
-        AT += (uint32_t)N;
-        if (N > FROM && WRITEFILE(OUT, FILEBUF + FROM, (uint16_t)(N - FROM)) != N - FROM) OK = false;
-    }
-    plat::f_close(H);
-    return OK;
-}
-
 bool EXISTS(const char* PATH)
 {
     int16_t H = plat::f_open(PATH, plat::OPEN_READ);
@@ -238,6 +204,128 @@ static bool FREENAME(char* OUT)
     return false;
 }
 
+// What a save has written so far: its length and hash, and whether its
+// text ends with a line end (or there is none).
+struct SAVEOUT {
+    int16_t H;
+    bool OK;
+    bool ENDED;
+    uint32_t LENGTH, HASH;
+};
+
+static void PUTOUT(SAVEOUT& O, const void* B, int N)
+{
+    if (N <= 0 || !O.OK) return;
+    if (WRITEFILE(O.H, B, (uint16_t)N) != N) O.OK = false;
+    const uint8_t* P = (const uint8_t*)B;
+    O.HASH = HASHBYTES(O.HASH, P, N);
+    O.LENGTH += (uint32_t)N;
+    for (int I = N; I-- > 0;) // Ctrl-Z bytes are no text: the byte before them counts
+        if (P[I] != 0x1A) {
+            O.ENDED = P[I] == '\r' || P[I] == '\n';
+            break;
+        }
+}
+
+// Copies bytes FROM..TO of the open file H to the save.
+static void COPYBYTES(SAVEOUT& O, int16_t H, uint32_t FROM, uint32_t TO)
+{
+    if (FROM >= TO || !O.OK) return;
+    if (plat::f_seek(H, (int32_t)FROM, plat::SEEK_FROM_START) != (int32_t)FROM) {
+        O.OK = false;
+        return;
+    }
+    while (FROM < TO && O.OK) {
+        uint32_t WANT = TO - FROM;
+        if (WANT > CHUNK) WANT = CHUNK;
+        if (plat::f_read(H, FILEBUF, (uint16_t)WANT) != (int32_t)WANT) {
+            O.OK = false;
+            break;
+        }
+        PUTOUT(O, FILEBUF, (int)WANT);
+        FROM += WANT;
+    }
+}
+
+// Entry I in list form; ENDED: with CR LF. An entry after a last line that
+// had no line end starts with one.
+static void PUTENTRY(SAVEOUT& O, int16_t I, bool ENDED)
+{
+    static const char CRLF[2] = {'\r', '\n'};
+    if (!O.ENDED) PUTOUT(O, CRLF, 2);
+    char OUT[LINECHARS];
+    LINEFROMRECORD(ORDEX.LIST[I], OUT);
+    PUTOUT(O, OUT, LINECHARS);
+    if (ENDED) PUTOUT(O, CRLF, 2);
+}
+
+// The loaded text up to TAILSTART, line by line by the reading rule: an
+// empty line stays, the line of an entry kept as read is copied byte for
+// byte, a changed entry goes in list form in its place, the line of an
+// entry removed (or SKIP) goes. Entries the file no longer holds go in list
+// form where they stand in the list. RAW is a second handle of the same
+// file for the copies. With no file (H < 0), the whole list in list form.
+static void PUTLOADED(SAVEOUT& O, int16_t H, int16_t RAW, int16_t SKIP)
+{
+    LINEREADER READER;
+    READER.start(H);
+    if (H >= 0 && plat::f_seek(H, 0, plat::SEEK_FROM_START) != 0) O.OK = false;
+    char LINE[LINECHARS];
+    int N;
+    int16_t J = 1;
+    uint16_t NUMBER = 0;
+    while (H >= 0 && O.OK && READER.offset() < (int32_t)ORDEX.TAILSTART) {
+        const uint32_t FROM = (uint32_t)READER.offset();
+        if (!READER.next(LINE, N)) break;
+        const uint32_t TO = (uint32_t)READER.offset();
+        if (N == 0) {
+            COPYBYTES(O, RAW, FROM, TO);
+            continue;
+        }
+        ++NUMBER;
+        for (; J <= ORDEX.LISTMAX && ORDEX.ORIGIN[J] == 0; ++J)
+            if (J != SKIP) PUTENTRY(O, J, true);
+        if (J > ORDEX.LISTMAX) continue;
+        const uint16_t AT = ORDEX.ORIGIN[J];
+        if ((AT & ~CHANGEDENTRY) != NUMBER) continue; // an entry removed
+        if (J == SKIP) {
+        } else if (AT & CHANGEDENTRY) {
+            PUTENTRY(O, J, READER.ENDED);
+        } else {
+            COPYBYTES(O, RAW, FROM, TO);
+        }
+        ++J;
+    }
+    if (READER.FAILED) O.OK = false;
+    for (; J <= ORDEX.LISTMAX; ++J)
+        if (J != SKIP) PUTENTRY(O, J, true);
+}
+
+// Copies to the save the lines past the held entries (they stay part of
+// the loaded text) and then what was appended to the clip list file since
+// it was loaded; H is the file, which still starts with the text loaded.
+static void COPYREST(int16_t H, SAVEOUT& O)
+{
+    COPYBYTES(O, H, ORDEX.TAILSTART, ORDEX.LOADEDLENGTH);
+    if (plat::f_seek(H, (int32_t)ORDEX.LOADEDLENGTH, plat::SEEK_FROM_START) != (int32_t)ORDEX.LOADEDLENGTH)
+        O.OK = false;
+    // the loaded text was unended and the save ends with a line end: the one
+    // PIXOR put before its line is already there
+    bool SKIPEND = ORDEX.TAILLINES == 0 && ORDEX.LOADEDUNENDED && ORDEX.LOADEDLENGTH > 0 && O.ENDED;
+    while (O.OK) {
+        int32_t R = plat::f_read(H, FILEBUF, CHUNK);
+        if (R < 0) O.OK = false;
+        if (R <= 0) break;
+        int FROM = 0, N = (int)R;
+        if (SKIPEND) {
+            if (FILEBUF[0] == '\r') ++FROM;
+            if (FROM < N && FILEBUF[FROM] == '\n') ++FROM;
+            SKIPEND = false;
+        }
+        if (N > FROM && WRITEFILE(O.H, FILEBUF + FROM, (uint16_t)(N - FROM)) != N - FROM) O.OK = false;
+    }
+}
+
 bool CONVERTTOASCII(int16_t SKIP)
 {
     char LST[PATHSIZE], TMP[PATHSIZE], BAK[PATHSIZE];
@@ -248,22 +336,20 @@ bool CONVERTTOASCII(int16_t SKIP)
         plat::f_delete(TMP);
         return false;
     }
-    bool OK = true;
-    char OUT[LINECHARS + 2];
-    uint32_t LENGTH = 0, HASH = HASHSTART;
-    for (int16_t I = 1; I <= ORDEX.LISTMAX && OK; ++I) {
-        if (I == SKIP) continue;
-        LINEFROMRECORD(ORDEX.LIST[I], OUT);
-        OUT[LINECHARS] = '\r';
-        OUT[LINECHARS + 1] = '\n';
-        if (WRITEFILE(H, OUT, LINECHARS + 2) != LINECHARS + 2) OK = false;
-        HASH = HASHBYTES(HASH, (const uint8_t*)OUT, LINECHARS + 2);
-        LENGTH += LINECHARS + 2;
-    }
-    const uint32_t SAVED = LENGTH;
-    if (OK) OK = COPYREST(LST, H, &LENGTH, &HASH);
-    if (!plat::f_close(H)) OK = false;
-    if (!OK) {
+    SAVEOUT O = {H, true, true, 0, HASHSTART};
+    int16_t OLD = OPENPASTLOADED(LST);
+    int16_t RAW = OLD >= 0 ? plat::f_open(LST, plat::OPEN_READ) : -1;
+    // a file that is not the one loaded gets the list in list form; the
+    // lines past the held entries cannot be kept then
+    if ((OLD >= 0 && RAW < 0) || (OLD < 0 && ORDEX.TAILLINES > 0)) O.OK = false;
+    PUTLOADED(O, OLD, RAW, SKIP);
+    if (RAW >= 0) plat::f_close(RAW);
+    const uint32_t SAVED = O.LENGTH;
+    const bool ENDED = O.ENDED;
+    if (OLD >= 0) COPYREST(OLD, O);
+    if (OLD >= 0) plat::f_close(OLD);
+    if (!plat::f_close(H)) O.OK = false;
+    if (!O.OK) {
         plat::f_delete(TMP);
         return false;
     }
@@ -281,11 +367,13 @@ bool CONVERTTOASCII(int16_t SKIP)
     }
     if (HAVEOLD) plat::f_delete(BAK);
     // The file now starts with the list as saved and the lines past it; what
-    // PIXOR adds lies after.
-    if (ORDEX.TAILLINES == 0) ORDEX.LOADEDUNENDED = false;
-    ORDEX.TAILSTART = ORDEX.TAILLINES > 0 ? SAVED : LENGTH;
-    ORDEX.LOADEDLENGTH = LENGTH;
-    ORDEX.LOADEDHASH = HASH;
+    // PIXOR adds lies after. Each entry is the line it was written as.
+    if (ORDEX.TAILLINES == 0) ORDEX.LOADEDUNENDED = !ENDED;
+    ORDEX.TAILSTART = ORDEX.TAILLINES > 0 ? SAVED : O.LENGTH;
+    ORDEX.LOADEDLENGTH = O.LENGTH;
+    ORDEX.LOADEDHASH = O.HASH;
+    uint16_t NUMBER = 0;
+    for (int16_t I = 1; I <= ORDEX.LISTMAX; ++I) ORDEX.ORIGIN[I] = I == SKIP ? 0 : ++NUMBER;
     return true;
 }
 

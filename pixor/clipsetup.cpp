@@ -164,6 +164,23 @@ char askdeleteorappend()
     }
 }
 
+// True when clip number N's file (its path into PATH, 64 bytes) is not
+// there: a capture creates its image only where DOS finds no file.
+bool numberfree(int16_t n, char* path)
+{
+    PSTR<4> text;
+    NUMBERTEXT(text, n);
+    char tail[9];
+    int k = 0;
+    for (int i = 0; i < text.LEN; ++i) tail[k++] = text.S[i];
+    for (const char* t = ".GRA"; *t; ++t) tail[k++] = *t;
+    tail[k] = 0;
+    CLIPBASEPATH(path, tail);
+    const int16_t h = plat::f_open(path, plat::OPEN_READ);
+    if (h >= 0) plat::f_close(h);
+    return h == -plat::ERR_NOFILE;
+}
+
 // The number after the highest of the list's clips (lines whose file name
 // is the clip name, digits and .GRA), 1 when there is none; the list's
 // text by the readers' rule (CR, LF, Ctrl-Z end no name but their line's).
@@ -203,7 +220,9 @@ int16_t nextlistnumber()
 // list's last clip is offered, Enter alone takes it.
 int16_t askfirstnumber()
 {
-    const int16_t offer = nextlistnumber();
+    char path[64];
+    int16_t offer = nextlistnumber();
+    while (offer < LASTNUMBER && !numberfree(offer, path)) ++offer; // offered only when free
     for (;;) {
         WRITELN();
         WRITE("What is the first Clip Number to use? ");
@@ -221,19 +240,7 @@ int16_t askfirstnumber()
             askagain(number ? "Clip Numbers go from 0 to 9998." : "That is not a whole number.");
             continue;
         }
-        PSTR<4> text;
-        NUMBERTEXT(text, n);
-        char tail[9];
-        int k = 0;
-        for (int i = 0; i < text.LEN; ++i) tail[k++] = text.S[i];
-        for (const char* t = ".GRA"; *t; ++t) tail[k++] = *t;
-        tail[k] = 0;
-        char path[64];
-        CLIPBASEPATH(path, tail);
-        // a capture creates its image only where DOS finds no file
-        const int16_t h = plat::f_open(path, plat::OPEN_READ);
-        if (h == -plat::ERR_NOFILE) return n;
-        if (h >= 0) plat::f_close(h);
+        if (numberfree(n, path)) return n;
         BOOP();
         WRITE(path);
         WRITE(" already exists.");

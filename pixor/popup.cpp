@@ -20,7 +20,8 @@ namespace {
 // both image and line before either is written; the image goes to its file
 // straight from the screen, a piece of rows at a time; an image that could
 // not be created, written in full or closed is deleted and gets no line; a
-// line that could not be written in full is cut off again.
+// line that could not be written in full is cut off again. A clip that
+// fails gives its number back.
 // The next clip number's text into CLIPNUMBERTEXT; the number is used up.
 void TAKENUMBER()
 {
@@ -30,7 +31,6 @@ void TAKENUMBER()
 
 bool SAVECLIP()
 {
-    TAKENUMBER();
     // One buffer for the list's path, then the image's, then the list line
     // (after a CR LF that ends an unended last line): the pop-up's stack
     // stays small.
@@ -39,7 +39,8 @@ bool SAVECLIP()
     CLIPBASEPATH(path, ".LST"); // the clip list file, as bound at installation
     bool unended;
     const int16_t list = APPENDOPEN(path, &unended);
-    if (list < 0) return false;
+    if (list < 0) return false; // no number used
+    TAKENUMBER();
     char name[13];
     int n;
     int16_t image;
@@ -47,8 +48,9 @@ bool SAVECLIP()
         n = (int)(APPENDTEXT(APPENDTEXT(APPENDTEXT(name, PIX.CLIPNAME.S), PIX.CLIPNUMBERTEXT.S), ".GRA") - name);
         CLIPBASEPATH(path, name + 4);
         image = plat::f_create_new(path);
-        if (image != -plat::ERR_EXISTS || PIX.CLIPNUMBER >= LASTNUMBER) break;
+        if (image != -plat::ERR_EXISTS) break;
         TAKENUMBER();
+        if (PIX.CLIPNUMBER > LASTNUMBER) break; // none left: LASTNUMBER once the failure gives one back
     }
 
     const uint16_t size = (uint16_t)CLIPSIZE(PIX.X1, PIX.Y1, PIX.X2, PIX.Y2);
@@ -80,6 +82,9 @@ bool SAVECLIP()
         }
     }
     if (!plat::f_close(list)) saved = false;
+    // a failed clip gives its number back, as Esc does; a number whose file
+    // was there stays passed over
+    if (!saved) PIX.CLIPNUMBER = (int16_t)(PIX.CLIPNUMBER - 1);
     return saved;
 }
 

@@ -267,6 +267,17 @@
 
   // A clip list line for FILE (a picture of WIDTH x HEIGHT pixels, SIZE
   // bytes), with CR LF, in PIXOR's columns.
+  // The name DOS makes of a file's name when it opens it (the programs'
+  // rule, common/dosname.cpp): blanks dropped, letters upper case, 8
+  // characters before the dot and 3 after it, a final dot gone; '' when DOS
+  // opens no file by it. Two names are one file when they give the same.
+  function dosResolve(name) {
+    const parts = name.replace(/ /g, '').replace(/[a-z]/g, c => c.toUpperCase()).split('.');
+    if (parts.length > 2 || parts[0] === '') return '';
+    const ext = parts.length > 1 ? parts[1].slice(0, 3) : '';
+    return parts[0].slice(0, 8) + (ext ? '.' + ext : '');
+  }
+
   function listLine(file, width, height, size, desc) {
     const out = Array(LINE.CHARS).fill(' ');
     const put = (text, col) => { for (let i = 0; i < text.length; ++i) out[col + i] = text[i]; };
@@ -280,7 +291,7 @@
   }
 
   const api = {LINE, PALETTE, decodeGra, toRGBA, listNumber, parseList, pngChunks, pngPixels, nearestColour, toClip,
-               encodeGra, listLine};
+               encodeGra, listLine, dosResolve};
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.Clips = api;
 })(typeof self !== 'undefined' ? self : this);

@@ -974,7 +974,7 @@
     }
     // clips no list of the drop names get a line in the list for added clips
     const named = new Set();
-    for (const l of lists) for (const e of Clips.parseList(l)) named.add(e.file.toUpperCase());
+    for (const l of lists) for (const e of Clips.parseList(l)) named.add(Clips.dosResolve(e.file));
     const lines = [];
     for (const c of clips) {
       if (!intoFolder && named.has(c.name)) continue;
@@ -1092,7 +1092,7 @@
       const desc = e.desc.replace(/ +$/, '');
       part('desc', /^\.*$/.test(desc) ? '(no description)' : desc);
       const links = part('links');
-      const f = byPath.get((folder + e.file).toUpperCase());
+      const f = byPath.get(folder.toUpperCase() + Clips.dosResolve(e.file));
       if (!f) {
         picture.textContent = 'no such file';
       } else {

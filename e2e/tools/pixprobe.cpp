@@ -12,6 +12,9 @@
 //                                (B800:0000), one line of text per row
 //   PIXPROBE CURSOR NAME         the video mode and the cursor's start and end
 //                                lines (BIOS data 0040:0049, 0040:0061, 0040:0060)
+//   PIXPROBE TRUENAME NAME IN    for each line of the file IN (CR LF ends one),
+//                                the full name DOS makes of it (int 21h AH=60h),
+//                                or ! and the error number, a line each
 //
 // The start-up has already shrunk this program's block to its size, so the
 // free-memory answer is DOS's largest block with only PIXPROBE loaded.
@@ -100,9 +103,9 @@ void program_main()
     tail = plat::command_tail(&taillen);
     at = 0;
     if (!nextword()) plat::halt(1);
-    char cmd[8];
+    char cmd[10];
     int i = 0;
-    for (; word[i] && i < 7; ++i) cmd[i] = word[i];
+    for (; word[i] && i < 9; ++i) cmd[i] = word[i];
     cmd[i] = 0;
     if (!nextword()) plat::halt(1);
     const int16_t h = plat::f_create(word);
@@ -132,6 +135,36 @@ void program_main()
     } else if (same(cmd, "CURSOR")) {
         static const uint32_t AT[3] = {0x449, 0x461, 0x460};
         for (uint32_t a : AT) writenumber(h, plat::peek_phys(a));
+    } else if (same(cmd, "TRUENAME")) {
+        nextword();
+        const int16_t in = plat::f_open(word, plat::OPEN_READ);
+        const int32_t got = in < 0 ? 0 : plat::f_read(in, chunk, sizeof chunk - 1);
+        if (in >= 0) plat::f_close(in);
+        chunk[got > 0 ? got : 0] = 0;
+        for (char* name = (char*)chunk; *name;) {
+            char* end = name;
+            while (*end && *end != '\r' && *end != '\n') ++end;
+            const char next = *end;
+            *end = 0;
+            char full[128];
+            uint32_t ax = 0x6000;
+            uint8_t failed;
+            asm volatile("pushw %%es; pushw %%ds; popw %%es; int $0x21; setc %1; popw %%es"
+                         : "+a"(ax), "=q"(failed)
+                         : "S"((uint32_t)(uint16_t)(uintptr_t)name), "D"((uint32_t)(uint16_t)(uintptr_t)full)
+                         : "memory", "cc");
+            if (failed) {
+                plat::f_write(h, "!", 1);
+                writenumber(h, (uint16_t)ax);
+            } else {
+                int n = 0;
+                while (n < 127 && full[n]) ++n;
+                plat::f_write(h, full, (uint16_t)n);
+                plat::f_write(h, "\r\n", 2);
+            }
+            name = end + (next != 0);
+            if (next == '\r' && *name == '\n') ++name;
+        }
     } else if (same(cmd, "DUMP")) {
         nextword();
         uint16_t seg = number(word);

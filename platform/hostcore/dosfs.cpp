@@ -81,10 +81,13 @@ std::string trim_right(const std::string& s)
 
 } // namespace
 
-// One name of a path as DOS stores it: upper case, 8.3, trailing blanks of
-// either part gone. Empty when the name is not valid.
-std::string dos_name(const std::string& part)
+// One name of a path as DOS stores it: upper case, 8.3, blanks dropped
+// wherever they stand. Empty when the name is not valid.
+std::string dos_name(const std::string& given)
 {
+    std::string part;
+    for (char c : given)
+        if (c != ' ') part += c;
     size_t dot = part.find('.');
     std::string base = part.substr(0, dot);
     std::string ext = dot == std::string::npos ? std::string() : part.substr(dot + 1);

@@ -73,8 +73,8 @@ fs::path drive_folder(char drive);
 char upper(char c);
 std::string upper(std::string s);
 
-// One name of a path as DOS stores it: upper case, 8.3, trailing blanks of
-// either part gone. Empty when the name is not valid.
+// One name of a path as DOS stores it: upper case, 8.3, blanks dropped
+// wherever they stand. Empty when the name is not valid.
 std::string dos_name(const std::string& part);
 // The entry of a host folder that a DOS name (as dos_name gives it) denotes:
 // the same name, or else the first that matches it without regard to case;

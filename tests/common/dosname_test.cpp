@@ -7,6 +7,7 @@
 
 #include "common/dosname.h"
 #include "hostile_names.h"
+#include "platform/hostcore/dosfs.h"
 
 namespace {
 
@@ -37,6 +38,27 @@ TEST(DosName, SameNameIgnoresCaseOfLettersOnly)
     EXPECT_TRUE(SAMENAME("abcd1.gra", "ABCD1.GRA", 9));
     EXPECT_FALSE(SAMENAME("ABCD1.GRA", "ABCD2.GRA", 9));
     EXPECT_FALSE(SAMENAME("\x82", "\xa2", 1)); // only a to z have a case
+}
+
+// The name DOS makes of each spelling, by our rule and by the model of DOS
+// the host tests run on; two spellings are the same file when DOS makes the
+// same name of them.
+TEST(DosName, EverySpellingResolvesAsDosResolvesIt)
+{
+    for (const hostile::Spelling& n : hostile::spellings()) {
+        SCOPED_TRACE(hostile::label(n.text));
+        char out[13];
+        const int len = (int)std::strlen(n.text);
+        EXPECT_EQ(DOSRESOLVE(n.text, len, out), (int)std::strlen(n.dos));
+        if (*n.dos) {
+            EXPECT_STREQ(out, n.dos);
+        }
+        EXPECT_EQ(dosfs::dos_name(n.text), n.dos);
+        for (const hostile::Spelling& m : hostile::spellings()) {
+            const bool same = *n.dos && std::strcmp(n.dos, m.dos) == 0;
+            EXPECT_EQ(SAMEFILE(n.text, len, m.text, (int)std::strlen(m.text)), same) << hostile::label(m.text);
+        }
+    }
 }
 
 TEST(BareName, Rules)

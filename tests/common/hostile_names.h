@@ -139,4 +139,33 @@ inline std::string label(const char* text)
     return s.empty() ? "empty" : s;
 }
 
+// Spellings of a file's name in a list line and the name DOS opens for each
+// (its truename's last part after the list's directory; "" when DOS opens
+// none). e2e/test_lists.py asks DOS itself about the same table.
+struct Spelling {
+    const char* text;
+    const char* dos;
+};
+
+inline std::vector<Spelling> spellings()
+{
+    return {
+        {"ABCD.LST", "ABCD.LST"},
+        {"abcd.lst", "ABCD.LST"},
+        {"ABCD.LSTX", "ABCD.LST"},
+        {"ABCD .LST", "ABCD.LST"},
+        {" ABCD.LST", "ABCD.LST"},
+        {"ABCD.LST1", "ABCD.LST"},
+        {"AB CD.LST", "ABCD.LST"},
+        {"ABCD.L ST", "ABCD.LST"},
+        {"ABCD1.GRAX", "ABCD1.GRA"},
+        {"ABCD1.GRA   ", "ABCD1.GRA"},
+        {"ABCDEFGHIJ.GRA", "ABCDEFGH.GRA"},
+        {"abcdefghi", "ABCDEFGH"},
+        {"ABCD.", "ABCD"},
+        {"A.B.C", ""},
+
+    };
+}
+
 } // namespace hostile

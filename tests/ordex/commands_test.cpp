@@ -177,37 +177,67 @@ TEST_F(OrdexTest, AFileTwoEntriesNameIsKept)
 
 // An entry that names the list file itself is no clip: View, Erase and
 // Rename treat it as a missing file, and the list stays.
+// Every spelling DOS opens as the list names no clip: View and Erase offer
+// to drop the entry, Rename refuses, and the list is neither erased nor
+// renamed.
 TEST_F(OrdexTest, AnEntryNamingTheListIsNoClip)
+{
+    for (const char* self_name : {"abcd.lst", "ABCD.LSTX", "ABCD .LST", " ABCD.LST", "ABCD.LST1"}) {
+        SCOPED_TRACE(self_name);
+        vm::reset();
+        auto v = clips(2);
+        write_clips(v);
+        Clip self{self_name, 5, 5};
+        vm::write_file("C:\\ABCD.LST", list_bytes({v[0], self, v[1]}));
+        Script s;
+        s.open()
+            .key(KEYDOWN)
+            .keys("v")
+            .then([] {
+                EXPECT_EQ(cols(9, 14, 51), "File not found -- delete this entry?  ");
+                vm::type("n");
+            })
+            .keys("r")
+            .keys("x.gra\r")
+            .then([] {
+                EXPECT_EQ(cols(9, 14, 49), "File not found -- nothing renamed.  ");
+                vm::type(" ");
+            })
+            .keys("e")
+            .keys("y")
+            .then([] {
+                EXPECT_EQ(cols(9, 14, 51), "File not found -- delete this entry?  ");
+                vm::type("y");
+            })
+            .keys("q");
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_TRUE(s.steps.empty());
+        EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(v));
+        EXPECT_FALSE(vm::file_exists("C:\\X.GRA"));
+    }
+}
+
+// Two spellings of one clip's name: erasing one entry keeps the file the
+// other still names.
+TEST_F(OrdexTest, TwoSpellingsOfOneClipAreOneFile)
 {
     auto v = clips(2);
     write_clips(v);
-    Clip self{"abcd.lst", 5, 5};
-    vm::write_file("C:\\ABCD.LST", list_bytes({v[0], self, v[1]}));
+    Clip other = v[0];
+    other.name = "ABCD1.GRAX";
+    vm::write_file("C:\\ABCD.LST", list_bytes({v[0], v[1], other}));
     Script s;
     s.open()
-        .key(KEYDOWN)
-        .keys("v")
-        .then([] {
-            EXPECT_EQ(cols(9, 14, 51), "File not found -- delete this entry?  ");
-            vm::type("n");
-        })
-        .keys("r")
-        .keys("x.gra\r")
-        .then([] {
-            EXPECT_EQ(cols(9, 14, 49), "File not found -- nothing renamed.  ");
-            vm::type(" ");
-        })
         .keys("e")
         .keys("y")
         .then([] {
-            EXPECT_EQ(cols(9, 14, 51), "File not found -- delete this entry?  ");
-            vm::type("y");
+            EXPECT_EQ(cols(8, 14, 71), "Another entry names this file: it stays, the entry goes.  ");
+            vm::type(" ");
         })
         .keys("q");
     EXPECT_EQ(s.run(), 0);
-    EXPECT_TRUE(s.steps.empty());
-    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(v));
-    EXPECT_FALSE(vm::file_exists("C:\\X.GRA"));
+    EXPECT_TRUE(vm::file_exists("C:\\ABCD1.GRA"));
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes({v[1], other}));
 }
 
 class Answers : public OrdexTest, public ::testing::WithParamInterface<bool> {};

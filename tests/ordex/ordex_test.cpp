@@ -376,7 +376,8 @@ TEST_F(OrdexTest, HundredEntriesLoad)
 class TooMany : public OrdexTest, public ::testing::WithParamInterface<bool> {};
 
 // Past LISTSIZE entries the lines are not held but kept: the screen says
-// so, and a save writes them back byte for byte after the entries held.
+// so, and a save writes them back byte for byte after the entries held
+// (as it does the entries held and not changed, and the empty lines).
 TEST_P(TooMany, LinesPastTheEntriesHeldAreKeptByteForByte)
 {
     bool gaps = GetParam();
@@ -405,9 +406,10 @@ TEST_P(TooMany, LinesPastTheEntriesHeldAreKeptByteForByte)
         .keys("q");
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
-    auto v = clips(LISTSIZE);
-    v.back().desc = "last one";
-    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(v) + rest);
+    // the entry held last is rewritten, the lines before it stay as they were
+    Clip last = clip(LISTSIZE);
+    last.desc = "last one";
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), held.substr(0, held.size() - 69) + clip_line(last) + rest);
     EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
     EXPECT_EQ(vm::open_files(), 0);
 }

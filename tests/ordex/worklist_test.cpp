@@ -67,20 +67,19 @@ TEST_P(Unchanged, ListIsNeverRewritten)
 
 INSTANTIATE_TEST_SUITE_P(Files, Unchanged, ::testing::Combine(::testing::Range(0, 9), ::testing::Range(0, 3)));
 
-TEST_F(OrdexTest, SaveWritesEachEntryByTheLineRules)
+TEST_F(OrdexTest, SaveWritesTheChangedEntryByTheLineRules)
 {
     std::string a = clip_line(clip(1));
     std::string odd = "X.GRA" + std::string(8, ' ') + "$1F   2    40 desc";
     std::string shortline = "SHORT.GRA     5";
     std::string blanks(20, ' ');
     std::string longer = a.substr(0, 67) + "TAIL BEYOND COLUMN 67";
-    vm::write_file("C:\\ABCD.LST", odd + CRLF + CRLF + shortline + CRLF + blanks + CRLF + longer + CRLF + a);
+    std::string rest = CRLF + CRLF + shortline + CRLF + blanks + CRLF + longer + CRLF + a;
+    vm::write_file("C:\\ABCD.LST", odd + rest);
     Script s;
     s.open().keys("D").keys("described\r").keys("q");
     EXPECT_EQ(s.run(), 0);
-    std::string want = pad("X.GRA", 13) + " 31   2    40 " + pad("described", 40) + CRLF + pad("SHORT.GRA", 13) +
-        "  5   0     0 " + std::string(40, ' ') + CRLF + std::string(13, ' ') + "  0   0     0 " +
-        std::string(40, ' ') + CRLF + a + a;
+    std::string want = pad("X.GRA", 13) + " 31   2    40 " + pad("described", 40) + rest;
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), want);
     EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
 }
@@ -381,26 +380,79 @@ TEST_F(OrdexTest, EveryListKeepsEveryLineThroughLoadAndSave)
             EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
             continue;
         }
-        s.open()
-            .then([&] {
-                bool unended;
-                int16_t h = APPENDOPEN("C:\\ABCD.LST", &unended);
-                ASSERT_GE(h, 0);
-                const std::string text = (unended ? "\r\n" : "") + added;
-                EXPECT_EQ(plat::f_write(h, text.data(), (uint16_t)text.size()), (int32_t)text.size());
-                plat::f_close(h);
-                vm::type("D");
-            })
+        s.open();
+        if (l.asked) s.keys("y");
+        s.then([&] {
+             bool unended;
+             int16_t h = APPENDOPEN("C:\\ABCD.LST", &unended);
+             ASSERT_GE(h, 0);
+             const std::string text = (unended ? "\r\n" : "") + added;
+             EXPECT_EQ(plat::f_write(h, text.data(), (uint16_t)text.size()), (int32_t)text.size());
+             plat::f_close(h);
+             vm::type("D");
+         })
             .keys("hello\r")
             .keys("q");
         EXPECT_EQ(s.run(), 0);
         EXPECT_TRUE(s.steps.empty());
         auto want = hostile::text_lines(l.bytes);
         ASSERT_FALSE(want.empty());
-        want[0].replace(27, 40, pad("hello", 40));
+        want[0] = hostile::described(want[0], "hello");
         want.push_back(added.substr(0, 67));
         EXPECT_EQ(hostile::text_lines(vm::read_file("C:\\ABCD.LST")), want);
         EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
+    }
+}
+
+// Entry 2 described, the list saved: every other line of every list, empty
+// ones and their line ends included, stays byte for byte where it stood.
+TEST_F(OrdexTest, UntouchedLinesStayByteForByte)
+{
+    for (const hostile::List& l : hostile::lists()) {
+        if (!l.clip_list) continue;
+        SCOPED_TRACE(l.what);
+        vm::reset();
+        vm::write_file("C:\\ABCD.LST", l.bytes);
+        Script s;
+        s.open();
+        if (l.asked) s.keys("y");
+        s.key(KEYDOWN).keys("D").keys("hello\r").keys("q");
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_TRUE(s.steps.empty());
+        const std::string line2 = hostile::described(hostile::text_lines(l.bytes).at(1), "hello");
+        EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), hostile::with_line(l.bytes, 2, line2));
+    }
+}
+
+// A text with no list line in it is told at setup: N asks again and leaves
+// it as it is, Y works on it, and only the entry changed is rewritten.
+TEST_F(OrdexTest, ATextThatIsNoListIsToldAndAsked)
+{
+    const std::string todo = "TODO\r\nbuy milk\r\n\r\n12\r\n";
+    for (const char* answer : {"n", "y"}) {
+        SCOPED_TRACE(answer);
+        vm::reset();
+        vm::write_file("C:\\ABCD.LST", todo);
+        Script s;
+        s.open().then([&] {
+            const std::string screen = vm::screen_dump();
+            EXPECT_NE(screen.find("ABCD.LST does not look like a clip list:"), std::string::npos);
+            EXPECT_NE(screen.find("no line of it names a clip.  Work on it all the same?"), std::string::npos);
+            vm::type(answer);
+        });
+        if (*answer == 'n') {
+            s.then([] {
+                EXPECT_NE(vm::screen_dump().find("Please try again."), std::string::npos);
+                vm::ctrl_break();
+            });
+            s.run();
+            EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), todo);
+            continue;
+        }
+        s.keys("D").keys("x\r").keys("q");
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_EQ(vm::read_file("C:\\ABCD.LST"),
+                  pad("TODO", 13) + "  0   0     0 " + pad("x", 40) + "\r\nbuy milk\r\n\r\n12\r\n");
     }
 }
 

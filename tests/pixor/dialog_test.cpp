@@ -518,21 +518,23 @@ TEST_F(Dialog, AppendOffersTheNumberAfterTheListsLastClip)
     }
 }
 
-// An offer whose file exists is refused as a typed number is.
-TEST_F(Dialog, OfferWhoseFileExistsIsRefused)
+// The offer passes over numbers whose file exists (a second installation
+// on a folder with clips past the list's), so Enter takes it.
+TEST_F(Dialog, OfferPassesOverNumbersWhoseFileExists)
 {
     vm::write_file("C:\\CLIPS\\ABCD.LST", listline("ABCD3.GRA", 9, 9, 54));
     vm::write_file("C:\\CLIPS\\ABCD4.GRA", "mine");
-    std::string screen;
-    vm::type(ANSWERS + "a\r");
+    vm::write_file("C:\\CLIPS\\ABCD5.GRA", "mine too");
+    std::string question;
+    vm::type(ANSWERS + "a");
     vm::on_key_wait([&] {
-        screen = vm::screen_dump();
+        question = vm::row_trimmed(vm::cursor_row());
         vm::on_key_wait(nullptr);
-        vm::type("6\r");
+        vm::type("\r");
     });
     vm::set_command_tail(" /T");
     ASSERT_EQ(vm::run(program_main), 0);
-    EXPECT_NE(screen.find("C:\\CLIPS\\ABCD4.GRA already exists."), std::string::npos) << screen;
+    EXPECT_EQ(question, "What is the first Clip Number to use? (Enter for 6)");
     EXPECT_EQ(PIX.CLIPNUMBER, 6);
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD4.GRA"), "mine");
 }

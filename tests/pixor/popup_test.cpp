@@ -322,20 +322,26 @@ TEST_F(Popup, MissingListIsMadeAnew)
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD1.GRA"), cut(fb, 160, 100, 160, 101));
     EXPECT_EQ(resident().CLIPNUMBER, 2);
 
-    // a missing folder is not made: BOOP, the number used
+    // a missing folder is not made: BOOP, the number comes back, and the
+    // folder made again, the next clip takes it
     vm::clear_speaker_log();
     ASSERT_TRUE(plat::f_delete(LST));
     ASSERT_TRUE(plat::f_delete("C:\\CLIPS\\ABCD1.GRA"));
     std::filesystem::remove(vm::host_path("C:\\CLIPS"));
     popsup({'D'});
     EXPECT_EQ(tones(), join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
+    EXPECT_EQ(resident().CLIPNUMBER, 2);
+    vm::make_dir("C:\\CLIPS");
+    popsup({'D'});
+    EXPECT_EQ(lst(), listline("ABCD2.GRA", 0, 1, 6)); // D: the last rectangle again
     EXPECT_EQ(resident().CLIPNUMBER, 3);
 }
 
 // Disk full after every interesting byte count, on an honest disk and on one
 // that reports a write without room as done: the room for image and line is
 // asked for before either is written, so there is a whole image and its
-// whole line or neither; always one number used and at most one BOOP.
+// whole line or neither; the number used only when the clip is saved, and
+// at most one BOOP.
 TEST_F(Popup, DiskFullLeavesWholeFilesOnly)
 {
     const long GRA = 32004, LINE = 69;
@@ -363,7 +369,7 @@ TEST_F(Popup, DiskFullLeavesWholeFilesOnly)
             EXPECT_EQ(lst(), saved ? old + listline("ABCD1.GRA", 319, 199, 32004) : old);
             EXPECT_EQ(tones(), saved ? join({CHIRPTONES, CHIRPTONES}) : join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
             EXPECT_EQ(tsrvm::darkened() - dark, saved ? 0 : 1) << "a failure's BOOP with the screen dark";
-            EXPECT_EQ(resident().CLIPNUMBER, 2);
+            EXPECT_EQ(resident().CLIPNUMBER, saved ? 2 : 1) << "a failed clip gives its number back";
         }
 }
 
@@ -382,7 +388,7 @@ TEST_F(Popup, AnEndOfFileMarkThatCannotBeCutGetsNoLine)
     EXPECT_EQ(tones(), join({CHIRPTONES, CHIRPTONES, BOOPTONES}));
     EXPECT_EQ(lst(), old + "\x1A");
     EXPECT_FALSE(vm::file_exists("C:\\CLIPS\\ABCD2.GRA"));
-    EXPECT_EQ(resident().CLIPNUMBER, 3);
+    EXPECT_EQ(resident().CLIPNUMBER, 2);
 }
 
 TEST_F(Popup, WriteProtectedDiskBoopsAndLeavesNothing)
@@ -398,6 +404,10 @@ TEST_F(Popup, WriteProtectedDiskBoopsAndLeavesNothing)
     EXPECT_EQ(tsrvm::darkened() - dark, 1) << "the list cannot be opened: BOOP with the screen dark";
     EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
     EXPECT_EQ(lst(), "");
+    EXPECT_EQ(resident().CLIPNUMBER, 1);
+    // the disk writable again, the same number saves the next clip
+    popsup({'D'});
+    EXPECT_TRUE(vm::file_exists("C:\\CLIPS\\ABCD1.GRA"));
     EXPECT_EQ(resident().CLIPNUMBER, 2);
 }
 

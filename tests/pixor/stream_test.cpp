@@ -90,7 +90,7 @@ protected:
         if (imagekept) {
             EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD1.GRA"), cut(fb, 0, 0, 319, 199));
         }
-        EXPECT_EQ(resident().CLIPNUMBER, 2) << "the number is used up";
+        EXPECT_EQ(resident().CLIPNUMBER, 1) << "the number comes back (a file left under it is passed over)";
     }
 };
 

@@ -133,6 +133,15 @@ for (const [what, text, want] of listCases) {
   check(JSON.stringify(got) === JSON.stringify(want), 'list: ' + what + ': ' + JSON.stringify(got) + ' instead of ' + JSON.stringify(want));
 }
 
+// ---- names: the name DOS makes of each spelling, as the host tests' table has it ------------
+
+const names = fs.readFileSync(path.join(__dirname, '..', '..', 'tests', 'common', 'hostile_names.h'), 'latin1');
+const table = names.slice(names.indexOf('spellings()'));
+const spellings = [...table.slice(0, table.indexOf('};')).matchAll(/\{"([^"]*)", "([^"]*)"\}/g)];
+check(spellings.length > 10, 'the table of spellings read');
+for (const [, text, dos] of spellings)
+  check(Clips.dosResolve(text) === dos, 'name: ' + JSON.stringify(text) + ' gives ' + JSON.stringify(Clips.dosResolve(text)) + ' instead of ' + JSON.stringify(dos));
+
 // ---- PNG in: the page's clip of a PNG is clipkit frompng's, byte for byte ------------
 
 const zlib = require('zlib');
