@@ -35,21 +35,13 @@ void ADEQUATEMEMORY()
     plat::halt(0);
 }
 
-// BEFORE, then "the current directory.": what a path without a drive means.
-static void WRITECURRENTDIR(const char* BEFORE)
-{
-    WRITE(BEFORE);
-    WRITE("the current directory.");
-}
-
 // Esc at a question leaves ORDEX. A list that does not exist (or cannot be
 // read) asks from the name on, a missing directory or drive the path again.
 void SETUP()
 {
     BOX("ORDEX " PROGRAMVERSION);
     TEXTCOLOR(7);
-    WRITE("Esc leaves ORDEX.");
-    WRITECURRENTDIR("  Enter alone at the path: ");
+    WRITE("Esc leaves ORDEX.  Enter alone at the path: the current directory.");
     WRITELN();
     bool ASKNAME = true;
     for (;;) {
@@ -84,7 +76,7 @@ void SETUP()
         WRITE(PATH);
         if (WHY) {
             WRITE(WHY);
-            if (PATH[1] != ':') WRITECURRENTDIR("  Looked in ");
+            if (PATH[1] != ':') WRITE("  Looked in the current directory.");
         } else {
             WRITE(" is not a clip list (line ");
             WRITEINT(ORDEX.BADLINE, 0);

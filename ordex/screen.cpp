@@ -67,6 +67,15 @@ static void EMPTYLISTDIALOG()
     plat::halt(0);
 }
 
+// The command bar's words: the key (white), then the rest of the word (grey).
+struct BARWORD {
+    uint8_t COL;
+    char WORD[9];
+};
+static const BARWORD BARWORDS[] = {
+    {VIEWCOL, "View"}, {DESCRIBECOL, "Describe"}, {ERASECOL, "Erase"}, {RENAMECOL, "Rename"}, {QUITCOL, "Quit"},
+};
+
 void DOSCREEN()
 {
     TEXTBACKGROUND(0);
@@ -122,16 +131,10 @@ void DOSCREEN()
     plat::con_put((char)GLYPHUP);
     plat::con_put(' ');
     plat::con_put((char)GLYPHDOWN);
-    GOTOXY(VIEWCOL, BARROW);
-    WRITE("V");
-    GOTOXY(DESCRIBECOL, BARROW);
-    WRITE("D");
-    GOTOXY(ERASECOL, BARROW);
-    WRITE("E");
-    GOTOXY(RENAMECOL, BARROW);
-    WRITE("R");
-    GOTOXY(QUITCOL, BARROW);
-    WRITE("Q");
+    for (const BARWORD& W : BARWORDS) {
+        GOTOXY(W.COL, BARROW);
+        plat::con_put(W.WORD[0]);
+    }
     if (ORDEX.PAGE < ORDEX.PAGEMAX) {
         GOTOXY(PGDNCOL, BARROW);
         WRITE("PgDn");
@@ -141,16 +144,10 @@ void DOSCREEN()
         WRITE("PgUp");
     }
     TEXTCOLOR(7);
-    GOTOXY(VIEWCOL + 1, BARROW);
-    WRITE("iew");
-    GOTOXY(DESCRIBECOL + 1, BARROW);
-    WRITE("escribe");
-    GOTOXY(ERASECOL + 1, BARROW);
-    WRITE("rase");
-    GOTOXY(RENAMECOL + 1, BARROW);
-    WRITE("ename");
-    GOTOXY(QUITCOL + 1, BARROW);
-    WRITE("uit");
+    for (const BARWORD& W : BARWORDS) {
+        GOTOXY(W.COL + 1, BARROW);
+        WRITE(W.WORD + 1);
+    }
 }
 
 void MARKLINE(int16_t ELEMENT)
