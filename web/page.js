@@ -243,6 +243,7 @@
       locks.request(LOCK, options, lock => {
         if (!lock) { resolve(false); return undefined; }
         owner = true;
+        if (channel) channel.postMessage('mine');   // a stopped tab learns who keeps the drive
         resolve(true);
         return new Promise(r => { letGo = r; });
       }).catch(() => {
@@ -274,6 +275,10 @@
   }
 
   if (channel) channel.onmessage = async e => {
+    if (e.data === 'mine' && document.body.dataset.state === 'stopped') {
+      elsewhere(NOWELSEWHERE);
+      whenFree();
+    }
     if (e.data !== 'take' || !owner) return;
     stopWatching = true;
     try {
@@ -294,9 +299,16 @@
     paused = true;
     if (letGo) { letGo(); letGo = null; }
     document.body.dataset.state = 'stopped';
-    elsewhere('The page is open in another tab now, which keeps drive C:. This tab has stopped and keeps nothing.');
-    // the lock free again: that tab has closed (the lock is let go at once)
-    if (locks) locks.request(LOCK, () => {
+    elsewhere(NOWELSEWHERE);
+    whenFree();
+  }
+  const NOWELSEWHERE = 'The page is open in another tab now, which keeps drive C:. This tab has stopped and keeps nothing.';
+
+  // A stopped tab: the lock free again means the tab with the drive has
+  // closed (the lock is let go at once; a tab that takes it says 'mine').
+  function whenFree() {
+    if (!locks) return;
+    locks.request(LOCK, () => {
       if (document.body.dataset.state === 'stopped')
         elsewhere('The tab that kept drive C: has closed. "Use it here" starts this tab again from the drive it kept.');
     }).catch(() => {});
