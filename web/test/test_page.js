@@ -713,6 +713,9 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   const input = await page.$('#add');
   await input.uploadFile(...upload.map(u => u[0]));
   await page.waitForFunction(() => /MY_PICTU\.GRA/.test(document.getElementById('status').textContent), {timeout: 30000});
+  // told once the panel shows it: the new list is there to choose
+  if (!(await ci(() => Array.from(document.getElementById('lists').options).some(o => o.value === 'MINE.LST'))))
+    throw new Error('the drop is told before the panel offers MINE.LST');
   const onDrive = await driveFiles();
   if (onDrive['MY_PICTU.GRA'] !== mine.length || !('MINE.LST' in onDrive))
     throw new Error('the visitor\'s files on C: ' + JSON.stringify(onDrive));
