@@ -423,10 +423,16 @@
   }
   // what has changed since the last round goes to the browser as the tab
   // is hidden or left (a reload, a close)
+  const KEEPWAIT = 5000;             // ms a hidden tab's machine runs on for that
   function keepNow() {
-    if (owner && ci && ready() && !stopWatching) refresh(false).catch(() => {});
+    if (!owner || !ci || !ready() || stopWatching) return Promise.resolve();
+    return Promise.race([refresh(false).catch(() => {}), sleep(KEEPWAIT)]);
   }
-  document.addEventListener('visibilitychange', () => { if (document.hidden) keepNow(); pauseNow(); });
+  // the machine pauses once that is done: a paused machine does not answer
+  // the page's calls
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) keepNow().then(pauseNow); else pauseNow();
+  });
   addEventListener('pagehide', keepNow);
 
   let lastImage = null;              // the screen as last drawn

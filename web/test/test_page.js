@@ -593,10 +593,14 @@ async function visit() {
   await stands(page, 'paused by the button');
   await page.click('#pause');
   await runs(page, 'after Resume');
+  // a change made as the tab is hidden is kept while it is hidden (its
+  // machine paused, the watcher's rounds stopped)
+  await ci(() => pixorWeb.ci.fsWriteFile('HIDDEN.TXT', new TextEncoder().encode('written as the tab hides')));
   const blank = await newPage();
   await blank.goto(origin + '/LICENSE.txt');
   await blank.bringToFront();
   await page.waitForFunction(() => document.body.dataset.paused === 'hidden', {timeout: 10000, polling: 100});
+  await waitKept(['HIDDEN.TXT'], 'a change made as the tab was hidden');
   await stands(page, 'hidden');
   await blank.close();
   await page.bringToFront();
