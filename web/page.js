@@ -323,10 +323,11 @@
   // meanwhile is left out, as the drive now has it.
   let saving = Promise.resolve(true);
   let saves = 0;
+  let forgetting = false;            // Start afresh: nothing is kept any more
   function saveDrive(tree) {
     if (!owner) return saving;
     const done = saving.then(async () => {
-      if (!owner) return false;
+      if (!owner || forgetting) return false;
       const drive = {saved: Date.now(), folders: tree.folders, files: {}};
       for (const f of tree.files) {
         try {
@@ -335,6 +336,7 @@
           if (!e.gone) throw e;
         }
       }
+      if (forgetting) return false;
       await storeDrive(drive);
       ++saves;
       $('saved').textContent = 'Drive C: kept in this browser (' + new Date(drive.saved).toLocaleTimeString() + ').';
@@ -966,7 +968,9 @@
     $('afresh').addEventListener('click', async () => {
       if (!owner) return;
       if (!confirm('Start afresh? Drive C: goes back to the files the page came with.')) return;
+      // a round under way writes nothing after this: the drive stays forgotten
       stopWatching = true;
+      forgetting = true;
       await saving;
       await forgetDrive();
       location.reload();
