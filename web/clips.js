@@ -290,8 +290,36 @@
     return out.join('') + '\r\n';
   }
 
+  // A list's bytes with every line naming FILE (its name field, as DOS reads it)
+  // given WIDTH, HEIGHT and SIZE, its description and line end as they
+  // were: {bytes, count} (count 0: no line names it, the bytes unchanged).
+  function restateLine(bytes, file, width, height, size) {
+    const head = listLine(file, width, height, size, '').slice(0, LINE.DESCCOL);
+    const out = [];
+    let count = 0, start = 0;
+    const line = end => {
+      const text = bytes.subarray(start, end);
+      const name = String.fromCharCode.apply(null, Array.from(text.subarray(0, LINE.NAMEWIDTH)).filter(b => b !== 0x1A));
+      if (!text.subarray(0, LINE.DESCCOL).includes(0x1A) && dosResolve(name) === dosResolve(file)) {
+        ++count;
+        for (let i = 0; i < head.length; ++i) out.push(head.charCodeAt(i));
+        for (const b of text.subarray(LINE.DESCCOL)) out.push(b);
+      } else {
+        for (const b of text) out.push(b);
+      }
+    };
+    for (let i = 0; i < bytes.length; ++i) {
+      if (bytes[i] !== 13 && bytes[i] !== 10) continue;
+      line(i);
+      out.push(bytes[i]);
+      start = i + 1;
+    }
+    if (start < bytes.length) line(bytes.length);
+    return {bytes: Uint8Array.from(out), count};
+  }
+
   const api = {LINE, PALETTE, decodeGra, toRGBA, listNumber, parseList, pngChunks, pngPixels, nearestColour, toClip,
-               encodeGra, listLine, dosResolve};
+               encodeGra, listLine, dosResolve, restateLine};
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.Clips = api;
 })(typeof self !== 'undefined' ? self : this);

@@ -145,8 +145,41 @@
     fsQueue = p.catch(() => {});
     return p;
   }
-  const readFile = path => fsDo(() => ci.fsReadFile(path));
   const fsTree = () => fsDo(() => ci.fsTree());
+
+  // A file that is gone when the emulator comes to read it (a DOS batch's
+  // temporary file, deleted meanwhile) gets no answer, and the emulator then
+  // refuses every later read of that name: the tree tells that it is gone,
+  // and the read is forgotten so that the name can be read again.
+  const READLOOK = 250;              // ms before the tree is asked whether the file is there
+  function readFile(path) {
+    return fsDo(async () => {
+      const read = ci.fsReadFile(path);
+      for (;;) {
+        const got = await Promise.race([read.then(bytes => ({bytes})), sleep(READLOOK).then(() => null)]);
+        if (got) return got.bytes;
+        if (!hasPath(await ci.fsTree(), path)) {
+          forgetRead(path);
+          throw Object.assign(new Error('C:\\' + path.replace(/\//g, '\\') + ' is gone'), {gone: path});
+        }
+      }
+    }).catch(e => {
+      if (!e.gone) forgetRead(path);   // given up after FSWAIT
+      throw e;
+    });
+  }
+  function hasPath(tree, path) {
+    let node = tree;
+    for (const part of path.split('/')) {
+      node = (node.nodes || []).find(n => n.name.toUpperCase() === part.toUpperCase());
+      if (!node) return false;
+    }
+    return !node.nodes;
+  }
+  function forgetRead(path) {
+    for (const k of ['fsGetFilePromise', 'fsGetFileResolve', 'fsGetFileParts'])
+      if (ci && ci[k] && typeof ci[k] === 'object') delete ci[k][path];
+  }
 
   function openDb() {
     return new Promise((resolve, reject) => {
@@ -212,6 +245,7 @@
       locks.request(LOCK, options, lock => {
         if (!lock) { resolve(false); return undefined; }
         owner = true;
+        if (channel) channel.postMessage('mine');   // a stopped tab learns who keeps the drive
         resolve(true);
         return new Promise(r => { letGo = r; });
       }).catch(() => {
@@ -221,17 +255,32 @@
     });
   }
 
+  // This tab's place in the lock's queue, one at a time: the drive comes
+  // when the other tab lets go or is closed.
+  let queuedFor = null;
+  function queueForDrive() {
+    if (!queuedFor) {
+      const abort = new AbortController();
+      queuedFor = {abort, got: holdDrive({signal: abort.signal}).then(got => { queuedFor = null; return got; })};
+    }
+    return queuedFor;
+  }
+
   async function takeDrive() {
     if (channel) channel.postMessage('take');
-    const wait = new AbortController();
-    const timer = setTimeout(() => wait.abort(), TAKEWAIT);
-    let got = await holdDrive({signal: wait.signal});
+    const q = queueForDrive();
+    const timer = setTimeout(() => q.abort.abort(), TAKEWAIT);
+    let got = await q.got;
     clearTimeout(timer);
     if (!got) got = await holdDrive({steal: true});
     return got;
   }
 
   if (channel) channel.onmessage = async e => {
+    if (e.data === 'mine' && document.body.dataset.state === 'stopped') {
+      elsewhere(NOWELSEWHERE);
+      whenFree();
+    }
     if (e.data !== 'take' || !owner) return;
     stopWatching = true;
     try {
@@ -252,7 +301,19 @@
     paused = true;
     if (letGo) { letGo(); letGo = null; }
     document.body.dataset.state = 'stopped';
-    elsewhere('The page is open in another tab now, which keeps drive C:. This tab has stopped and keeps nothing.');
+    elsewhere(NOWELSEWHERE);
+    whenFree();
+  }
+  const NOWELSEWHERE = 'The page is open in another tab now, which keeps drive C:. This tab has stopped and keeps nothing.';
+
+  // A stopped tab: the lock free again means the tab with the drive has
+  // closed (the lock is let go at once; a tab that takes it says 'mine').
+  function whenFree() {
+    if (!locks) return;
+    locks.request(LOCK, () => {
+      if (document.body.dataset.state === 'stopped')
+        elsewhere('The tab that kept drive C: has closed. "Use it here" starts this tab again from the drive it kept.');
+    }).catch(() => {});
   }
 
   function elsewhere(text) {
@@ -260,22 +321,35 @@
     $('elsewhere').hidden = false;
   }
 
-  let saving = Promise.resolve();
+  // SAVEDRIVE's promise is true once TREE is in the browser: a file gone
+  // meanwhile is left out, as the drive now has it.
+  let saving = Promise.resolve(true);
   let saves = 0;
+  let forgetting = false;            // Start afresh: nothing is kept any more
   function saveDrive(tree) {
     if (!owner) return saving;
-    saving = saving.then(async () => {
-      if (!owner) return;
+    const done = saving.then(async () => {
+      if (!owner || forgetting) return false;
       const drive = {saved: Date.now(), folders: tree.folders, files: {}};
-      for (const f of tree.files) drive.files[f.path] = await readFile(f.path);
+      for (const f of tree.files) {
+        try {
+          drive.files[f.path] = await readFile(f.path);
+        } catch (e) {
+          if (!e.gone) throw e;
+        }
+      }
+      if (forgetting) return false;
       await storeDrive(drive);
       ++saves;
       $('saved').textContent = 'Drive C: kept in this browser (' + new Date(drive.saved).toLocaleTimeString() + ').';
       $('saved').dataset.saves = String(saves);
+      return true;
     }).catch(e => {
-      $('saved').textContent = 'Drive C: could not be kept in this browser (' + e + ').';
+      $('saved').textContent = 'Drive C: could not be kept in this browser (' + e.message + '); the page tries again.';
+      return false;
     });
-    return saving;
+    saving = done;
+    return done;
   }
 
   // ---- the emulator -----------------------------------------------------------
@@ -351,7 +425,19 @@
     pauseNow();
     if (!on) $('screen').focus();
   }
-  document.addEventListener('visibilitychange', pauseNow);
+  // what has changed since the last round goes to the browser as the tab
+  // is hidden or left (a reload, a close)
+  const KEEPWAIT = 5000;             // ms a hidden tab's machine runs on for that
+  function keepNow() {
+    if (!owner || !ci || !ready() || stopWatching) return Promise.resolve();
+    return Promise.race([refresh(false).catch(() => {}), sleep(KEEPWAIT)]);
+  }
+  // the machine pauses once that is done: a paused machine does not answer
+  // the page's calls
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) keepNow().then(pauseNow); else pauseNow();
+  });
+  addEventListener('pagehide', keepNow);
 
   let lastImage = null;              // the screen as last drawn
   function showFrames() {
@@ -395,6 +481,12 @@
     } else if (locks && !(await holdDrive({ifAvailable: true}))) {
       document.body.dataset.state = 'elsewhere';
       elsewhere('The page is open in another tab, which keeps drive C: in this browser.');
+      // that tab closed: this one starts (unless "Use it here" has begun it)
+      queueForDrive().got.then(got => {
+        if (!got || document.body.dataset.state !== 'elsewhere') return;
+        $('elsewhere').hidden = true;
+        return boot();
+      }).catch(e => failed('The emulator did not start (' + e + ').'));
       return;
     }
     await boot();
@@ -563,6 +655,10 @@
       if (code === undefined || e.code === 'Tab') return;    // Tab leaves the screen
       e.preventDefault();
       if (held.has(code)) return;      // the emulator repeats a held key itself
+      // with PIXOR gone the hot key's T is kept from the machine, as the
+      // page says nothing happens (SHOW9 would end on it)
+      const hot = e.code === 'KeyT' && held.has(K.ShiftLeft) && held.has(K.ShiftRight);
+      if (hot && ready() && resident === 'no') { hotKey(); return; }
       held.add(code);
       if (ready()) watchKey(e.code, held);
       visitorKey(code, true);
@@ -615,6 +711,7 @@
   let escSent = false;               // Esc pressed since the hot key
   let darkSeen = false;              // PIXOR's failure sign since the hot key or the save
   let hotKeys = 0;                   // hot keys so far: a timer of an earlier one does nothing
+  let announce = null;               // {path, name} of a new clip not yet told as saved
 
   const AIMING = 'PIXOR\'s cross-hair is on: the arrows move it (F11/F12 up/down by five, Shift+F11/Shift+F12 ' +
                  'left/right by five; of the Ctrl+arrows Ctrl+Left/Ctrl+Right go to the left/right edge, ' +
@@ -698,6 +795,7 @@
     }
     if (escSent && (clipping === 'aim' || clipping === 'second') && screenIsBefore()) {
       clipping = null;
+      clipsBefore = null;
       say('Esc: no clip; the picture is as it was.');
     }
   }
@@ -709,6 +807,7 @@
 
   function removed() {
     clipping = null;
+    clipsBefore = null;
     resident = 'no';
     residentLine();
     say('R: PIXOR has left memory. The PIXOR button at the DOS prompt installs it again.');
@@ -761,6 +860,7 @@
       if (mine !== hotKeys || clipping !== was) return;
       if (screenIsBefore()) {
         clipping = null;
+        clipsBefore = null;
         say('Esc: no clip; the picture is as it was.');
       } else {
         say((was === 'aim' ? AIMING : SECOND) + ' (PIXOR here does not take Esc: finish with Enter, or D.)');
@@ -774,7 +874,9 @@
       if (program === 'PIXOR' && resident === 'no') { resident = 'maybe'; residentLine(); }
       program = now;
       if (sayingFor && sayingFor !== now) say('');
-      if (clipping && clipping !== 'saving') clipping = null;   // the picture under the cross-hair is gone
+      // the picture under the cross-hair is gone: a clip file that comes
+      // from now on is another program's (a rename in ORDEX)
+      if (clipping !== 'saving') { clipping = null; clipsBefore = null; }
     }
     if (!clipsBefore) return;
     const fresh = tree.files.map(f => f.path).filter(p => /^CLIPS\/[^/]+\.GRA$/i.test(p) && !clipsBefore.has(p));
@@ -785,8 +887,8 @@
       clearTimeout(clipTimer);
       freshClip = name;
       if (chosenList !== LIST) chosenList = LIST;
-      say('Saved as C:\\CLIPS\\' + name + ': its card is outlined in the Clips panel.');
-      notice('Saved as ' + name + ': see the Clips panel.');
+      announce = {path: fresh[fresh.length - 1], name};
+      say('The clip is in C:\\CLIPS\\' + name + ': it is being kept in this browser\u2026');
     }
   }
 
@@ -870,7 +972,9 @@
     $('afresh').addEventListener('click', async () => {
       if (!owner) return;
       if (!confirm('Start afresh? Drive C: goes back to the files the page came with.')) return;
+      // a round under way writes nothing after this: the drive stays forgotten
       stopWatching = true;
+      forgetting = true;
       await saving;
       await forgetDrive();
       location.reload();
@@ -936,6 +1040,7 @@
     const taken = {'': takenIn('')};
     if (intoFolder) taken[intoFolder] = takenIn(intoFolder);
     const mine = new Set();          // paths this drop has used
+    const listsDropped = new Set();  // the lists this drop has put there
     const put = [], refused = [], clips = [], lists = [];
     for (const f of files) {
       let bytes = new Uint8Array(await f.arrayBuffer());
@@ -956,20 +1061,26 @@
         continue;
       }
       const here = taken[folder];
-      let why = '';
+      const dos = p => 'C:\\' + p.replace(/\//g, '\\');
+      if (tree.folders.some(p => p.toUpperCase() === folder + name)) {
+        refused.push(f.name + ' (' + dos(folder + name) + ' is a folder)');
+        continue;
+      }
+      let why = '', replaces = false;
       if (!folder && PROGRAMS.includes(name)) {
         why = name + ' is the page\'s own program';
       } else if (here.has(name)) {
         const ask = !mine.has(folder + name) && confirm('C:\\' + (folder + name).replace(/\//g, '\\') + ' is there already. Replace it with ' +
                                                         f.name + '?\n(Cancel keeps both: ' + f.name + ' gets another name.)');
         if (!ask) why = name + ' is taken';
+        else replaces = !mine.has(folder + name);
       }
       if (why) name = freeName(name, here);
       await fsDo(() => ci.fsWriteFile(folder + name, bytes.slice()));   // the emulator takes the buffer
       here.add(name);
       mine.add(folder + name);
-      if (isClip) clips.push({path: folder + name, name, bytes, from: f.name});
-      if (/\.LST$/.test(name)) lists.push(bytes);
+      if (isClip) clips.push({path: folder + name, folder, name, bytes, from: f.name, replaces});
+      if (/\.LST$/.test(name)) { lists.push(bytes); listsDropped.add(folder + name); }
       put.push((name === f.name ? name : from + ' as ' + (folder + name).replace(/\//g, '\\')) + (why ? ' (' + why + ')' : ''));
     }
     // clips no list of the drop names get a line in the list for added clips
@@ -980,6 +1091,9 @@
       if (!intoFolder && named.has(c.name)) continue;
       const pic = Clips.decodeGra(c.bytes);
       if (pic.error) { refused.push(c.from + ' in no list (' + pic.error + ')'); continue; }
+      // a clip replaced: the lines that name it in the lists of its folder
+      // get its new size, and it gets no second line
+      if (c.replaces && await restate(tree, c, pic, listsDropped)) continue;
       lines.push(Clips.listLine(c.name, pic.width, pic.height, c.bytes.length, 'from ' + c.from));
     }
     if (lines.length) {
@@ -993,6 +1107,21 @@
     // the panel first: what the status line tells is there to see
     try { await refresh(true); } catch (e) { parts.push('The Clips panel could not be drawn again (' + e.message + ').'); }
     say(parts.join(' '));
+  }
+
+  // The lines naming clip C in the lists of its folder on the drive as
+  // TREE has it (but those in SKIP) given the size of PIC: true when one did.
+  async function restate(tree, c, pic, skip) {
+    let any = false;
+    for (const f of tree.files) {
+      const p = f.path;
+      if (!/\.LST$/i.test(p) || skip.has(p) || !p.startsWith(c.folder) || p.slice(c.folder.length).includes('/')) continue;
+      const now = Clips.restateLine(await readFile(p), c.name, pic.width, pic.height, c.bytes.length);
+      if (!now.count) continue;
+      await fsDo(() => ci.fsWriteFile(p, now.bytes));
+      any = true;
+    }
+    return any;
   }
 
   // A PNG of at most 320 x 200 as a clip image file: {gra, width, height} or {error}.
@@ -1130,6 +1259,7 @@
     for (const x of inFolder) files.push({name: x.path, bytes: await readFile(x.path)});
     const zipName = (zipFolder ? zipFolder.slice(0, -1) : 'C') + '.zip';
     const zip = $('zip');
+    zip.hidden = false;
     zip.href = blobUrl(Zip.makeZip(files), 'application/zip');
     zip.download = zipName;
     zip.textContent = 'Download the folder ' + (zipFolder ? zipFolder.slice(0, -1) : 'C:\\') + ' as ' + zipName;
@@ -1152,9 +1282,22 @@
     // a program that ends (ORDEX writing its list) or a file that comes
     // or grows: show the clips again and keep the drive
     if (!force && signature === lastSignature) return;
-    lastSignature = signature;
+    // until it is drawn and kept, the next round tries again
+    lastSignature = '';
     await showClips(tree);
-    await saveDrive(tree);
+    const kept = await saveDrive(tree);
+    if (kept || !owner) lastSignature = signature;
+    // a new clip is told once its card is drawn and it is in the browser
+    if (announce && tree.files.some(f => f.path === announce.path)) {
+      if (kept) {
+        const name = announce.name;
+        announce = null;
+        say('Saved as C:\\CLIPS\\' + name + ': its card is outlined in the Clips panel.');
+        notice('Saved as ' + name + ': see the Clips panel.');
+      } else if (!owner) {
+        announce = null;
+      }
+    }
   }
 
   let driveError = '';             // the status line's word on a failed round

@@ -36,6 +36,8 @@ def accepted(header):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     root = '.'
+    # HTTP/1.1: the browser revalidates with the ETag (HTTP/1.0 answers are fetched again)
+    protocol_version = 'HTTP/1.1'
 
     def do_GET(self):
         self.answer(True)

@@ -208,6 +208,27 @@ for (const [name, made] of pngCases) {
         'list line read back: ' + JSON.stringify(e));
 }
 
+// a clip replaced by a drop: the lines naming it (any case) get its new
+// numbers, every other byte of the list as it was (descriptions, line
+// ends, other lines, a Ctrl-Z at the end)
+{
+  const b = t => Uint8Array.from(t, c => c.charCodeAt(0));
+  const old = (name, desc) => name.padEnd(12) + '   9   9    54 ' + desc;
+  const now = (name, desc) => name.padEnd(12) + '  19   9   104 ' + desc;
+  for (const [what, list, want, count] of [
+    ['CR LF, the one line in the middle', old('A.GRA', 'first') + '\r\n' + old('PHOTO.GRA', 'mine') + '\r\n' + old('B.GRA', 'x') + '\r\n',
+     old('A.GRA', 'first') + '\r\n' + now('PHOTO.GRA', 'mine') + '\r\n' + old('B.GRA', 'x') + '\r\n', 1],
+    ['LF and CR, lower case, no end', old('photo.gra', 'a') + '\n' + old('PHOTO.GRA', 'b') + '\r' + old('PHOTO.GRA', 'c'),
+     now('PHOTO.GRA', 'a') + '\n' + now('PHOTO.GRA', 'b') + '\r' + now('PHOTO.GRA', 'c'), 3],
+    ['a short line and Ctrl-Z at the end', 'PHOTO.GRA\r\n\x1a\x1a', now('PHOTO.GRA', '') + '\r\n\x1a\x1a', 1],
+    ['no line names it', old('PHOTOS.GRA', 'p') + '\r\n', old('PHOTOS.GRA', 'p') + '\r\n', 0],
+  ]) {
+    const got = Clips.restateLine(b(list), 'PHOTO.GRA', 20, 10, 104);
+    check(got.count === count && Buffer.from(got.bytes).toString('latin1') === want,
+          'restateLine, ' + what + ': ' + got.count + ' ' + JSON.stringify(Buffer.from(got.bytes).toString('latin1')));
+  }
+}
+
 // ---- the folder as a zip -------------------------------------------------------------
 
 const files = [

@@ -159,16 +159,16 @@ async function newPage() {
 
 // ---- what the test sees of the page ------------------------------------------------
 
-async function screenNow() {
-  const url = await page.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
+async function screenNow(p = page) {
+  const url = await p.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
   return readPng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
 }
 
 let lastScreen = null;
-async function waitScreen(want, what, ms = 30000) {
+async function waitScreen(want, what, ms = 30000, p = page) {
   const until = Date.now() + ms;
   for (;;) {
-    lastScreen = await screenNow();
+    lastScreen = await screenNow(p);
     const d = firstDifference(lastScreen, want);
     if (!d) return;
     if (Date.now() > until) throw new Error(what + ': the screen is not as it should be (' + d + ')');
@@ -344,12 +344,51 @@ async function waitStatus(re, what, ms = 10000, p = page) {
   throw new Error(what + ': the status line says ' + JSON.stringify(text) + ', not ' + re);
 }
 const focused = () => ci(() => document.activeElement && document.activeElement.id);
+// "Saved as FILE: its card is outlined" has been said: the card is outlined
+// and the drive kept in the browser holds the clip, both at that moment
+async function saidIsSo(file, p = page) {
+  const card = await p.evaluate(() => { const c = document.querySelector('#clips .clip.fresh .name'); return c && c.textContent; });
+  const kept = await keptFiles(p);
+  if (card !== file || !kept.includes('CLIPS/' + file))
+    throw new Error('"Saved as ' + file + '" is said, the card outlined is ' + card + ', the browser keeps ' + kept.join(' '));
+}
 const hintShown = () => ci(() => getComputedStyle(document.getElementById('focushint')).display !== 'none');
 
 async function waitReady(what) {
   await page.waitForFunction(() => ['ready', 'failed'].includes(document.body.dataset.state), {timeout: 60000});
   const state = await ci(() => document.body.dataset.state + ': ' + document.getElementById('status').textContent);
   if (!state.startsWith('ready')) throw new Error(what + ': the page says ' + state);
+}
+
+// FILES dragged in and dropped on the page P, as from a file manager.
+async function drop(files, p = page) {
+  const drag = await p.createCDPSession();
+  const data = {items: [], files, dragOperationsMask: 1};
+  for (const type of ['dragEnter', 'dragOver', 'drop']) await drag.send('Input.dispatchDragEvent', {type, x: 1000, y: 300, data});
+  await drag.detach();
+}
+
+// The focused element, and the contrast of its focus ring (the outline, or
+// the box-shadow of one that has none) with the page's background.
+async function focusRing() {
+  return ci(() => {
+    const lum = c => {
+      const [r, g, b] = c.match(/[\d.]+/g).slice(0, 3).map(v => {
+        v /= 255;
+        return v <= 0.03928 ? v / 12.92 : Math.pow((v + 0.055) / 1.055, 2.4);
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const el = document.activeElement;
+    const shown = el.type === 'file' ? el.closest('label') : el;   // the file choice shows it on its label
+    const st = getComputedStyle(shown);
+    let ring = st.outlineStyle !== 'none' && parseFloat(st.outlineWidth) > 0 ? st.outlineColor : null;
+    if (!ring && st.boxShadow !== 'none') ring = st.boxShadow.match(/rgba?\([^)]*\)/)[0];
+    const name = el.id || el.dataset.key || el.tagName.toLowerCase();
+    if (!ring) return {name, contrast: 0};
+    const a = lum(ring), b = lum(getComputedStyle(document.body).backgroundColor);
+    return {name, ring, contrast: (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05)};
+  });
 }
 
 // ---- the visit ------------------------------------------------------------------------
@@ -387,6 +426,10 @@ async function visit() {
         window.seen.states.push(b.dataset.state);
         window.seen.covered = window.seen.covered || [];
         window.seen.covered.push(cover ? getComputedStyle(cover).display !== 'none' : null);
+        // ready means ready: the panel's list choice filled, 44 px at least
+        const lists = document.getElementById('lists');
+        if (b.dataset.state === 'ready' && lists)
+          window.seen.atReady = {lists: lists.options.length, width: lists.getBoundingClientRect().width};
       }
       if (bar && bar.value !== window.seen.bar[window.seen.bar.length - 1]) window.seen.bar.push(bar.value);
     }).observe(document, {subtree: true, attributes: true, childList: true});
@@ -406,6 +449,8 @@ async function visit() {
     throw new Error('the page goes through ' + JSON.stringify(seen));
   if (!seen.bar.some(v => v > 0 && v < 1) || seen.bar[seen.bar.length - 1] !== 1)
     throw new Error('the progress bar shows ' + JSON.stringify(seen.bar));
+  if (!seen.atReady || seen.atReady.lists < 1 || seen.atReady.width < 44)
+    throw new Error('at ready the list choice is ' + JSON.stringify(seen.atReady));
   const wasmSent = encodings['/emulators/wdosbox-x.wasm'];
   console.log('web: a first visit transferred ' + transferred + ' bytes (the wasm sent as ' + wasmSent + ')');
   if (!['br', 'gzip'].includes(wasmSent)) throw new Error('the wasm is sent as ' + wasmSent);
@@ -470,6 +515,36 @@ async function visit() {
   await ci(() => document.exitFullscreen());
   await page.waitForFunction(() => !document.fullscreenElement, {timeout: 5000});
 
+  // 1a. reachable by everyone: every aria-label is on an element of a role
+  // (the button groups are groups), so the two D and the two R buttons are
+  // told apart; Tab reaches "Add files to C:\" and Space opens its choice;
+  // the focus ring is at least 4.5:1 against the page's background wherever
+  // Tab goes (the screen, the buttons, the panel)
+  const bare = await ci(() => Array.from(document.querySelectorAll('[aria-label]'))
+    .filter(el => !el.matches('button, a[href], input, select, progress, [role]')).map(el => el.tagName + ' ' + el.getAttribute('aria-label')));
+  if (bare.length) throw new Error('aria-labels on elements without a role: ' + bare.join(', '));
+  const drNames = await ci(() => Array.from(document.querySelectorAll('#keys [data-key="d"], #keys [data-key="r"]'), b => {
+    const g = b.closest('[role="group"][aria-label]');
+    return (g ? g.getAttribute('aria-label') + ': ' : '') + b.textContent;
+  }));
+  if (new Set(drNames).size !== 4 || drNames.some(n => !n.includes(': ')))
+    throw new Error('a screen reader hears the D and R buttons as ' + JSON.stringify(drNames));
+  await page.click('header h1');
+  const rings = [];
+  for (let i = 0; i < 80 && (!rings.length || rings[rings.length - 1].name !== 'add'); ++i) {
+    await key('Tab');
+    rings.push(await focusRing());
+  }
+  if (rings[0].name !== 'screen' || rings[rings.length - 1].name !== 'add')
+    throw new Error('Tab goes to ' + rings.map(r => r.name).join(' '));
+  const faint = rings.filter(r => r.contrast < 4.5);
+  if (faint.length) throw new Error('focus rings under 4.5:1: ' + faint.map(r => r.name + ' ' + r.contrast.toFixed(2)).join(', '));
+  const keyed = path.join(work, 'keyed.txt');
+  fs.writeFileSync(keyed, 'chosen by keys');
+  const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 10000}), key('Space')]);
+  await chooser.accept([keyed]);
+  await waitStatus(/On C:\\ now: keyed\.txt as KEYED\.TXT/, 'a file chosen by keys', 30000);
+
   // 2. the hot key; the first corner at 149, 80 (odd X), the second at 201,
   // 130: a clip 53 pixels wide (odd) and 51 high
   // after a click on the help the keys are the page's, and a hint says so;
@@ -518,10 +593,14 @@ async function visit() {
   await stands(page, 'paused by the button');
   await page.click('#pause');
   await runs(page, 'after Resume');
+  // a change made as the tab is hidden is kept while it is hidden (its
+  // machine paused, the watcher's rounds stopped)
+  await ci(() => pixorWeb.ci.fsWriteFile('HIDDEN.TXT', new TextEncoder().encode('written as the tab hides')));
   const blank = await newPage();
   await blank.goto(origin + '/LICENSE.txt');
   await blank.bringToFront();
   await page.waitForFunction(() => document.body.dataset.paused === 'hidden', {timeout: 10000, polling: 100});
+  await waitKept(['HIDDEN.TXT'], 'a change made as the tab was hidden');
   await stands(page, 'hidden');
   await blank.close();
   await page.bringToFront();
@@ -539,6 +618,7 @@ async function visit() {
   await key('Enter');
   await waitScreen(scene, 'SHOW9 after the clip');
   await waitStatus(/^Saved as C:\\CLIPS\\CLIP1\.GRA: its card is outlined/, 'after the second corner', 15000);
+  await saidIsSo('CLIP1.GRA');
   await page.waitForFunction(() => { const c = document.querySelector('#clips .clip.fresh .name'); return c && c.textContent === 'CLIP1.GRA'; },
                              {timeout: 10000});
 
@@ -637,6 +717,9 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   const input = await page.$('#add');
   await input.uploadFile(...upload.map(u => u[0]));
   await page.waitForFunction(() => /MY_PICTU\.GRA/.test(document.getElementById('status').textContent), {timeout: 30000});
+  // told once the panel shows it: the new list is there to choose
+  if (!(await ci(() => Array.from(document.getElementById('lists').options).some(o => o.value === 'MINE.LST'))))
+    throw new Error('the drop is told before the panel offers MINE.LST');
   const onDrive = await driveFiles();
   if (onDrive['MY_PICTU.GRA'] !== mine.length || !('MINE.LST' in onDrive))
     throw new Error('the visitor\'s files on C: ' + JSON.stringify(onDrive));
@@ -708,6 +791,51 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   d = firstDifference(readPng(await linkBytes('PHOTO.GRA', 'PNG')), topng(fs.readFileSync(photoGra)));
   if (d) throw new Error('the PNG of the PNG made a clip: ' + d);
 
+  // 5c. a clip replaced by a drop (yes to the question): its one line in
+  // IMPORT.LST gets the new size, its description kept
+  const photo2 = makePng({w: 20, h: 10, type: 2, depth: 8, sample: (x, y, c) => (x * 11 + y * 29 + c * 71) & 0xFF});
+  const photo2File = path.join(fs.mkdtempSync(path.join(work, 'again-')), 'photo.png');
+  fs.writeFileSync(photo2File, photo2);
+  dialogs.length = 0;
+  answers.push(true);
+  await drop([photo2File]);
+  await waitStatus(/photo\.png, a 20 \u00d7 10 clip, as PHOTO\.GRA/, 'PHOTO.GRA replaced', 30000);
+  if (dialogs.length !== 1 || !dialogs[0].startsWith('C:\\PHOTO.GRA is there already'))
+    throw new Error('replacing PHOTO.GRA asked ' + JSON.stringify(dialogs));
+  execFileSync(clipkit, ['frompng', photo2File, photoGra]);
+  const photo2Gra = fs.readFileSync(photoGra);
+  same(await emulatorFile('PHOTO.GRA'), photo2Gra, 'the new PHOTO.GRA against clipkit frompng');
+  same(await emulatorFile('IMPORT.LST'), Buffer.from(imported('MY_PIC~2.GRA', 10, 6, 34, 'my picture 2.gra') +
+                                                     imported('PHOTO.GRA', 20, 10, photo2Gra.length, 'photo.png'), 'latin1'),
+       'IMPORT.LST after PHOTO.GRA was replaced');
+  rows = await waitPanel(['MY_PIC~2.GRA', 'PHOTO.GRA'], 'IMPORT.LST after PHOTO.GRA was replaced');
+  if (rows[1].size !== '20 \u00d7 10, ' + photo2Gra.length + ' bytes') throw new Error('the new PHOTO.GRA is shown as ' + rows[1].size);
+
+  // 5d. a drop named as a folder is refused as such, without a question
+  const asFolder = path.join(fs.mkdtempSync(path.join(work, 'folder-')), 'clips');
+  fs.writeFileSync(asFolder, 'not a folder');
+  dialogs.length = 0;
+  await drop([asFolder]);
+  await waitStatus(/^Not put on C:\\: clips \(C:\\CLIPS is a folder\)\.$/, 'a drop named CLIPS', 30000);
+  if (dialogs.length) throw new Error('a drop named CLIPS asked ' + JSON.stringify(dialogs));
+
+  // 5e. a read of a file that is gone (the page's own read, as when a DOS
+  // batch deletes its temporary file meanwhile) fails at once, and that name
+  // is read and kept when a batch makes it again: saving goes on
+  const gone = await ci(async () => {
+    const t = performance.now();
+    try { await pixorWeb.readFile('T.TMP'); return 'read'; } catch (e) { return {ms: performance.now() - t, said: e.message}; }
+  });
+  if (gone === 'read' || gone.ms > 10000) throw new Error('the read of a file that is gone: ' + JSON.stringify(gone));
+  const bat = path.join(fs.mkdtempSync(path.join(work, 'bat-')), 'tmp.bat');
+  fs.writeFileSync(bat, '@echo off\r\n' + 'copy clips\\clip.lst t.tmp\r\ndel t.tmp\r\n'.repeat(8) + 'copy clips\\clip.lst t.tmp\r\n');
+  await drop([bat]);
+  await waitStatus(/TMP\.BAT/, 'the batch dropped', 30000);
+  await page.focus('#screen');
+  await typeKeys('tmp\r');
+  await waitKept(['T.TMP', 'TMP.BAT'], 'after the batch');
+  same(await emulatorFile('T.TMP'), Buffer.from(line1, 'latin1'), 'the batch\'s T.TMP');
+
   // 5b. a second tab of the same browser: it leaves the drive to the first
   // until told to take it over; then the first keeps its last state, stops
   // and says so, and writes nothing more
@@ -717,6 +845,10 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await other.waitForFunction(() => document.body.dataset.state === 'elsewhere', {timeout: 30000});
   const says = await other.evaluate(() => document.getElementById('elsewhere').innerText);
   if (!/open in another tab/.test(says)) throw new Error('the second tab says ' + says);
+  // a tab without the drive has no zip to give: no link that would download the page
+  const zipOf = p => p.evaluate(() => { const z = document.getElementById('zip'); return {href: z.getAttribute('href'), shown: z.getClientRects().length > 0}; });
+  const otherZip = await zipOf(other);
+  if (otherZip.shown || otherZip.href) throw new Error('the second tab offers the zip link ' + JSON.stringify(otherZip));
   await sleep(1500);                        // the first tab goes on keeping the drive meanwhile
   if (await other.evaluate(() => document.body.dataset.state) !== 'elsewhere')
     throw new Error('the second tab started its own machine');
@@ -753,12 +885,47 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
       if (!kept.includes(f)) throw new Error('after the handover the kept drive lacks ' + f);
     if (kept.includes('LATE.TXT')) throw new Error('the first tab still writes the drive after the handover');
   }
+  // a clip made in the second tab is in the browser once the page says
+  // "Saved as": a reload right then finds it
+  await other.bringToFront();
+  await waitScreen(scene, 'SHOW9 in the second tab', 60000, other);
+  await other.focus('#screen');
+  await other.keyboard.down('ShiftLeft');
+  await other.keyboard.down('ShiftRight');
+  await other.keyboard.press('KeyT', {delay: 50});
+  await other.keyboard.up('ShiftRight');
+  await other.keyboard.up('ShiftLeft');
+  await waitScreen(crosshair(160, 100), 'the cross-hair in the second tab', 30000, other);
+  await other.keyboard.press('KeyD', {delay: 30});
+  await waitStatus(/^Saved as C:\\CLIPS\\CLIP2\.GRA: its card is outlined/, 'D in the second tab', 20000, other);
+  await saidIsSo('CLIP2.GRA', other);
+  await other.reload();
+  await other.waitForFunction(() => document.body.dataset.state === 'ready', {timeout: 60000});
+  const reloaded = await other.evaluate(async () => (await pixorWeb.fsTree()).nodes.find(n => n.name === 'CLIPS').nodes.map(n => n.name));
+  if (!reloaded.includes('CLIP2.GRA')) throw new Error('the clip said saved is gone after a reload: ' + reloaded.join(' '));
+  // a third tab waits while the second keeps the drive and starts when it
+  // closes; the first, stopped, says that the tab with the drive has gone
+  const third = await newPage();
+  await third.goto(origin + '/');
+  await third.waitForFunction(() => document.body.dataset.state === 'elsewhere', {timeout: 30000});
+  if ((await zipOf(third)).shown) throw new Error('the third tab offers a zip before it has a drive');
   await other.close();
+  await third.waitForFunction(() => document.body.dataset.state === 'ready', {timeout: 60000});
+  if (await third.evaluate(() => !document.getElementById('elsewhere').hidden)) throw new Error('the third tab started still saying it is open elsewhere');
+  await third.close();
+  await page.waitForFunction(() => /has closed/.test(document.getElementById('elsewhere-text').textContent), {timeout: 30000, polling: 200})
+    .catch(async () => { throw new Error('with the other tabs closed the first says ' + await ci(() => document.getElementById('elsewhere-text').textContent)); });
   await page.bringToFront();
 
   // 6. drive C: after a reload; PIXOR goes on with CLIP2.GRA, and D (the
   // Clip button, then D) clips the whole screen
-  await waitKept(['CLIPS/CLIP1.GRA', 'CLIPS/CLIP.LST', 'MY_PICTU.GRA', 'MINE.LST'], 'before the reload');
+  await waitKept(['CLIPS/CLIP1.GRA', 'CLIPS/CLIP2.GRA', 'CLIPS/CLIP.LST', 'MY_PICTU.GRA', 'MINE.LST'], 'before the reload');
+  // the reload asks again and gets 304: the emulator is not sent again
+  const net6 = await page.createCDPSession();
+  await net6.send('Network.enable');
+  const sent6 = new Map(), wasm6 = new Set();
+  net6.on('Network.responseReceived', e => { if (e.response.url.endsWith('/emulators/wdosbox-x.wasm')) wasm6.add(e.requestId); });
+  net6.on('Network.loadingFinished', e => sent6.set(e.requestId, e.encodedDataLength));
   const t1 = Date.now();
   await page.reload();
   // a file dropped while the machine starts waits for it
@@ -777,7 +944,13 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await page.waitForFunction(() => /early\.txt as EARLY\.TXT/.test(document.getElementById('status').textContent), {timeout: 30000});
   same(await emulatorFile('EARLY.TXT'), Buffer.from('dropped early'), 'the file dropped during the start');
   console.log('web: from reload to SHOW9\'s scene: ' + (Date.now() - t1) + ' ms');
-  rows = await waitPanel(['CLIP1.GRA'], 'after the reload');
+  {
+    const wasmBytes = Array.from(wasm6, id => sent6.get(id));
+    if (wasmBytes.length !== 1 || !(wasmBytes[0] < 20000))
+      throw new Error('on a reload the wasm comes as ' + JSON.stringify(wasmBytes) + ' bytes, not a 304');
+    await net6.detach();
+  }
+  rows = await waitPanel(['CLIP1.GRA', 'CLIP2.GRA'], 'after the reload');
   same(await linkBytes('CLIP1.GRA', '.GRA'), clip1, 'CLIP1.GRA after the reload');
   const kept = await driveFiles();
   if (!('MY_PICTU.GRA' in kept)) throw new Error('the visitor\'s clip is gone after the reload');
@@ -792,11 +965,13 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await page.focus('#screen');
   await key('KeyD');
   await waitScreen(scene, 'SHOW9 after D');
-  rows = await waitPanel(['CLIP1.GRA', 'CLIP2.GRA'], 'after D');
-  same(await emulatorFile('CLIPS/CLIP2.GRA'), cut(0, 0, 319, 199), 'CLIP2.GRA (the whole screen)');
-  same(await emulatorFile('CLIPS/CLIP.LST'), Buffer.from(line1 + listLine('CLIP2.GRA', 0, 0, 319, 199), 'latin1'),
-       'CLIP.LST with two clips');
-  await waitStatus(/^Saved as C:\\CLIPS\\CLIP2\.GRA/, 'after D', 15000);
+  rows = await waitPanel(['CLIP1.GRA', 'CLIP2.GRA', 'CLIP3.GRA'], 'after D');
+  same(await emulatorFile('CLIPS/CLIP2.GRA'), cut(0, 0, 319, 199), 'CLIP2.GRA (the whole screen, in the second tab)');
+  same(await emulatorFile('CLIPS/CLIP3.GRA'), cut(0, 0, 319, 199), 'CLIP3.GRA (the whole screen)');
+  const lines3 = line1 + listLine('CLIP2.GRA', 0, 0, 319, 199) + listLine('CLIP3.GRA', 0, 0, 319, 199);
+  same(await emulatorFile('CLIPS/CLIP.LST'), Buffer.from(lines3, 'latin1'), 'CLIP.LST with three clips');
+  await waitStatus(/^Saved as C:\\CLIPS\\CLIP3\.GRA/, 'after D', 15000);
+  await saidIsSo('CLIP3.GRA');
   await page.waitForFunction(() => Array.from(document.querySelectorAll('img.preview')).every(i => i.complete && i.naturalWidth > 0));
   if (artifacts) {
     fs.mkdirSync(artifacts, {recursive: true});
@@ -817,6 +992,35 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   const clipSent = await keysSince(keysAtR);
   if (clipSent.length || firstDifference(await screenNow(), scene) || await running() !== 'SHOW9')
     throw new Error('the Clip button after R reached the machine: ' + JSON.stringify(clipSent));
+  // the hot key's own keys after R: the page says nothing happens, and the
+  // T does not reach SHOW9, which would end on it (the status line is
+  // emptied first, as it says the same after the Clip button)
+  await ci(() => { document.getElementById('status').textContent = ''; });
+  await page.focus('#screen');
+  const keysAtHot = await keyCount();
+  await hotKey();
+  await waitStatus(/^Nothing happens: PIXOR is not resident/, 'the hot key after R');
+  const hotSent = await keysSince(keysAtHot);
+  if (hotSent.some(([code]) => code === 84) || await running() !== 'SHOW9')
+    throw new Error('the hot key after R reached the machine: ' + JSON.stringify(hotSent) + ', ' + await running() + ' runs');
+
+  // a rename in ORDEX after R is no clip: once the panel shows it and the
+  // browser keeps it, the status line has not called it saved
+  await key('Space');                       // SHOW9 ends
+  await waitProgram('COMMAND');
+  await button('ordex');
+  await waitProgram('ORDEX');
+  await page.focus('#screen');
+  await typeKeys('clip\rc:\\clips\r');
+  await waitOrdexList('ORDEX before the rename');
+  await key('KeyR');
+  await typeKeys('renamed\r');
+  await waitPanel(['RENAMED.GRA', 'CLIP2.GRA', 'CLIP3.GRA'], 'after the rename in ORDEX');
+  await waitKept(['CLIPS/RENAMED.GRA'], 'after the rename in ORDEX');
+  const renameSays = await ci(() => document.getElementById('status').textContent);
+  if (/Saved as|being kept/.test(renameSays)) throw new Error('after a rename in ORDEX the page says ' + renameSays);
+  await key('KeyQ');
+  await waitProgram('COMMAND');
 
   // 6a. a phone: 390 x 844 with touch. The text field types for the
   // machine, the buttons give ORDEX's keys, every target is 44 px or more,
