@@ -8,7 +8,10 @@ only what changes from run to run:
 
 - web-page.png: the time in "C: kept in this browser (TIME)." (CLOCK below);
 - a text screen: the blinking cursor, the lowest four pixel rows of one
-  character cell, on in one picture and off in the other.
+  character cell, on in one picture and off in the other;
+- web-page.png: a level or two of a channel at the rounded corners, which
+  the browser's anti-aliasing draws a shade apart from run to run (a pixel
+  of the page counts as differing when a channel is more than SHADE apart).
 
 A picture that differs is named with the count and the box of its differing
 pixels; `make pictures` takes them again.
@@ -32,6 +35,7 @@ TEXT_SCREENS = {"pixor-dialog.png", "ordex-list.png"}
 # x, y, width, height in web-page.png: the time of the drive's last save,
 # from its "(" to the end of the line
 CLOCK = {"web-page.png": (975, 350, 200, 26)}
+SHADE = {"web-page.png": 8}
 
 
 def pixels(path):
@@ -42,13 +46,13 @@ def pixels(path):
     return w, h, rgb
 
 
-def differing(a, b, w):
-    """The (x, y) of every pixel that differs."""
+def differing(a, b, w, shade=0):
+    """The (x, y) of every pixel that differs, by more than SHADE in a channel."""
     if a == b:
         return []
     out = []
     for i in range(0, len(a), 3):
-        if a[i:i + 3] != b[i:i + 3]:
+        if a[i:i + 3] != b[i:i + 3] and max(abs(a[i + k] - b[i + k]) for k in range(3)) > shade:
             out.append(((i // 3) % w, (i // 3) // w))
     return out
 
@@ -73,7 +77,7 @@ def check(name, committed, made):
     wb, hb, b = pixels(made)
     if (wa, ha) != (wb, hb):
         return "%s: %d x %d, make pictures makes %d x %d" % (name, wa, ha, wb, hb)
-    diff = left_out(name, differing(a, b, wa))
+    diff = left_out(name, differing(a, b, wa, SHADE.get(name, 0)))
     if not diff:
         return None
     xs, ys = [x for x, _ in diff], [y for _, y in diff]
