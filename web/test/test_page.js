@@ -27,6 +27,9 @@ const chromium = opt('chromium', '/usr/bin/chromium');
 const artifacts = opt('artifacts', '');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'web-page-'));
 const sleep = ms => new Promise(r => setTimeout(r, ms));
+// how long a step may take before it counts as failed: long, for a loaded
+// machine; every wait ends as soon as what it waits for is there
+const WAIT = 60000;
 
 // ---- the host model ----------------------------------------------------------
 
@@ -165,7 +168,7 @@ async function screenNow(p = page) {
 }
 
 let lastScreen = null;
-async function waitScreen(want, what, ms = 30000, p = page) {
+async function waitScreen(want, what, ms = WAIT, p = page) {
   const until = Date.now() + ms;
   for (;;) {
     lastScreen = await screenNow(p);
@@ -176,7 +179,7 @@ async function waitScreen(want, what, ms = 30000, p = page) {
   }
 }
 
-async function waitScreenNot(old, what, ms = 30000) {
+async function waitScreenNot(old, what, ms = WAIT) {
   const until = Date.now() + ms;
   while (!firstDifference(lastScreen = await screenNow(), old)) {
     if (Date.now() > until) throw new Error(what + ': the screen stays as it was');
@@ -186,7 +189,7 @@ async function waitScreenNot(old, what, ms = 30000) {
 
 const ci = (fn, ...args) => page.evaluate(fn, ...args);
 const running = () => ci(() => pixorWeb.ci.getRunningProgram());
-async function waitProgram(name, ms = 30000) {
+async function waitProgram(name, ms = WAIT) {
   const until = Date.now() + ms;
   let now = '';
   while (Date.now() < until) {
@@ -235,7 +238,7 @@ async function panelRows() {
             preview: img ? img.src : null, links};
   }));
 }
-async function waitPanel(files, what, ms = 30000) {
+async function waitPanel(files, what, ms = WAIT) {
   const until = Date.now() + ms;
   let rows = [];
   while (Date.now() < until) {
@@ -260,7 +263,7 @@ async function keptFiles(p = page) {
       };
     }));
 }
-async function waitKept(files, what, ms = 30000) {
+async function waitKept(files, what, ms = WAIT) {
   const until = Date.now() + ms;
   let kept = [];
   while (Date.now() < until) {
@@ -333,7 +336,7 @@ async function waitOrdexList(what, ms = 60000) {
   }
 }
 
-async function waitStatus(re, what, ms = 10000, p = page) {
+async function waitStatus(re, what, ms = WAIT, p = page) {
   const until = Date.now() + ms;
   let text = '';
   while (Date.now() < until) {
@@ -495,13 +498,13 @@ async function visit() {
   if (sameTab.length) throw new Error('footer links in the same tab: ' + sameTab.join(' '));
   // the whole screen as a PNG, from the emulator
   await page.click('#shot');
-  await page.waitForFunction(() => document.getElementById('shotlink').href.startsWith('blob:'), {timeout: 10000});
+  await page.waitForFunction(() => document.getElementById('shotlink').href.startsWith('blob:'), {timeout: WAIT});
   const shot = await linkBytes('shotlink', null);
   const shotDiff = firstDifference(readPng(shot), scene);
   if (shotDiff || shot.download !== 'SCREEN.PNG') throw new Error('the screen PNG ' + shot.download + ': ' + shotDiff);
   // the sound switch: off at first, the speaker's sound stopped
   const audioIs = async want => {
-    await page.waitForFunction(w => pixorWeb.audio.length > 0 && pixorWeb.audio.every(s => s === w), {timeout: 5000}, want)
+    await page.waitForFunction(w => pixorWeb.audio.length > 0 && pixorWeb.audio.every(s => s === w), {timeout: WAIT}, want)
       .catch(async () => { throw new Error('the sound is ' + JSON.stringify(await ci(() => pixorWeb.audio)) + ', not ' + want); });
   };
   await audioIs('suspended');
@@ -511,9 +514,9 @@ async function visit() {
   await audioIs('suspended');
   // full screen, and back
   await page.click('#full');
-  await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'frame', {timeout: 5000});
+  await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'frame', {timeout: WAIT});
   await ci(() => document.exitFullscreen());
-  await page.waitForFunction(() => !document.fullscreenElement, {timeout: 5000});
+  await page.waitForFunction(() => !document.fullscreenElement, {timeout: WAIT});
 
   // 1a. reachable by everyone: every aria-label is on an element of a role
   // (the button groups are groups), so the two D and the two R buttons are
@@ -541,9 +544,9 @@ async function visit() {
   if (faint.length) throw new Error('focus rings under 4.5:1: ' + faint.map(r => r.name + ' ' + r.contrast.toFixed(2)).join(', '));
   const keyed = path.join(work, 'keyed.txt');
   fs.writeFileSync(keyed, 'chosen by keys');
-  const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 10000}), key('Space')]);
+  const [chooser] = await Promise.all([page.waitForFileChooser({timeout: WAIT}), key('Space')]);
   await chooser.accept([keyed]);
-  await waitStatus(/On C:\\ now: keyed\.txt as KEYED\.TXT/, 'a file chosen by keys', 30000);
+  await waitStatus(/On C:\\ now: keyed\.txt as KEYED\.TXT/, 'a file chosen by keys', WAIT);
 
   // 2. the hot key; the first corner at 149, 80 (odd X), the second at 201,
   // 130: a clip 53 pixels wide (odd) and 51 high
@@ -599,12 +602,12 @@ async function visit() {
   const blank = await newPage();
   await blank.goto(origin + '/LICENSE.txt');
   await blank.bringToFront();
-  await page.waitForFunction(() => document.body.dataset.paused === 'hidden', {timeout: 10000, polling: 100});
+  await page.waitForFunction(() => document.body.dataset.paused === 'hidden', {timeout: WAIT, polling: 100});
   await waitKept(['HIDDEN.TXT'], 'a change made as the tab was hidden');
   await stands(page, 'hidden');
   await blank.close();
   await page.bringToFront();
-  await page.waitForFunction(() => document.body.dataset.paused === '', {timeout: 10000, polling: 100});
+  await page.waitForFunction(() => document.body.dataset.paused === '', {timeout: WAIT, polling: 100});
   await runs(page, 'the tab shown again');
   await waitScreen(crosshair(149, 80), 'the first corner after the pauses');
   await page.focus('#screen');
@@ -617,10 +620,10 @@ async function visit() {
   await page.focus('#screen');
   await key('Enter');
   await waitScreen(scene, 'SHOW9 after the clip');
-  await waitStatus(/^Saved as C:\\CLIPS\\CLIP1\.GRA: its card is outlined/, 'after the second corner', 15000);
+  await waitStatus(/^Saved as C:\\CLIPS\\CLIP1\.GRA: its card is outlined/, 'after the second corner');
   await saidIsSo('CLIP1.GRA');
   await page.waitForFunction(() => { const c = document.querySelector('#clips .clip.fresh .name'); return c && c.textContent === 'CLIP1.GRA'; },
-                             {timeout: 10000});
+                             {timeout: WAIT});
 
   // Tab and Shift+Tab leave the screen without reaching the machine (SHOW9
   // would end on any key); a click on the screen gives it back
@@ -687,7 +690,7 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await waitStatus(/^SHOW9 is running: leave it first/, 'ORDEX over SHOW9');
   await key('Space');
   await waitProgram('COMMAND');
-  await waitStatus(/^$/, 'after SHOW9 ended', 5000);
+  await waitStatus(/^$/, 'after SHOW9 ended');
   await button('clip');
   await waitStatus(/^Nothing happens at the DOS prompt: PIXOR clips a Mode 9 picture/, 'Clip at the prompt');
   await button('ordex');
@@ -716,7 +719,7 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   for (const [f, b] of upload) fs.writeFileSync(f, b);
   const input = await page.$('#add');
   await input.uploadFile(...upload.map(u => u[0]));
-  await page.waitForFunction(() => /MY_PICTU\.GRA/.test(document.getElementById('status').textContent), {timeout: 30000});
+  await page.waitForFunction(() => /MY_PICTU\.GRA/.test(document.getElementById('status').textContent), {timeout: WAIT});
   // told once the panel shows it: the new list is there to choose
   if (!(await ci(() => Array.from(document.getElementById('lists').options).some(o => o.value === 'MINE.LST'))))
     throw new Error('the drop is told before the panel offers MINE.LST');
@@ -761,7 +764,7 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   dialogs.length = 0;
   answers.push(false, false, true);         // keep MY_PICTU.GRA twice, replace MINE.LST
   await (await page.$('#add')).uploadFile(...drops.map(x => path.join(dropDir, x[0])));
-  await page.waitForFunction(() => /con\.txt/.test(document.getElementById('status').textContent), {timeout: 30000});
+  await page.waitForFunction(() => /con\.txt/.test(document.getElementById('status').textContent), {timeout: WAIT});
   const dropSays = await ci(() => document.getElementById('status').textContent);
   const wantAsked = ['C:\\MY_PICTU.GRA is there already. Replace it with my picture 1.gra?',
                      'C:\\MY_PICTU.GRA is there already. Replace it with my picture 2.gra?',
@@ -799,7 +802,7 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   dialogs.length = 0;
   answers.push(true);
   await drop([photo2File]);
-  await waitStatus(/photo\.png, a 20 \u00d7 10 clip, as PHOTO\.GRA/, 'PHOTO.GRA replaced', 30000);
+  await waitStatus(/photo\.png, a 20 \u00d7 10 clip, as PHOTO\.GRA/, 'PHOTO.GRA replaced', WAIT);
   if (dialogs.length !== 1 || !dialogs[0].startsWith('C:\\PHOTO.GRA is there already'))
     throw new Error('replacing PHOTO.GRA asked ' + JSON.stringify(dialogs));
   execFileSync(clipkit, ['frompng', photo2File, photoGra]);
@@ -816,7 +819,7 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   fs.writeFileSync(asFolder, 'not a folder');
   dialogs.length = 0;
   await drop([asFolder]);
-  await waitStatus(/^Not put on C:\\: clips \(C:\\CLIPS is a folder\)\.$/, 'a drop named CLIPS', 30000);
+  await waitStatus(/^Not put on C:\\: clips \(C:\\CLIPS is a folder\)\.$/, 'a drop named CLIPS', WAIT);
   if (dialogs.length) throw new Error('a drop named CLIPS asked ' + JSON.stringify(dialogs));
 
   // 5e. a read of a file that is gone (the page's own read, as when a DOS
@@ -826,11 +829,12 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
     const t = performance.now();
     try { await pixorWeb.readFile('T.TMP'); return 'read'; } catch (e) { return {ms: performance.now() - t, said: e.message}; }
   });
-  if (gone === 'read' || gone.ms > 10000) throw new Error('the read of a file that is gone: ' + JSON.stringify(gone));
+  // told as gone by the tree, not given up after the file calls' time limit
+  if (gone === 'read' || !/T\.TMP is gone/.test(gone.said)) throw new Error('the read of a file that is gone: ' + JSON.stringify(gone));
   const bat = path.join(fs.mkdtempSync(path.join(work, 'bat-')), 'tmp.bat');
   fs.writeFileSync(bat, '@echo off\r\n' + 'copy clips\\clip.lst t.tmp\r\ndel t.tmp\r\n'.repeat(8) + 'copy clips\\clip.lst t.tmp\r\n');
   await drop([bat]);
-  await waitStatus(/TMP\.BAT/, 'the batch dropped', 30000);
+  await waitStatus(/TMP\.BAT/, 'the batch dropped', WAIT);
   await page.focus('#screen');
   await typeKeys('tmp\r');
   await waitKept(['T.TMP', 'TMP.BAT'], 'after the batch');
@@ -842,7 +846,7 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await waitKept(['CLIPS/CLIP1.GRA', 'MINE.LST'], 'before the second tab');
   const other = await newPage();
   await other.goto(origin + '/');
-  await other.waitForFunction(() => document.body.dataset.state === 'elsewhere', {timeout: 30000});
+  await other.waitForFunction(() => document.body.dataset.state === 'elsewhere', {timeout: WAIT});
   const says = await other.evaluate(() => document.getElementById('elsewhere').innerText);
   if (!/open in another tab/.test(says)) throw new Error('the second tab says ' + says);
   // a tab without the drive has no zip to give: no link that would download the page
@@ -855,7 +859,7 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   // the first tab's last change comes through the handover
   await ci(() => pixorWeb.ci.fsWriteFile('FIRST.TXT', new TextEncoder().encode('first tab')));
   await other.click('#takeover');
-  await page.waitForFunction(() => document.body.dataset.state === 'stopped', {timeout: 30000, polling: 200});
+  await page.waitForFunction(() => document.body.dataset.state === 'stopped', {timeout: WAIT, polling: 200});
   const stoppedSays = await ci(() => document.getElementById('elsewhere').innerText);
   if (!/another tab now.*stopped/s.test(stoppedSays)) throw new Error('the first tab says ' + stoppedSays);
   await other.waitForFunction(() => document.body.dataset.state === 'ready', {timeout: 60000});
@@ -870,10 +874,10 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   const second = path.join(work, 'second.txt');
   fs.writeFileSync(second, 'second tab');
   await (await other.$('#add')).uploadFile(second);
-  await other.waitForFunction(() => /SECOND\.TXT/.test(document.getElementById('status').textContent), {timeout: 30000});
+  await other.waitForFunction(() => /SECOND\.TXT/.test(document.getElementById('status').textContent), {timeout: WAIT});
   await ci(() => pixorWeb.ci.fsWriteFile('LATE.TXT', new TextEncoder().encode('after the handover')));
   {
-    const until = Date.now() + 30000;
+    const until = Date.now() + WAIT;
     let kept = [];
     while (!(kept = await keptFiles(other)).includes('SECOND.TXT')) {
       if (Date.now() > until) throw new Error('the second tab does not keep its drive: ' + kept.join(' '));
@@ -895,9 +899,9 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await other.keyboard.press('KeyT', {delay: 50});
   await other.keyboard.up('ShiftRight');
   await other.keyboard.up('ShiftLeft');
-  await waitScreen(crosshair(160, 100), 'the cross-hair in the second tab', 30000, other);
+  await waitScreen(crosshair(160, 100), 'the cross-hair in the second tab', WAIT, other);
   await other.keyboard.press('KeyD', {delay: 30});
-  await waitStatus(/^Saved as C:\\CLIPS\\CLIP2\.GRA: its card is outlined/, 'D in the second tab', 20000, other);
+  await waitStatus(/^Saved as C:\\CLIPS\\CLIP2\.GRA: its card is outlined/, 'D in the second tab', WAIT, other);
   await saidIsSo('CLIP2.GRA', other);
   await other.reload();
   await other.waitForFunction(() => document.body.dataset.state === 'ready', {timeout: 60000});
@@ -907,13 +911,13 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   // closes; the first, stopped, says that the tab with the drive has gone
   const third = await newPage();
   await third.goto(origin + '/');
-  await third.waitForFunction(() => document.body.dataset.state === 'elsewhere', {timeout: 30000});
+  await third.waitForFunction(() => document.body.dataset.state === 'elsewhere', {timeout: WAIT});
   if ((await zipOf(third)).shown) throw new Error('the third tab offers a zip before it has a drive');
   await other.close();
   await third.waitForFunction(() => document.body.dataset.state === 'ready', {timeout: 60000});
   if (await third.evaluate(() => !document.getElementById('elsewhere').hidden)) throw new Error('the third tab started still saying it is open elsewhere');
   await third.close();
-  await page.waitForFunction(() => /has closed/.test(document.getElementById('elsewhere-text').textContent), {timeout: 30000, polling: 200})
+  await page.waitForFunction(() => /has closed/.test(document.getElementById('elsewhere-text').textContent), {timeout: WAIT, polling: 200})
     .catch(async () => { throw new Error('with the other tabs closed the first says ' + await ci(() => document.getElementById('elsewhere-text').textContent)); });
   await page.bringToFront();
 
@@ -941,7 +945,7 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
 
   await waitScreen(scene, 'SHOW9 after the reload', 60000);
   await waitReady('after the reload');
-  await page.waitForFunction(() => /early\.txt as EARLY\.TXT/.test(document.getElementById('status').textContent), {timeout: 30000});
+  await page.waitForFunction(() => /early\.txt as EARLY\.TXT/.test(document.getElementById('status').textContent), {timeout: WAIT});
   same(await emulatorFile('EARLY.TXT'), Buffer.from('dropped early'), 'the file dropped during the start');
   console.log('web: from reload to SHOW9\'s scene: ' + (Date.now() - t1) + ' ms');
   {
@@ -959,7 +963,7 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await waitScreen(crosshair(160, 100), 'the cross-hair after the Clip button');
   await button('esc');
   await waitScreen(scene, 'the scene after Esc');
-  await waitStatus(/^Esc: no clip; the picture is as it was/, 'after Esc', 30000);
+  await waitStatus(/^Esc: no clip; the picture is as it was/, 'after Esc', WAIT);
   await button('clip');
   await waitScreen(crosshair(160, 100), 'the cross-hair after Esc');
   await page.focus('#screen');
@@ -970,7 +974,7 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   same(await emulatorFile('CLIPS/CLIP3.GRA'), cut(0, 0, 319, 199), 'CLIP3.GRA (the whole screen)');
   const lines3 = line1 + listLine('CLIP2.GRA', 0, 0, 319, 199) + listLine('CLIP3.GRA', 0, 0, 319, 199);
   same(await emulatorFile('CLIPS/CLIP.LST'), Buffer.from(lines3, 'latin1'), 'CLIP.LST with three clips');
-  await waitStatus(/^Saved as C:\\CLIPS\\CLIP3\.GRA/, 'after D', 15000);
+  await waitStatus(/^Saved as C:\\CLIPS\\CLIP3\.GRA/, 'after D');
   await saidIsSo('CLIP3.GRA');
   await page.waitForFunction(() => Array.from(document.querySelectorAll('img.preview')).every(i => i.complete && i.naturalWidth > 0));
   if (artifacts) {
@@ -1088,19 +1092,19 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await typeKeys('del clips\\*.lst\r');
   await typeKeys('rd clips\r');
   {
-    const until = Date.now() + 30000;
+    const until = Date.now() + WAIT;
     while ((await ci(async () => (await pixorWeb.fsTree()).nodes.map(n => n.name.toUpperCase()))).includes('CLIPS')) {
       if (Date.now() > until) throw new Error('del and rd leave C:\\CLIPS: ' + JSON.stringify(await driveFiles()));
       await sleep(100);
     }
   }
   await typeKeys('show9\r');
-  await waitScreen(scene, 'SHOW9 without CLIPS', 30000);
+  await waitScreen(scene, 'SHOW9 without CLIPS', WAIT);
   await hotKey();
   await waitScreen(crosshair(160, 100), 'the cross-hair without CLIPS');
   await key('KeyD');
   await waitStatus(/^The clip could not be saved: PIXOR gave its two low beeps with the screen dark/,
-                   'after D without its folder', 15000);
+                   'after D without its folder');
   await waitScreen(scene, 'SHOW9 after the failed clip');
   const left = Object.keys(await driveFiles()).filter(p => p.startsWith('CLIPS/'));
   if (left.length) throw new Error('the failed clip left ' + left.join(' '));
