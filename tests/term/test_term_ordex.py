@@ -207,7 +207,9 @@ def start_ordex(tmux, base, args, drive):
     script = os.path.join(base, "run.sh")
     with open(script, "w") as f:
         f.write("ulimit -c 0\nstty -g > '%s/stty.before'\n'%s' /T '%s'\necho $? > '%s/rc.txt'\n"
-                "stty -g > '%s/stty.after'\nsleep 60\n" % (base, args.ordex, drive, base, base))
+                # written whole before its name shows: wait_end reads it once it is there
+                "stty -g > '%s/stty.part' && mv '%s/stty.part' '%s/stty.after'\nsleep 60\n"
+                % (base, args.ordex, drive, base, base, base, base))
     tmux.start("sh '%s'" % script)
 
 
