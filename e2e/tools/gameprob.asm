@@ -15,7 +15,7 @@
 ; handler sees it in A, B, C; D reads it with int 16h). At the end it writes
 ; GAMEPROB.TXT:
 ;   S1 v08 v09 page   vectors 08h and 09h and the BIOS's page copy (0040:008Ah)
-;   S2 v08 v09 page   the same at the Esc, before it puts its vectors back
+;   S2 v08 v09 page   the same two ticks after the Esc, before it puts its vectors back
 ;   H seg:off         its own int 09h handler (A, B, C)
 ;   K xx xx ...       every byte its int 09h handler read from port 60h
 ;   N n n ...         (F) each sound: ticks of 1 ms with speaker and gate on
@@ -106,6 +106,10 @@ start:
         cmp     ah, 1
         jne     .loop
 .done:
+        ; two clock ticks again: what a resident program does at a tick
+        ; (a handler put in front, or taken out for a removal) is done
+        call    tick
+        call    tick
         mov     di, snap2
         call    snapshot
         call    pit0max
