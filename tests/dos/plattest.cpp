@@ -575,8 +575,10 @@ void run_brk()
     con_write("break check off");
     con_newline();
     marker("BRK1.RDY"); // runner: ctrl+Pause, x
-    uint16_t t0 = ticks();
-    while (!dosrt_break_flag && (uint16_t)(ticks() - t0) < 200) {}
+    // until the break or a key in the BIOS's buffer (the runner's x comes
+    // after the break, and a break leaves a 0 there): no time limit, which a
+    // loaded machine can overrun; the runner's own limit ends a run that hangs
+    while (!dosrt_break_flag && peek_phys(0x41A) == peek_phys(0x41C)) {}
     check(dosrt_break_flag, "Ctrl-Break reaches the run time");
     check_eq(key_read(), 'x', "Ctrl-Break ignored while checking is off");
     check(!dosrt_break_flag, "ignored break is dropped");
