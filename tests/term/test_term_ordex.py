@@ -272,14 +272,20 @@ def run_scenario(name, args, tmp, steps, problems):
     return made, drive, expect, rc
 
 
-def ordex_pid(shell_pid, timeout=10):
+def ordex_pid(shell_pid, ordex, timeout=10):
+    """The shell's child that runs ORDEX (not the stty that comes first)."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         try:
             with open("/proc/%d/task/%d/children" % (shell_pid, shell_pid)) as f:
                 kids = f.read().split()
-            if kids:
-                return int(kids[0])
+            for kid in kids:
+                try:
+                    with open("/proc/%s/cmdline" % kid, "rb") as f:
+                        if f.read().split(b"\0")[0] == os.fsencode(ordex):
+                            return int(kid)
+                except OSError:
+                    pass
         except OSError:
             pass
         time.sleep(0.05)
@@ -294,7 +300,10 @@ def run_signal(name, sig, args, tmp, problems):
     tmux = Tmux(base)
     try:
         start_ordex(tmux, base, args, drive)
-        pid = ordex_pid(tmux.info()["pid"])
+        pid = ordex_pid(tmux.info()["pid"], args.ordex)
+        if pid is None:
+            problems.append("%s: ORDEX did not start" % name)
+            return
         deadline = time.monotonic() + 15
         while "Four letter name" not in "".join(c[0] for c in tmux.screen()[4]):
             if time.monotonic() > deadline:
