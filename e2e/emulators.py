@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: MIT
 """The emulators the end-to-end tests run on, by name: "dosbox" (Debian's,
 under Xvfb: dosbox.py) and "dosbox-x" (the npm package's, in Node:
-jsdos.py). Both classes take the same arguments and calls; the base in
-dosbox.py knows no backend, this module picks one."""
+jsdos.py). Both are backends of harness.Emulator, which has every call a
+test makes; harness.py knows no backend, this module picks one."""
 from dosbox import DOSBox
 import jsdos
 from jsdos import JsDOS

@@ -6,9 +6,10 @@ package `emulators`, run headless in Node by e2e/emu.js.
     with JsDOS(folder, ["SHOW9"], artifacts="out/show9") as box:   # as DOSBox(...)
         box.wait_frame_matches(scene_png)
 
-JsDOS has the calls of dosbox.DOSBox (keys by X keysym names, frames of
-640 x 400 RGB bytes, screenshots, the waits, exit codes), so a test takes
-either class (emulators.emulator() picks one by name). The drive lives inside
+JsDOS is a backend of harness.Emulator, as dosbox.DOSBox is: a test takes
+either class (emulators.emulator() picks one by name); this one gives the
+start, the keys (X keysym names turned into js-dos key codes), the frames and
+the mirror of the drive. The drive lives inside
 the emulator: the files of `folder` are copied in at the start, and the
 harness mirrors the drive back into `folder` whenever it looks at files
 (find, wait_file, read_text, listdir, sync), so tests read the host folder
@@ -25,8 +26,8 @@ import subprocess
 import sys
 import time
 
-from dosbox import (DEFAULT_CYCLES, FRAME_H, FRAME_W, DOSBox, DOSBoxError, Timeout,
-                    _die_with_parent, _kill_group, _live, find_file)
+from harness import (DEFAULT_CYCLES, FRAME_H, FRAME_W, DOSBoxError, Emulator, Timeout,
+                     _die_with_parent, _kill_group)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
@@ -89,22 +90,28 @@ CRASH_MARK = "jsdos: the emulator crashed (a RuntimeError of its wasm code), see
 CRASHED = []                    # the run folders of the runs that crashed, in this process
 
 
-class JsDOS(DOSBox):
+class JsDOS(Emulator):
     """One run of an emulator of the npm package in Node.
 
     emulator   "dosbox-x" (default) or "dosbox"
-    The other arguments are those of DOSBox; extra config text and cycles go
-    into the emulator's dosbox.conf."""
+    The other arguments are those of harness.Emulator; extra config text and
+    cycles go into the emulator's dosbox.conf."""
+
+    NAME = "the emulator"
+    RUN_PREFIX = "jsdos-run-"
+    LOGS = ("emu.log",)
+    START_TIMEOUT = 30.0
+    FILE_POLL = 0.1       # each look asks the emulator for its drive
+    MIRRORED = True
 
     def __init__(self, folder=None, commands=(), cycles=DEFAULT_CYCLES, machine="tandy",
-                 artifacts=None, keep=False, run_root=None, extra="", start_timeout=30.0,
+                 artifacts=None, keep=False, run_root=None, extra="", start_timeout=None,
                  emulator="dosbox-x"):
         super().__init__(folder, commands, cycles, machine, artifacts, keep, run_root, extra,
                          start_timeout)
         self.emulator = emulator
         self._reply = None
         self._buf = b""
-        self.window = "node"
 
     # ---- start and stop -----------------------------------------------------
 
@@ -112,8 +119,7 @@ class JsDOS(DOSBox):
     def check_tools():
         check_tools()
 
-    def start(self):
-        self._make_run("jsdos-run-")
+    def _launch(self):
         files, dirs = [], []
         for root, ds, fs in os.walk(self.folder):
             rel = os.path.relpath(root, self.folder)
@@ -124,7 +130,7 @@ class JsDOS(DOSBox):
             for f in fs:
                 dos = f if rel == "." else os.path.join(rel, f).replace(os.sep, "/")
                 files.append([dos, os.path.join(root, f)])
-        self._write_config(dirs)
+        self._write_config(self._config_sections(), ["mount c .", "c:"] + ["md %s" % d for d in dirs])
         rfd, wfd = os.pipe()
         log = open(os.path.join(self.rundir, "emu.log"), "wb")
         env = dict(os.environ, EMU_REPLY_FD=str(wfd))
@@ -141,20 +147,6 @@ class JsDOS(DOSBox):
             conf = f.read()
         self._request({"op": "start", "emulator": self.emulator, "conf": conf, "files": files},
                       timeout=self.start_timeout)
-        self.ready_after = time.monotonic() - self.started_at
-
-    def _write_config(self, dirs):
-        lines = [
-            "[dosbox]", "machine=%s" % self.machine, "",
-            "[cpu]", "cycles=%s" % self.cycles, "",
-            "[mixer]", "nosound=true", "",
-        ]
-        if self.extra:
-            lines += [self.extra, ""]
-        lines += ["[autoexec]", "mount c .", "c:"] + ["md %s" % d for d in dirs] + self.commands
-        self.config = os.path.join(self.rundir, "dosbox.conf")
-        with open(self.config, "w") as f:
-            f.write("\n".join(lines) + "\n")
 
     def _request(self, req, timeout=20.0):
         if self.proc is None or self.proc.poll() is not None:
@@ -182,10 +174,7 @@ class JsDOS(DOSBox):
             raise DOSBoxError("%s failed: %s" % (req["op"], ans.get("error")))
         return ans
 
-    def stop(self):
-        if self._stopped:
-            return
-        self._stopped = True
+    def _halt(self):
         if self.proc is not None and self.proc.poll() is not None and "RuntimeError" in self._tail("emu.log", 60):
             # the wasm build died of itself (now and then on a loaded
             # machine): said in a line of its own, for crash_retry.py
@@ -202,44 +191,18 @@ class JsDOS(DOSBox):
         if self._reply is not None:
             os.close(self._reply)
             self._reply = None
-        _live.discard(self)
-        if self.rundir and os.path.isdir(self.rundir):
-            if self.artifacts and (self._failed or self.keep):
-                os.makedirs(self.artifacts, exist_ok=True)
-                for name in ("dosbox.conf", "emu.log"):
-                    p = os.path.join(self.rundir, name)
-                    if os.path.exists(p):
-                        shutil.copy(p, self.artifacts)
-                shots = os.path.join(self.rundir, "shots")
-                for name in sorted(os.listdir(shots)):
-                    shutil.copy(os.path.join(shots, name), self.artifacts)
-            if not self.keep:
-                shutil.rmtree(self.rundir, ignore_errors=True)
 
-    def running(self):
-        return self.proc is not None and self.proc.poll() is None
-
-    def log(self):
-        return self._tail("emu.log", 200)
+    def _ended(self):
+        # the emulator says when its DOS has ended; Node stays up
+        return 0 if self._request({"op": "stdout"})["exited"] else None
 
     def console(self):
         """The text the emulator reported (its shell and int 21h output)."""
         return self._request({"op": "stdout"})["text"]
 
-    def wait_exit(self, timeout=20.0):
-        """Waits until the emulator has ended (an autoexec ending with exit)."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self._request({"op": "stdout"})["exited"]:
-                return 0
-            time.sleep(0.1)
-        self._failed = True
-        raise Timeout("the emulator did not end within %.0f s" % timeout)
-
     # ---- keys -----------------------------------------------------------------
 
     def _events(self, events):
-        self._check_alive()
         total = sum(e[2] for e in events)
         self._request({"op": "keys", "events": events}, timeout=20 + total / 1000.0)
 
@@ -254,13 +217,13 @@ class JsDOS(DOSBox):
         ev[-1][2] = max(delay, GAP_MS)
         return ev
 
-    def key(self, *names, delay=20):
+    def _press_keys(self, names, delay):
         ev = []
         for n in names:
             ev += self._press(n, delay)
         self._events(ev)
 
-    def type(self, text, delay=20):
+    def _type_keys(self, text, delay):
         ev = []
         for ch in text:
             if ch not in CHARS:
@@ -279,12 +242,15 @@ class JsDOS(DOSBox):
         ev = [[m, 1, 20] for m in mods] + [[code, 1, HOLD_MS + 20], [code, 0, 20]]
         ev += [[m, 0, 0] for m in reversed(mods)]
         ev[-1][2] = GAP_MS
+        self._check_alive()
         self._events(ev)
 
     def keydown(self, name):
+        self._check_alive()
         self._events([[keycode(name), 1, GAP_MS]])
 
     def keyup(self, name):
+        self._check_alive()
         self._events([[keycode(name), 0, GAP_MS]])
 
     # ---- screen -------------------------------------------------------------------
@@ -298,20 +264,6 @@ class JsDOS(DOSBox):
         if len(data) != FRAME_W * FRAME_H * 3:
             raise DOSBoxError("frame of %d bytes" % len(data))
         return data
-
-    def screenshot(self, name=None, crop=True):
-        data = self.frame()
-        self._shots += 1
-        if name is None:
-            name = "shot%03d.png" % self._shots
-        path = os.path.join(self.rundir, "shots", name)
-        raw = path + ".rgb"
-        with open(raw, "wb") as f:
-            f.write(data)
-        subprocess.run(["convert", "-size", "%dx%d" % (FRAME_W, FRAME_H), "-depth", "8",
-                        "rgb:" + raw, path], check=True)
-        os.remove(raw)
-        return path
 
     def window_size(self):
         return FRAME_W, FRAME_H
@@ -327,33 +279,5 @@ class JsDOS(DOSBox):
             self._request({"op": "sync", "dir": self.folder, "all": everything,
                            "fresh": [n.replace("\\", "/").lstrip("/") for n in fresh]})
 
-    def find(self, name):
-        self.sync(fresh=[name])
-        return super().find(name)
-
-    def listdir(self, sub=""):
-        self.sync()
-        return super().listdir(sub)
-
-    def remove(self, name):
-        p = find_file(os.path.join(self.folder, os.path.dirname(name)), os.path.basename(name))
-        if p is not None:
-            rel = os.path.relpath(p, self.folder).replace(os.sep, "/")
-            self._request({"op": "delete", "path": rel})
-            os.remove(p)
-
-    def wait_file(self, name, timeout=20.0, settle=0.3):
-        last = [None, 0.0]
-
-        def ready():
-            p = self.find(name)
-            if p is None:
-                return None
-            size = os.path.getsize(p)
-            now = time.monotonic()
-            if last[0] != size:
-                last[0], last[1] = size, now
-                return None
-            return p if now - last[1] >= settle else None
-
-        return self.wait_until(ready, timeout, "file %s on the emulator's drive" % name, 0.1)
+    def _delete(self, rel):
+        self._request({"op": "delete", "path": rel})
