@@ -5,7 +5,6 @@
 #pragma once
 #include <gtest/gtest.h>
 #include <cstdio>
-#include <deque>
 #include <functional>
 #include <set>
 #include <string>
@@ -17,6 +16,7 @@
 #include "ordex/ordex.h"
 #include "platform/vm/vm.h"
 #include "platform/mode9.h"
+#include "../common/key_script.h"
 
 namespace ot {
 
@@ -150,51 +150,11 @@ inline std::set<std::string> dir_set(const std::string& dir = "C:\\")
     return std::set<std::string>(v.begin(), v.end());
 }
 
-// A key script: each step runs when the program waits for a key and none
-// is queued; a step queues keys and may look at the machine first.
-struct Script {
-    std::deque<std::function<void()>> steps;
-    int waits = 0;
-    bool ran_out = false;
-
-    Script& then(std::function<void()> f)
-    {
-        steps.push_back(std::move(f));
-        return *this;
-    }
-    Script& keys(const std::string& s)
-    {
-        return then([s] { vm::type(s); });
-    }
-    Script& key(int code)
-    {
-        return then([code] { vm::key(code); });
-    }
-    // One step per key.
-    Script& each(const std::vector<int>& codes)
-    {
-        for (int c : codes) key(c);
-        return *this;
-    }
+// ORDEX's key script (tests/common/key_script.h).
+struct Script : keyscript::KeyScript<Script> {
     // Name ABCD and the directory typed at the setup dialog.
     Script& open(const std::string& dir = "") { return keys("ABCD\r" + dir + "\r"); }
-
-    int run()
-    {
-        vm::on_key_wait([this] {
-            if (steps.empty()) return;
-            auto f = std::move(steps.front());
-            steps.pop_front();
-            ++waits;
-            f();
-        });
-        try {
-            return vm::run(program_main);
-        } catch (vm::KeysExhausted&) {
-            ran_out = true;
-            return -1;
-        }
-    }
+    int run() { return run_program(program_main); }
 };
 
 // Keys that move the highlight to entry i (1-based) from page 0 line 1.

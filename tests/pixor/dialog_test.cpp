@@ -40,50 +40,77 @@ TEST_F(Dialog, FirstInstallationAsksNameAndDirectoryAndCreatesAnEmptyList)
 
 TEST_F(Dialog, QuestionsStandInTheirRowsAndTheAnswerCoversTheDots)
 {
-    // Keep the dialog's screen: stop at the first key the installed report
-    // does not need (there is none), by looking while the directory is read.
+    // The screen while the directory is asked for (the installed report
+    // takes its place afterwards).
     std::string row2, row4, row5, row6;
-    vm::type("abcd\r");
-    vm::on_key_wait([&] {
+    Script s;
+    s.ahead("abcd\r").then([&] {
         row2 = vm::row_trimmed(2);
         row4 = vm::row_trimmed(4);
         row5 = vm::row_trimmed(5);
         row6 = vm::row_trimmed(6);
-        vm::on_key_wait(nullptr);
         vm::type("c:\\clips\r");
     });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(s.run(), 0);
     EXPECT_EQ(row2, "\xB3 Installing PIXOR [1.01] \xB3");
     EXPECT_EQ(row4, "Esc leaves without installing.");
     EXPECT_EQ(row5, "Four letter name for the clip files? abcd");
     EXPECT_EQ(row6, "Full pathname for .GRA and ABCD.LST?");
 }
 
+struct ReaskCase {
+    const char* name;
+    const char* typed;             // typed ahead
+    int first, last;               // the rows looked at once those keys are used up
+    std::vector<std::string> rows; // what they show
+    int boops;
+};
+
+void PrintTo(const ReaskCase& c, std::ostream* os) { *os << c.name; }
+
+class ReaskedAnswers : public PixorTest, public ::testing::WithParamInterface<ReaskCase> {};
+
 // A short answer gets BOOP and a line that says so, a short device name
-// (NUL) the line for names DOS cannot use; then the question again.
-TEST_F(Dialog, NameAnswersAreCutToFourAndShortOnesAskedAgain)
+// (NUL) the line for names DOS cannot use; then the question again. A name
+// typed past four characters keeps the four, each one more a BOOP.
+TEST_P(ReaskedAnswers, SaySoAndAskAgain)
 {
+    const ReaskCase& c = GetParam();
     std::vector<std::string> rows;
-    vm::type("ab\r\rnul\rabcdef\r");
-    vm::on_key_wait([&] {
-        for (int r = 5; r <= 12; ++r) rows.push_back(vm::row_trimmed(r));
-        vm::on_key_wait(nullptr);
+    Script s;
+    s.ahead(c.typed).then([&] {
+        for (int r = c.first; r <= c.last; ++r) rows.push_back(vm::row_trimmed(r));
         vm::type("c:\\clips\r");
     });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
-    const std::string SHORT = "The name must have four characters.  Please try again.";
-    EXPECT_EQ(
-        rows,
-        (std::vector<std::string>{
-            "Four letter name for the clip files? ab..", SHORT, "Four letter name for the clip files? ....", SHORT,
-            "Four letter name for the clip files? nul.", "DOS cannot use that name for files.  Please try again.",
-            "Four letter name for the clip files? abcd", "Full pathname for .GRA and ABCD.LST?"}));
-    // three messages, and e and f beyond the four characters
-    EXPECT_EQ(tones(), join({BOOPTONES, BOOPTONES, BOOPTONES, BOOPTONES, BOOPTONES}));
+    ASSERT_EQ(s.run(), 0);
+    EXPECT_EQ(rows, c.rows);
+    std::vector<uint16_t> want;
+    for (int i = 0; i < c.boops; ++i) want = join({want, BOOPTONES});
+    EXPECT_EQ(tones(), want);
     EXPECT_EQ(std::string(PIX.CLIPNAME.S), "ABCD");
+    EXPECT_EQ(std::string(PIX.DIRPREFIX.S), "C:\\CLIPS\\");
 }
+
+const char* const NAMEQ = "Four letter name for the clip files?";
+const char* const DIRQ = "Full pathname for .GRA and ABCD.LST?";
+const char* const SHORTNAME = "The name must have four characters.  Please try again.";
+const char* const SHORTDIR = "The pathname must have two characters or more.  Please try again.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, ReaskedAnswers,
+    ::testing::Values(
+        // three messages, and e and f beyond the four characters
+        ReaskCase{"Names",
+                  "ab\r\rnul\rabcdef\r",
+                  5,
+                  12,
+                  {std::string(NAMEQ) + " ab..", SHORTNAME, std::string(NAMEQ) + " ....", SHORTNAME,
+                   std::string(NAMEQ) + " nul.", "DOS cannot use that name for files.  Please try again.",
+                   std::string(NAMEQ) + " abcd", DIRQ},
+                  5},
+        // a directory answer of one character, or none
+        ReaskCase{"Directories", "abcd\ra\r\r", 6, 10, {std::string(DIRQ) + " a", SHORTDIR, DIRQ, SHORTDIR, DIRQ}, 2}),
+    [](const ::testing::TestParamInfo<ReaskCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Dialog, NameKeepsOtherCharactersAndUpcasesLetters)
 {
@@ -185,35 +212,31 @@ TEST_F(Dialog, MessagesShowTheFullDirectory)
     vm::write_file("C:\\WORK\\CLIPS\\ABCD3.GRA", "x");
     vm::set_current_dir("C:\\WORK");
     std::string screen;
-    vm::type("abcd\rclips\ra3\r");
-    vm::on_key_wait([&] {
+    Script s;
+    s.ahead("abcd\rclips\ra3\r").then([&] {
         screen = vm::screen_dump();
-        vm::on_key_wait(nullptr);
         vm::type("4\r");
     });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(s.run(), 0);
     EXPECT_NE(screen.find("C:\\WORK\\CLIPS\\ABCD.LST already exists."), std::string::npos) << screen;
     EXPECT_NE(screen.find("C:\\WORK\\CLIPS\\ABCD3.GRA already exists."), std::string::npos) << screen;
     EXPECT_EQ(PIX.CLIPNUMBER, 4);
 
     SetUp();
     vm::set_current_dir("C:\\CLIPS");
-    vm::type("abcd\rnodir\r");
-    vm::on_key_wait([&] {
+    Script again;
+    again.ahead("abcd\rnodir\r").then([&] {
         screen = vm::screen_dump();
-        vm::on_key_wait(nullptr);
         vm::type("c:\\clips\r");
     });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(again.run(), 0);
     EXPECT_NE(screen.find("Directory C:\\CLIPS\\NODIR\\ does not exist."), std::string::npos) << screen;
 }
 
 struct RefusedCase {
-    const char* current; // the current directory
-    const char* typed;   // refused
-    const char* message;
+    const char* current;           // the current directory
+    std::string typed;             // refused
+    std::vector<std::string> rows; // the message's
 };
 
 // (a test name must not end in a backslash, which CTest would take as an escape)
@@ -221,8 +244,10 @@ void PrintTo(const RefusedCase& c, std::ostream* os) { *os << "in " << c.current
 
 class RefusedDirectories : public PixorTest, public ::testing::WithParamInterface<RefusedCase> {};
 
-// An answer with no full form that fits, or none at all, is refused with a
-// message and the directory asked again on the next row.
+// An answer with no full form that fits, or none at all, and a directory
+// or a drive that does not exist, are refused with a message (and BOOP);
+// the directory (not the name) is asked again on the next row, and nothing
+// is made.
 TEST_P(RefusedDirectories, AreAskedAgain)
 {
     const RefusedCase& c = GetParam();
@@ -230,37 +255,45 @@ TEST_P(RefusedDirectories, AreAskedAgain)
     vm::set_current_dir(c.current);
     std::vector<std::string> rows;
     size_t tonesbefore = 0;
-    vm::type("abcd\r");
-    vm::on_key_wait([&] {
-        tonesbefore = vm::speaker_log().size();
-        vm::on_key_wait([&] {
-            rows = {vm::row_trimmed(6), vm::row_trimmed(7), vm::row_trimmed(8)};
-            vm::on_key_wait(nullptr);
+    Script s;
+    s.ahead("abcd\r")
+        .then([&] {
+            tonesbefore = vm::speaker_log().size();
+            vm::type(c.typed + "\r");
+        })
+        .then([&] {
+            for (int r = 6; r <= 25; ++r) rows.push_back(vm::row_trimmed(r));
             vm::type("c:\\clips\r");
         });
-        vm::type(std::string(c.typed) + "\r");
-    });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
-    ASSERT_EQ(rows.size(), 3u) << vm::screen_dump();
-    EXPECT_EQ(rows[0], "Full pathname for .GRA and ABCD.LST? " + std::string(c.typed));
-    EXPECT_EQ(rows[1], std::string(c.message) + "  Please try again.");
-    EXPECT_EQ(rows[2], "Full pathname for .GRA and ABCD.LST?");
+    ASSERT_EQ(s.run(), 0);
+    ASSERT_GE(rows.size(), c.rows.size() + 2) << vm::screen_dump();
+    EXPECT_EQ(rows[0], std::string(DIRQ) + " " + c.typed);
+    EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.begin() + 1 + (long)c.rows.size()), c.rows);
+    EXPECT_EQ(rows[1 + c.rows.size()], DIRQ) << "the name is not asked again";
     EXPECT_EQ(tones(tonesbefore), BOOPTONES);
     EXPECT_EQ(std::string(PIX.DIRPREFIX.S), "C:\\CLIPS\\");
+    EXPECT_EQ(listfile(), "C:\\CLIPS\\ABCD.LST");
+    EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
 }
 
 // C:\AAAAAAAA\BBBBBBBB\CCCCCCCC\DDDDDDDD\ has 39 characters of the 50.
 const char* const DEEP = "C:\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDDDD";
-const char* const TOOLONG = "The full pathname has more than 50 characters.";
-const char* const ABOVEROOT = "There is no directory above the root.";
+const std::string TOOLONG = "The full pathname has more than 50 characters.  Please try again.";
+const std::string ABOVEROOT = "There is no directory above the root.  Please try again.";
+// 42 characters: all the row holds
+const std::string DEEPCLIPS = "C:\\CLIPS\\AAAAAAAA\\BBBBBBBB\\CCCCCCCC\\DDDDDD";
 
-INSTANTIATE_TEST_SUITE_P(Dialog, RefusedDirectories,
-                         ::testing::Values(RefusedCase{DEEP, "EEEEEEEE\\FF", TOOLONG},
-                                           RefusedCase{DEEP, "c:EEEEEEEE\\FFFFFFFF", TOOLONG},
-                                           RefusedCase{"C:\\", "..", ABOVEROOT},
-                                           RefusedCase{"C:\\CLIPS", "..\\..\\x", ABOVEROOT},
-                                           RefusedCase{"C:\\CLIPS", "c:\\..", ABOVEROOT}));
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, RefusedDirectories,
+    ::testing::Values(
+        RefusedCase{DEEP, "EEEEEEEE\\FF", {TOOLONG}}, RefusedCase{DEEP, "c:EEEEEEEE\\FFFFFFFF", {TOOLONG}},
+        RefusedCase{"C:\\", "..", {ABOVEROOT}}, RefusedCase{"C:\\CLIPS", "..\\..\\x", {ABOVEROOT}},
+        RefusedCase{"C:\\CLIPS", "c:\\..", {ABOVEROOT}},
+        RefusedCase{"C:\\", "c:\\nodir", {"Directory C:\\NODIR\\ does not exist.  Please try again."}},
+        RefusedCase{"C:\\", "nodir\\sub", {"Directory C:\\NODIR\\SUB\\ does not exist.  Please try again."}},
+        RefusedCase{"C:\\", "q:\\clips", {"Drive Q: does not exist.  Please try again."}},
+        RefusedCase{"C:\\", "q:", {"Drive Q: does not exist.  Please try again."}},
+        RefusedCase{"C:\\", DEEPCLIPS, {"Directory " + DEEPCLIPS + "\\ does not exist.", "Please try again."}}));
 
 // The longest full form that fits is taken and shown whole.
 TEST_F(Dialog, FullDirectoryOfFiftyCharactersIsTaken)
@@ -275,59 +308,52 @@ TEST_F(Dialog, FullDirectoryOfFiftyCharactersIsTaken)
     EXPECT_EQ(vm::row_trimmed(2), "\xB3 PIXOR installed for " + deep + "\\ABCD. \xB3");
 }
 
-// A directory answer of one character, or none, gets BOOP and its line.
-TEST_F(Dialog, ShortDirectoryAnswerSaysSoAndAsksAgain)
-{
-    std::vector<std::string> rows;
-    vm::type("abcd\ra\r\r");
-    vm::on_key_wait([&] {
-        for (int r = 6; r <= 10; ++r) rows.push_back(vm::row_trimmed(r));
-        vm::on_key_wait(nullptr);
-        vm::type("c:\\clips\r");
-    });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
-    const std::string SHORT = "The pathname must have two characters or more.  Please try again.";
-    EXPECT_EQ(rows,
-              (std::vector<std::string>{"Full pathname for .GRA and ABCD.LST? a", SHORT,
-                                        "Full pathname for .GRA and ABCD.LST?", SHORT,
-                                        "Full pathname for .GRA and ABCD.LST?"}));
-    EXPECT_EQ(tones(), join({BOOPTONES, BOOPTONES}));
-}
-
-// A first number out of range, or no number, gets BOOP and the line that
-// says which, then the question again.
+// A first number out of range, no number, or one whose image file exists
+// (a read-only one too: a capture creates its file only where no file of
+// the name is) gets BOOP and the line that says which, then the question
+// again two rows below.
 TEST_F(Dialog, RefusedFirstNumbersSaySo)
 {
     const std::string RANGE = "Clip Numbers go from 0 to 9998.  Please try again.";
     const std::string NAN = "That is not a whole number.  Please try again.";
+    const std::string EXISTS = "C:\\CLIPS\\ABCD7.GRA already exists.";
+    enum Image { NONE, PLAIN, READONLY }; // ABCD7.GRA on the disk
     struct {
         const char* typed;
         std::string message;
-    } cases[] = {{"9999", RANGE}, {"-1", RANGE}, {"123456", RANGE}, {"abc", NAN}, {"12x", NAN}, {"-", NAN}};
+        Image image;
+    } cases[] = {{"9999", RANGE, NONE}, {"-1", RANGE, NONE}, {"123456", RANGE, NONE}, {"abc", NAN, NONE},
+                 {"12x", NAN, NONE},    {"-", NAN, NONE},    {"7", EXISTS, PLAIN},    {"7", EXISTS, READONLY}};
     for (auto& c : cases) {
-        SCOPED_TRACE(c.typed);
+        SCOPED_TRACE(std::string(c.typed) + (c.image == READONLY ? " (read-only image)" : ""));
         SetUp();
         vm::write_file("C:\\CLIPS\\ABCD.LST", "");
+        if (c.image != NONE) vm::write_file("C:\\CLIPS\\ABCD7.GRA", "x");
+        if (c.image == READONLY) vm::set_readonly("C:\\CLIPS\\ABCD7.GRA", true);
         std::vector<std::string> rows;
         size_t tonesbefore = 0;
-        vm::type(ANSWERS + "a");
-        vm::on_key_wait([&] {
-            tonesbefore = vm::speaker_log().size();
-            const int row = vm::cursor_row();
-            vm::on_key_wait([&, row] {
+        int row = 0;
+        Script s;
+        s.ahead(ANSWERS + "a")
+            .then([&] {
+                tonesbefore = vm::speaker_log().size();
+                row = vm::cursor_row();
+                vm::type(std::string(c.typed) + "\r");
+            })
+            .then([&] {
                 for (int r = row; r <= row + 3; ++r) rows.push_back(vm::row_trimmed(r));
-                vm::on_key_wait(nullptr);
-                vm::type("5\r");
+                vm::type("8\r");
             });
-            vm::type(std::string(c.typed) + "\r");
-        });
-        vm::set_command_tail(" /T");
-        ASSERT_EQ(vm::run(program_main), 0);
+        ASSERT_EQ(s.run(), 0);
         const std::string Q = "What is the first Clip Number to use? (Enter for 1)";
+        EXPECT_EQ(row, 12);
         EXPECT_EQ(rows, (std::vector<std::string>{Q + " " + c.typed, c.message, "", Q}));
         EXPECT_EQ(tones(tonesbefore), BOOPTONES);
-        EXPECT_EQ(PIX.CLIPNUMBER, 5);
+        EXPECT_EQ(PIX.CLIPNUMBER, 8);
+        EXPECT_EQ(vm::open_files(), 0);
+        if (c.image != NONE) {
+            EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD7.GRA"), "x");
+        }
     }
 }
 
@@ -340,14 +366,12 @@ TEST_F(Dialog, DirectoryAnswerIsHeldToItsRow)
     ASSERT_EQ(dir42.size(), 42u);
     vm::make_dir(dir42);
     std::vector<std::string> rows;
-    vm::type("abcd\r" + dir42 + "\\MORE");
-    vm::on_key_wait([&] {
+    Script s;
+    s.ahead("abcd\r" + dir42 + "\\MORE").then([&] {
         rows = {vm::row_trimmed(6), vm::row_trimmed(7)};
-        vm::on_key_wait(nullptr);
         vm::type("\r");
     });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(s.run(), 0);
     EXPECT_EQ(rows[0], "Full pathname for .GRA and ABCD.LST? " + dir42);
     EXPECT_EQ(rows[1], "");
     int boops = 0;
@@ -362,14 +386,12 @@ TEST_F(Dialog, ExistingListDeleteEmptiesItAndStartsAtOne)
     vm::write_file("C:\\CLIPS\\ABCD.LST", "old line\r\n");
     vm::write_file("C:\\CLIPS\\ABCD1.GRA", "old");
     std::vector<std::string> rows;
-    vm::type(ANSWERS);
-    vm::on_key_wait([&] {
+    Script s;
+    s.ahead(ANSWERS).then([&] {
         for (int r = 7; r <= 11; ++r) rows.push_back(vm::row_trimmed(r));
-        vm::on_key_wait(nullptr);
         vm::type("d");
     });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(s.run(), 0);
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0], "");
     EXPECT_EQ(rows[1], "C:\\CLIPS\\ABCD.LST already exists.");
@@ -385,17 +407,15 @@ TEST_F(Dialog, ExistingListQuestionPicksOutTheLettersAndRepeatsOnOtherKeys)
     vm::write_file("C:\\CLIPS\\ABCD.LST", "");
     std::vector<std::string> rows;
     uint8_t dcolour = 0, acolour = 0, textcolour = 0;
-    vm::type(ANSWERS + "x\r");
-    vm::on_key_wait([&] {
+    Script s;
+    s.ahead(ANSWERS + "x\r").then([&] {
         for (int r = 8; r <= 16; ++r) rows.push_back(vm::row_trimmed(r));
         dcolour = vm::cell(16, 9).fg;
         acolour = vm::cell(16, 10).fg;
         textcolour = vm::cell(17, 9).fg;
-        vm::on_key_wait(nullptr);
         vm::type("D");
     });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(s.run(), 0);
     EXPECT_EQ(dcolour, 15);
     EXPECT_EQ(acolour, 15);
     EXPECT_EQ(textcolour, 7);
@@ -430,19 +450,16 @@ TEST_P(FirstNumbers, AreTakenOrAskedAgain)
     const NumberCase& c = GetParam();
     vm::write_file("C:\\CLIPS\\ABCD.LST", "");
     int asked = 0;
-    bool done = false;
-    vm::type(ANSWERS + "a" + c.typed);
-    vm::on_key_wait([&] {
+    Script s;
+    s.ahead(ANSWERS + "a" + c.typed).then([&] {
         // Out of keys: count the questions on the screen, then give a number
         // that surely works.
-        if (done) return;
-        done = true;
         for (int r = 1; r <= 25; ++r)
             if (vm::row_trimmed(r).rfind("What is the first Clip Number to use?", 0) == 0) ++asked;
         vm::type("5\r");
     });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(s.run(), 0);
+    const bool done = s.waits > 0;
     if (c.asked == 1) {
         EXPECT_FALSE(done) << "the first answer should have been taken";
         EXPECT_EQ(PIX.CLIPNUMBER, c.number);
@@ -494,18 +511,17 @@ TEST_F(Dialog, AppendOffersTheNumberAfterTheListsLastClip)
         SetUp();
         vm::write_file("C:\\CLIPS\\ABCD.LST", c.list);
         std::string question;
-        vm::type(ANSWERS + "a");
-        vm::on_key_wait([&] {
-            question = vm::row_trimmed(vm::cursor_row());
-            vm::on_key_wait([&] {
+        Script s;
+        s.ahead(ANSWERS + "a")
+            .then([&] {
+                question = vm::row_trimmed(vm::cursor_row());
+                vm::type("\r");
+            })
+            .then([&] {
                 EXPECT_EQ(c.offer, 0) << "Enter alone was not taken";
-                vm::on_key_wait(nullptr);
                 vm::type("5\r");
             });
-            vm::type("\r");
-        });
-        vm::set_command_tail(" /T");
-        ASSERT_EQ(vm::run(program_main), 0);
+        ASSERT_EQ(s.run(), 0);
         if (c.offer) {
             EXPECT_EQ(question, "What is the first Clip Number to use? (Enter for " + std::to_string(c.offer) + ")");
             EXPECT_EQ(PIX.CLIPNUMBER, c.offer);
@@ -526,109 +542,15 @@ TEST_F(Dialog, OfferPassesOverNumbersWhoseFileExists)
     vm::write_file("C:\\CLIPS\\ABCD4.GRA", "mine");
     vm::write_file("C:\\CLIPS\\ABCD5.GRA", "mine too");
     std::string question;
-    vm::type(ANSWERS + "a");
-    vm::on_key_wait([&] {
+    Script s;
+    s.ahead(ANSWERS + "a").then([&] {
         question = vm::row_trimmed(vm::cursor_row());
-        vm::on_key_wait(nullptr);
         vm::type("\r");
     });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(s.run(), 0);
     EXPECT_EQ(question, "What is the first Clip Number to use? (Enter for 6)");
     EXPECT_EQ(PIX.CLIPNUMBER, 6);
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD4.GRA"), "mine");
-}
-
-TEST_F(Dialog, FirstNumberWithExistingImageBoopsAndAsksAgain)
-{
-    vm::write_file("C:\\CLIPS\\ABCD.LST", "");
-    vm::write_file("C:\\CLIPS\\ABCD7.GRA", "x");
-    std::vector<std::string> rows;
-    size_t tonesbefore = 0;
-    vm::type(ANSWERS + "a");
-    vm::on_key_wait([&] {
-        tonesbefore = vm::speaker_log().size();
-        vm::on_key_wait([&] {
-            for (int r = 12; r <= 15; ++r) rows.push_back(vm::row_trimmed(r));
-            vm::on_key_wait(nullptr);
-            vm::type("8\r");
-        });
-        vm::type("7\r");
-    });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
-    EXPECT_EQ(rows[0], "What is the first Clip Number to use? (Enter for 1) 7");
-    EXPECT_EQ(rows[1], "C:\\CLIPS\\ABCD7.GRA already exists.");
-    EXPECT_EQ(rows[2], "");
-    EXPECT_EQ(rows[3], "What is the first Clip Number to use? (Enter for 1)");
-    EXPECT_EQ(tones(tonesbefore), join({BOOPTONES}));
-    EXPECT_EQ(PIX.CLIPNUMBER, 8);
-    EXPECT_EQ(vm::open_files(), 0);
-}
-
-// A capture creates its file only where no file of the name is: a
-// read-only one counts as existing too.
-TEST_F(Dialog, ReadOnlyImageCountsAsExisting)
-{
-    vm::write_file("C:\\CLIPS\\ABCD.LST", "");
-    vm::write_file("C:\\CLIPS\\ABCD7.GRA", "x");
-    vm::set_readonly("C:\\CLIPS\\ABCD7.GRA", true);
-    std::string screen;
-    vm::type(ANSWERS + "a7\r");
-    vm::on_key_wait([&] {
-        screen = vm::screen_dump();
-        vm::on_key_wait(nullptr);
-        vm::type("8\r");
-    });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
-    EXPECT_NE(screen.find("C:\\CLIPS\\ABCD7.GRA already exists."), std::string::npos) << screen;
-    EXPECT_EQ(PIX.CLIPNUMBER, 8);
-    EXPECT_EQ(vm::open_files(), 0);
-}
-
-// A directory or a drive that does not exist is named, with BOOP, and the
-// directory (not the name) asked again; nothing is made.
-TEST_F(Dialog, MissingDirectoryOrDriveIsNamedAndTheDirectoryAskedAgain)
-{
-    const std::string DIRQ = "Full pathname for .GRA and ABCD.LST?";
-    const std::string deep = std::string("C:\\CLIPS\\") + std::string(8, 'A') + "\\" + std::string(8, 'B') + "\\" +
-        std::string(8, 'C') + "\\" + std::string(6, 'D'); // 42 characters: all the row holds
-    struct {
-        std::string typed;
-        std::vector<std::string> rows; // the message's
-    } cases[] = {
-        {"c:\\nodir", {"Directory C:\\NODIR\\ does not exist.  Please try again."}},
-        {"nodir\\sub", {"Directory C:\\NODIR\\SUB\\ does not exist.  Please try again."}},
-        {"q:\\clips", {"Drive Q: does not exist.  Please try again."}},
-        {"q:", {"Drive Q: does not exist.  Please try again."}},
-        {deep, {"Directory " + deep + "\\ does not exist.", "Please try again."}},
-    };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        SetUp();
-        std::vector<std::string> rows;
-        size_t tonesbefore = 0;
-        vm::type("abcd\r");
-        vm::on_key_wait([&] {
-            tonesbefore = vm::speaker_log().size();
-            vm::on_key_wait([&] {
-                for (int r = 6; r <= 25; ++r) rows.push_back(vm::row_trimmed(r));
-                vm::on_key_wait(nullptr);
-                vm::type("c:\\clips\r");
-            });
-            vm::type(c.typed + "\r");
-        });
-        vm::set_command_tail(" /T");
-        ASSERT_EQ(vm::run(program_main), 0);
-        ASSERT_GE(rows.size(), c.rows.size() + 2);
-        EXPECT_EQ(rows[0], DIRQ + " " + c.typed);
-        EXPECT_EQ(std::vector<std::string>(rows.begin() + 1, rows.begin() + 1 + (long)c.rows.size()), c.rows);
-        EXPECT_EQ(rows[1 + c.rows.size()], DIRQ) << "the name is not asked again";
-        EXPECT_EQ(tones(tonesbefore), BOOPTONES);
-        EXPECT_EQ(listfile(), "C:\\CLIPS\\ABCD.LST");
-        EXPECT_EQ(vm::list_dir("C:\\CLIPS"), std::vector<std::string>{"ABCD.LST"});
-    }
 }
 
 // A clip name DOS cannot use, or one that makes a device of the list
@@ -641,15 +563,13 @@ TEST_F(Dialog, ClipNamesDosCannotUseAreAskedAgain)
         SCOPED_TRACE(hostile::label(n.text));
         SetUp();
         std::string rows[2];
-        vm::type(std::string(n.text) + "\r");
-        vm::on_key_wait([&] {
+        Script s;
+        s.ahead(std::string(n.text) + "\r").then([&] {
             rows[0] = vm::row_trimmed(6);
             rows[1] = vm::row_trimmed(7);
-            vm::on_key_wait(nullptr);
             vm::type(n.clipname() ? "c:\\clips\r" : ANSWERS);
         });
-        vm::set_command_tail(" /T");
-        ASSERT_EQ(vm::run(program_main), 0);
+        ASSERT_EQ(s.run(), 0);
         std::string upper = n.text;
         for (char& c : upper) c = (char)std::toupper((unsigned char)c);
         if (n.clipname()) {
@@ -672,15 +592,13 @@ TEST_F(Dialog, ListThatCannotBeEmptiedIsADiskError)
     vm::set_readonly("C:\\CLIPS\\ABCD.LST", true);
     // A read-only list does not open for appending and cannot be created.
     bool diskerror = false;
-    vm::type(ANSWERS);
-    vm::on_key_wait([&] {
+    Script s;
+    s.ahead(ANSWERS).then([&] {
         for (int r = 1; r <= 25; ++r)
             if (vm::row_trimmed(r) == "Disk error: C:\\CLIPS\\ABCD.LST invalid?") diskerror = true;
-        vm::on_key_wait(nullptr);
         vm::type("wxyz\rc:\\clips\r");
     });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(s.run(), 0);
     EXPECT_TRUE(diskerror) << vm::screen_dump();
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.LST"), "keep\r\n");
 }
@@ -692,19 +610,18 @@ TEST_F(Dialog, WriteProtectedDiskAtDeleteKeepsTheList)
     vm::write_file("C:\\CLIPS\\ABCD.LST", "keep\r\n");
     vm::make_dir("C:\\GOOD");
     std::vector<std::string> rows;
-    vm::type(ANSWERS);
-    vm::on_key_wait([&] {
-        vm::write_protect(true);
-        vm::on_key_wait([&] {
+    Script s;
+    s.ahead(ANSWERS)
+        .then([&] {
+            vm::write_protect(true);
+            vm::type("d");
+        })
+        .then([&] {
             for (int r = 1; r <= 25; ++r) rows.push_back(vm::row_trimmed(r));
             vm::write_protect(false);
-            vm::on_key_wait(nullptr);
             vm::type("c:\\good\r");
         });
-        vm::type("d");
-    });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(s.run(), 0);
     auto at = std::find(rows.begin(), rows.end(), "Cannot write in C:\\CLIPS\\ -- write-protected or read-only drive?");
     ASSERT_NE(at, rows.end()) << vm::screen_dump();
     EXPECT_EQ(*(at + 3), "Full pathname for .GRA and ABCD.LST?");
@@ -736,22 +653,20 @@ TEST_P(WriteProbe, RefusesADirectoryThatCannotBeWritten)
     vm::make_dir("C:\\GOOD");
     std::vector<std::string> rows;
     // asked for the directory again: a good one, the fault gone
-    auto again = [&] {
+    Script s;
+    s.ahead(ANSWERS);
+    if (*c.keys) // the list question
+        s.then([&] {
+            if (c.fault == 0) vm::write_protect(true);
+            vm::type(c.keys);
+        });
+    s.then([&] {
         for (int r = 1; r <= 25; ++r) rows.push_back(vm::row_trimmed(r));
         vm::write_protect(false);
         vm::writes_fail_after(-1);
-        vm::on_key_wait(nullptr);
         vm::type("c:\\good\r");
-    };
-    vm::type(ANSWERS);
-    vm::on_key_wait([&] {
-        if (!*c.keys) return again(); // no list question
-        if (c.fault == 0) vm::write_protect(true);
-        vm::on_key_wait(again);
-        vm::type(c.keys);
     });
-    vm::set_command_tail(" /T");
-    ASSERT_EQ(vm::run(program_main), 0);
+    ASSERT_EQ(s.run(), 0);
     ASSERT_TRUE(tsrvm::resident(ID));
     // 83 characters: the last words go to the next row
     auto at = std::find(rows.begin(), rows.end(), "Cannot write in C:\\CLIPS\\ -- write-protected or read-only drive?");
@@ -810,15 +725,13 @@ TEST_F(Dialog, CannotWriteMessageKeepsItsWordsWhole)
         vm::write_file(c.dir + "ABCD.LST", "");
         vm::writes_fail_after(0, 19);
         std::vector<std::string> rows;
-        vm::type("abcd\r" + c.typed + "\ra5\r");
-        vm::on_key_wait([&] {
+        Script s;
+        s.ahead("abcd\r" + c.typed + "\ra5\r").then([&] {
             for (int r = 1; r <= 25; ++r) rows.push_back(vm::row_trimmed(r));
             vm::writes_fail_after(-1);
-            vm::on_key_wait(nullptr);
             vm::type(c.typed + "\ra5\r");
         });
-        vm::set_command_tail(" /T");
-        ASSERT_EQ(vm::run(program_main), 0);
+        ASSERT_EQ(s.run(), 0);
         auto at = std::find(rows.begin(), rows.end(), c.rows[0]);
         ASSERT_NE(at, rows.end()) << vm::screen_dump();
         ASSERT_LE(at + (long)c.rows.size() + 1, rows.end());

@@ -20,6 +20,7 @@
 #include "platform/vm/vm.h"
 #include "platform/platform.h"
 #include "platform/mode9.h"
+#include "../common/key_script.h"
 
 namespace pixortest {
 
@@ -110,6 +111,22 @@ inline std::vector<uint16_t> join(std::initializer_list<std::vector<uint16_t>> p
     for (const auto& p : parts) t.insert(t.end(), p.begin(), p.end());
     return t;
 }
+
+// PIXOR's key script (tests/common/key_script.h): keys typed ahead, then
+// one step at each wait for a key.
+struct Script : keyscript::KeyScript<Script> {
+    // Queued now, before the run: the keys the program finds waiting.
+    Script& ahead(const std::string& s)
+    {
+        vm::type(s);
+        return *this;
+    }
+    int run(const std::string& tail = " /T")
+    {
+        vm::set_command_tail(tail);
+        return run_program(program_main);
+    }
+};
 
 class PixorTest : public ::testing::Test {
 protected:
