@@ -62,8 +62,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from dosbox import DOSBox, DOSBoxError, errorlevel_lines, report  # noqa: E402
 from textscreen import font_commands, learn_font, screen_rows  # noqa: E402
-from tour import render, with_crosshair  # noqa: E402
-import mode9  # noqa: E402
+from scene import Scene, render, with_crosshair  # noqa: E402
 import ordex_scenario as scenario  # noqa: E402
 
 FSCK = shutil.which("fsck.fat") or "/usr/sbin/fsck.fat"
@@ -332,14 +331,6 @@ PIXOR_CASES = {
 }
 
 
-def scene(args, work):
-    fb = os.path.join(work, "scene.fb")
-    subprocess.run([args.fbtool, "scene", fb], check=True)
-    cut = os.path.join(work, "whole.gra")
-    subprocess.run([args.fbtool, "gra", fb, "0", "0", "319", "199", cut], check=True)
-    return mode9.read_fb(fb), read(cut)
-
-
 def wait_frame(box, rgb, what, timeout=15):
     try:
         box.wait_until(lambda: box.frame() == rgb, timeout, what, 0.1)
@@ -357,8 +348,8 @@ def pixor_case(args, tmp, group, case, free, tail, lands):
     assert len(lines) == CLIPS * LINE and clusters(len(lines) + LINE) > clusters(len(lines))
     img = os.path.join(work, "A.IMG")
     files = make_floppy(img, files, free, work)
-    fb, whole = scene(args, work)
-    scene_rgb = render(fb)
+    scene = Scene(args.fbtool, work)
+    fb, whole, scene_rgb = scene.pixels, scene.whole(), scene.rgb
     with Run(name, args, work, img, ["PIXOR /T", "SHOW9"]) as run:
         run.step(["Four letter name for the clip files? ...."], "PIXOR's first question", text="abcd")
         run.step(["Full pathname for .GRA and ABCD.LST?"], "the directory question", text="a:\\")

@@ -37,7 +37,6 @@ import argparse
 import os
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
@@ -46,6 +45,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from dosbox import DOSBoxError, errorlevel_lines, make_drive, report  # noqa: E402
 from emulators import emulator  # noqa: E402
 from ordex_scenario import listline  # noqa: E402
+from scene import Scene  # noqa: E402
 import cheader  # noqa: E402
 from textscreen import font_commands, learn_font, screen_rows, wait_rows  # noqa: E402
 
@@ -189,17 +189,8 @@ def run1(args, tmp, figures):
     if os.path.exists(ordex):
         shutil.copy(ordex, drive)
     os.makedirs(os.path.join(drive, "CLIPS"))
-    scene_fb = os.path.join(tmp, "scene.fb")
-    scene_png = os.path.join(tmp, "scene.png")
-    subprocess.run([args.fbtool, "scene", scene_fb], check=True)
-    subprocess.run([args.fbtool, "png", scene_fb, scene_png], check=True)
-
-    def cut(x1, y1, x2, y2):
-        out = os.path.join(tmp, "cut-%d-%d-%d-%d.gra" % (x1, y1, x2, y2))
-        subprocess.run([args.fbtool, "gra", scene_fb, str(x1), str(y1), str(x2), str(y2), out], check=True)
-        with open(out, "rb") as f:
-            return f.read()
-
+    scene = Scene(args.fbtool, tmp)
+    scene_png, cut = scene.png, scene.cut
     scratch = mapsymbol(os.path.join(args.dos, "PIXOR.map"), "SCRATCH")
 
     with emulator(args.emulator)(drive, font_commands(drive, on_drive=True),
@@ -241,7 +232,7 @@ def run1(args, tmp, figures):
         box.wait_until(lambda: os.path.getsize(p) == 32004, 10, "ABCD1.GRA of 32004 bytes")
         with open(p, "rb") as f:
             gra = f.read()
-        check(gra == cut(0, 0, 319, 199), "ABCD1.GRA is not the scene's frame buffer")
+        check(gra == scene.whole(), "ABCD1.GRA is not the scene's frame buffer")
         with open(s.clips("ABCD.LST"), "rb") as f:
             lst = f.read()
         check(lst == listline("ABCD1.GRA", 319, 199, 32004), "list after D: %r" % lst)
@@ -308,10 +299,7 @@ def run1(args, tmp, figures):
 
         # ORDEX opens the list PIXOR wrote and views ABCD2.GRA.
         if os.path.exists(ordex):
-            clip_fb = os.path.join(tmp, "clip2.fb")
-            clip_png = os.path.join(tmp, "clip2.png")
-            subprocess.run([args.fbtool, "put", s.clips("ABCD2.GRA"), clip_fb], check=True)
-            subprocess.run([args.fbtool, "png", clip_fb, clip_png], check=True)
+            clip_png = scene.shown(s.clips("ABCD2.GRA"), "clip2")
             worklist = BOXL + " PIXOR Work List:  C:\\CLIPS\\ABCD.LST " + BOXL
             box.line("cls")
             box.line("ORDEX /T")
@@ -334,10 +322,7 @@ def run2(args, tmp, figures):
     drive = os.path.join(tmp, "run2")
     make_drive([os.path.join(args.dos, n) for n in ("PIXOR.COM", "SHOW9.COM", "PIXPROBE.COM")], drive)
     os.makedirs(os.path.join(drive, "CLIPS"))
-    scene_fb = os.path.join(tmp, "scene.fb")
-    scene_png = os.path.join(tmp, "scene.png")
-    subprocess.run([args.fbtool, "scene", scene_fb], check=True)
-    subprocess.run([args.fbtool, "png", scene_fb, scene_png], check=True)
+    scene_png = Scene(args.fbtool, tmp).png
     moves = [["Right"], ["Left", "Left"], ["Up"], ["Down", "Down", "Down"], ["F11"], ["shift+F12"], []]
     scratch = mapsymbol(os.path.join(args.dos, "PIXOR.map"), "SCRATCH")
     with emulator(args.emulator)(drive, font_commands(drive, on_drive=True),
@@ -397,10 +382,7 @@ def run3(args, tmp, figures):
     os.makedirs(cdrom)
     with open(os.path.join(cdrom, "ABCD.LST"), "wb"):
         pass
-    scene_fb = os.path.join(tmp, "scene.fb")
-    scene_png = os.path.join(tmp, "scene.png")
-    subprocess.run([args.fbtool, "scene", scene_fb], check=True)
-    subprocess.run([args.fbtool, "png", scene_fb, scene_png], check=True)
+    scene_png = Scene(args.fbtool, tmp).png
     commands = font_commands(drive, on_drive=True) + ['mount e "%s" -t cdrom' % cdrom]
     with emulator(args.emulator)(drive, commands, artifacts=os.path.join(args.artifacts, "run3"),
                                  keep=args.keep) as box:

@@ -34,7 +34,6 @@ usage: test_resident.py --dos BUILD/dos --fbtool BUILD/host/fbtool
 import argparse
 import os
 import re
-import subprocess
 import sys
 import tempfile
 import time
@@ -44,6 +43,7 @@ from dosbox import DOSBoxError, make_drive, report  # noqa: E402
 from emulators import emulator  # noqa: E402
 from textscreen import font_commands, screen_rows, started, wait_rows  # noqa: E402
 import cheader  # noqa: E402
+from scene import Scene  # noqa: E402
 
 BOXV = "\xb3"                   # the box's side as PIXPROBE SCREEN gives it
 BOXL = "\u2502"                 # as the frame shows it
@@ -255,31 +255,21 @@ def case_dropped(run, rec_of, scene_png, clips_before):
     return "beep at tick hot+%d, tones %s" % (beep[0] - h, tones)
 
 
-def _scene_frame(run, scene_png):
-    if not hasattr(run, "scene_frame"):
-        raw = os.path.join(run.tmp, "scene.rgb")
-        subprocess.run(["convert", scene_png, "-depth", "8", "rgb:" + raw], check=True)
-        with open(raw, "rb") as f:
-            run.scene_frame = f.read()
-    return run.scene_frame
-
-
-def popup_case(run, rec_of, scene_png, keys, clipname, want_clip, strokes=1):
-    """The hot key, the pop-up's keys once the cross-hair shows (strokes=2:
-    the hot key once more first), the screen back, the list line written;
-    the record and the clip's bytes."""
-    scene = _scene_frame(run, scene_png)
+def popup_case(run, rec_of, scene, keys, clipname, want_clip, strokes=1):
+    """The hot key over the scene (a scene.Scene), the pop-up's keys once the
+    cross-hair shows (strokes=2: the hot key once more first), the screen
+    back, the list line written; the record and the clip's bytes."""
 
     def listed():
         return clipname.encode() in (run.box.read_text("CLIPS/ABCD.LST") or "").encode()
 
     def during(box):
         box.hotkey()
-        box.wait_until(lambda: box.frame() != scene, 10, "the cross-hair")
+        box.wait_until(lambda: box.frame() != scene.rgb, 10, "the cross-hair")
         for _ in range(strokes - 1):
             box.hotkey()
         box.key(*keys, delay=60)
-        box.wait_frame_matches(scene_png, timeout=10, name="back-%s.png" % clipname)
+        box.wait_frame_matches(scene.png, timeout=10, name="back-%s.png" % clipname)
         box.wait_until(listed, 10, "%s in CLIPS\\ABCD.LST" % clipname)
     rec = rec_of(during)
     with open(run.box.wait_file("CLIPS/" + clipname), "rb") as f:
@@ -306,16 +296,8 @@ def busy_table():
 
 
 def busy_cases(args, tmp, figures, without):
-    scene_fb = os.path.join(tmp, "scene.fb")
-    scene_png = os.path.join(tmp, "scene.png")
-    subprocess.run([args.fbtool, "scene", scene_fb], check=True)
-    subprocess.run([args.fbtool, "png", scene_fb, scene_png], check=True)
-
-    def cut(x1, y1, x2, y2):
-        out = os.path.join(tmp, "cut-%d-%d-%d-%d.gra" % (x1, y1, x2, y2))
-        subprocess.run([args.fbtool, "gra", scene_fb, str(x1), str(y1), str(x2), str(y2), out], check=True)
-        with open(out, "rb") as f:
-            return f.read()
+    scene = Scene(args.fbtool, tmp)
+    scene_png = scene.png
 
     def opts(o):
         # without the condition: the holds and the disk wait of 0 ticks, no int 28h
@@ -324,7 +306,7 @@ def busy_cases(args, tmp, figures, without):
     problems = []
     with Run(args, tmp, "busy", serve=True) as run:
         run.install()
-        last = [cut(0, 0, 319, 199)]      # what D clips: the last rectangle
+        last = [scene.whole()]      # what D clips: the last rectangle
 
         def rec_of(o):
             return lambda during: run.busydos(opts(o), during, scene_png)
@@ -348,7 +330,7 @@ def busy_cases(args, tmp, figures, without):
         def after_free(o, held, flag):
             def go():
                 name = clip()
-                rec, x0 = popup_case(run, rec_of(o), scene_png, ["d"], name, last[0])
+                rec, x0 = popup_case(run, rec_of(o), scene, ["d"], name, last[0])
                 h = rec.hot
                 check(not [t for t in range(len(rec.ticks)) if rec.popped(t) and rec.has(t, flag)],
                       "the pop-up showed while DOS was busy: %s" % rec.show(h, h + 12))
@@ -362,8 +344,8 @@ def busy_cases(args, tmp, figures, without):
             name = clip()
             keys = ["Left", "Left", "Up", "Return", "Right", "Right", "Right", "Right",
                     "Down", "Down", "Down", "Return"]
-            last[0] = cut(158, 99, 162, 102)
-            rec, x0 = popup_case(run, rec_of("I%d Q" % ticks), scene_png, keys, name, last[0])
+            last[0] = scene.cut(158, 99, 162, 102)
+            rec, x0 = popup_case(run, rec_of("I%d Q" % ticks), scene, keys, name, last[0])
             h = rec.hot
             check(rec.has(x0, "I") and x0 <= h + 2, "the pop-up came at tick %d (hot key %d) and not while "
                   "InDOS was held: %s" % (x0, h, rec.show(h, h + 12)))
@@ -392,7 +374,7 @@ def busy_cases(args, tmp, figures, without):
                 return "no int 28h in the console read: dropped, beep at hot+%d" % (beep[0] - h)
             name = clip()
             rec, x0 = popup_case(run, lambda d: run.busydos(opts("I100 W%d" % h_end), d, scene_png, escape=False),
-                                 scene_png, ["d"], name, last[0])
+                                 scene, ["d"], name, last[0])
             h = rec.hot
             q = [t for t in rec.where("Q") if t >= h]
             check(q, "no int 28h call during the console read")
@@ -406,7 +388,7 @@ def busy_cases(args, tmp, figures, without):
         # a BIOS disk call in progress: the wait returns TICKS ticks after the hot key
         def disk(ticks):
             name = clip()
-            rec, x0 = popup_case(run, rec_of("D%d" % ticks), scene_png, ["d"], name, last[0])
+            rec, x0 = popup_case(run, rec_of("D%d" % ticks), scene, ["d"], name, last[0])
             h = rec.hot
             check(rec.disk is not None and rec.disk[0] <= h, "the disk call did not start before the hot key")
             check(not [t for t in rec.where("X") if rec.has(t, "D")], "the pop-up showed during the disk call: %s"
@@ -547,19 +529,14 @@ def keys(args, tmp, figures):
             return "Ctrl-Break: exit code %s, copy kept; hot key swallowed, R removes it" % code
         step("second_start_keys", at_second_start)
 
-        scene_fb = os.path.join(tmp, "scene.fb")
-        scene_png = os.path.join(tmp, "scene.png")
-        subprocess.run([args.fbtool, "scene", scene_fb], check=True)
-        subprocess.run([args.fbtool, "png", scene_fb, scene_png], check=True)
-        subprocess.run([args.fbtool, "gra", scene_fb, "0", "0", "319", "199", os.path.join(tmp, "whole.gra")],
-                       check=True)
-        with open(os.path.join(tmp, "whole.gra"), "rb") as f:
-            whole = f.read()
+        scene = Scene(args.fbtool, tmp)
+        scene_png = scene.png
+        whole = scene.whole()
 
         def during_popup():
             # the hot key again while the pop-up is up: ignored and swallowed
             run.install()
-            rec, x0 = popup_case(run, lambda d: run.busydos("", d, scene_png), scene_png, ["d"], "ABCD1.GRA",
+            rec, x0 = popup_case(run, lambda d: run.busydos("", d, scene_png), scene, ["d"], "ABCD1.GRA",
                                  whole, strokes=2)
             check(not [k for t, k in rec.keys if k >> 8 == HOTSCAN], "a T reached the program: %s" % rec.keys)
             check(run.box.listdir("CLIPS") == ["ABCD.LST", "ABCD1.GRA"], "files: %s" % run.box.listdir("CLIPS"))
@@ -570,11 +547,8 @@ def keys(args, tmp, figures):
             # the BIOS without the enhanced keyboard (0040:0096 bit 4 off, K):
             # the pop-up reads with int 16h fn 00h, which drops F12 (down by
             # five); the arrows and Enter work
-            out = os.path.join(tmp, "old-kbd.gra")
-            subprocess.run([args.fbtool, "gra", scene_fb, "160", "100", "162", "101", out], check=True)
-            with open(out, "rb") as f:
-                want = f.read()
-            popup_case(run, lambda d: run.busydos("K", d, scene_png), scene_png,
+            want = scene.cut(160, 100, 162, 101)
+            popup_case(run, lambda d: run.busydos("K", d, scene_png), scene,
                        ["F12", "Return", "Right", "Right", "Down", "Return"], "ABCD2.GRA", want)
             return "F12 dropped, arrows and Enter read: the clip (160,100)-(162,101)"
         step("popup_without_enhanced_keyboard", old_keyboard)

@@ -38,53 +38,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from dosbox import DOSBoxError, FRAME_W, FRAME_H, compare_images  # noqa: E402
 from emulators import emulator  # noqa: E402
-import mode9  # noqa: E402
 from ordex_scenario import listline  # noqa: E402
+from scene import Scene, SceneError, render, with_crosshair, with_selection  # noqa: E402
 from textscreen import (PALETTE, Screen, StepFailed, cell_pixels, font_commands, learn_font,  # noqa: E402
                         wait_text)
-
-# ---- Mode 9 screens -------------------------------------------------------------
-
-
-def render(fb):
-    """A frame buffer as DOSBox shows it: 640 x 400 RGB bytes."""
-    out = bytearray()
-    for y in range(200):
-        line = bytearray()
-        for x in range(320):
-            line += PALETTE[mode9.fb_pixel(fb, x, y)] * 2
-        out += line * 2
-    return bytes(out)
-
-
-CROSSHAIR = [(0, -2), (0, -1), (-2, 0), (-1, 0), (1, 0), (2, 0), (0, 1), (0, 2)]
-
-
-def with_crosshair(fb, x, y):
-    """The frame buffer with the cross-hair at x, y: its eight pixels (those on
-    the screen) XOR 15."""
-    out = bytearray(fb)
-    for dx, dy in CROSSHAIR:
-        px, py = x + dx, y + dy
-        if 0 <= px < 320 and 0 <= py < 200:
-            out[mode9.fb_offset(px, py)] ^= 0x0F if px & 1 else 0xF0
-    return bytes(out)
-
-
-def with_selection(fb, first, second):
-    """The frame buffer while the second corner is chosen: the cross-hair at
-    SECOND and the outline of the rectangle from FIRST, each edge pixel XOR
-    15 once, the cross-hair's 5 x 5 plus (centre included) left out."""
-    out = bytearray(with_crosshair(fb, *second))
-    (x1, y1), (x2, y2) = first, second
-    for y in range(y1, y2 + 1):
-        for x in range(x1, x2 + 1):
-            edge = x in (x1, x2) or y in (y1, y2)
-            under_plus = (y == y2 and x >= x2 - 2) or (x == x2 and y >= y2 - 2)
-            if edge and not under_plus:
-                out[mode9.fb_offset(x, y)] ^= 0x0F if x & 1 else 0xF0
-    return bytes(out)
-
 
 # ---- the tour ---------------------------------------------------------------------
 
@@ -216,9 +173,10 @@ class Tour:
         self.box.line(text)
 
     def cut(self, x1, y1, x2, y2):
-        out = os.path.join(self.work, "cut-%d-%d-%d-%d.gra" % (x1, y1, x2, y2))
-        self.tool("fbtool", "gra", self.scene_fb, x1, y1, x2, y2, out)
-        return read(out)
+        try:
+            return self.scene_fixture.cut(x1, y1, x2, y2)
+        except SceneError as e:
+            raise StepFailed(str(e))
 
     # ---- the run ------------------------------------------------------------------
 
@@ -241,10 +199,12 @@ class Tour:
                        check=True)
         self.helper = os.path.join(self.work, "helper")
         os.makedirs(self.helper)
-        self.scene_fb = os.path.join(self.work, "scene.fb")
-        self.tool("fbtool", "scene", self.scene_fb)
-        self.scene = mode9.read_fb(self.scene_fb)
-        self.scene_rgb = render(self.scene)
+        try:
+            self.scene_fixture = Scene(os.path.join(self.host, "fbtool"), self.work)
+        except SceneError as e:
+            raise StepFailed(str(e))
+        self.scene = self.scene_fixture.pixels
+        self.scene_rgb = self.scene_fixture.rgb
 
     def run(self):
         self.step = "prepare"
@@ -400,10 +360,10 @@ class Tour:
                 subprocess.run(["convert", ppm, png], check=True)
                 self.wait_png(png, "ORDEX's view of %s" % (CLIPNAME + "2.GRA"))
                 # and the clip as fbtool's PUTPIC at 0, 0 draws it
-                fb = os.path.join(self.work, "view.fb")
-                host = os.path.join(self.work, "view.png")
-                self.tool("fbtool", "put", os.path.join(self.clips, CLIPNAME + "2.GRA"), fb)
-                self.tool("fbtool", "png", fb, host)
+                try:
+                    host = self.scene_fixture.shown(os.path.join(self.clips, CLIPNAME + "2.GRA"), "view")
+                except SceneError as e:
+                    raise StepFailed(str(e))
                 if compare_images(png, host) != 0:
                     raise StepFailed("ORDEX's view on the virtual machine differs from fbtool's PUTPIC")
             elif os.path.exists(txt):
