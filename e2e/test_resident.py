@@ -325,7 +325,7 @@ def busy_cases(args, tmp, figures, without):
                 run.box.key("d")
                 time.sleep(2)          # after a failure the state is not known: nothing to wait on
                 run.box.key("Escape")
-                time.sleep(2)
+                time.sleep(2)          # nor after the Esc that ends BUSYDOS, if it runs
 
         def after_free(o, held, flag):
             def go():

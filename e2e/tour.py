@@ -152,13 +152,14 @@ class Tour:
             p = self.find(CLIPNAME + ".LST")
             raise StepFailed("%s.LST holds %r, expected %r" % (CLIPNAME, p and read(p), want))
 
-    def wait_prompt(self, prompt, what, timeout=10):
-        """Waits for the text screen with a row that reads prompt."""
+    def wait_prompt(self, prompt, what, timeout=10, plain=True):
+        """Waits for the text screen with a row that reads prompt (plain: and
+        nothing but grey on black, else a report may stand above it)."""
         text = {PALETTE[0], PALETTE[7]}
 
         def ready():
             f = self.box.frame()
-            if not self.box.frame_colours(f) <= text:
+            if plain and not self.box.frame_colours(f) <= text:
                 return False
             return any(self.font.read(f, r) == prompt for r in range(1, 26)
                        if PALETTE[7] in cell_pixels(f, 1, r))
@@ -268,7 +269,7 @@ class Tour:
         lst = self.box.wait_until(lambda: self.find(CLIPNAME + ".LST"), 10, "CLIPS\\TOUR.LST")
         if os.path.getsize(lst) != 0:
             raise StepFailed("the new list is not empty")
-        time.sleep(0.3)          # for the picture: the prompt's line drawn after the report
+        self.wait_prompt("C:\\>", "the prompt below the installed report", plain=False)
         self.shot("pixor-installed")
 
     def show_scene(self):
@@ -317,7 +318,7 @@ class Tour:
         w, h = SECOND[0] - FIRST[0], SECOND[1] - FIRST[1]
         self.lines = [listline(CLIPNAME + "1.GRA", w, h, len(self.clip))]
         self.wait_list(b"".join(self.lines))
-        time.sleep(0.4)          # the pop-up returns after closing the list
+        time.sleep(0.4)          # the pop-up returns after closing the list, and nothing shows when it has
         self.shot("after-clip1")
 
     def clip_again(self):
@@ -328,7 +329,7 @@ class Tour:
         w, h = SECOND[0] - FIRST[0], SECOND[1] - FIRST[1]
         self.lines.append(listline(CLIPNAME + "2.GRA", w, h, len(self.clip)))
         self.wait_list(b"".join(self.lines))
-        time.sleep(0.4)          # the pop-up returns after closing the list
+        time.sleep(0.4)          # the pop-up returns after closing the list, and nothing shows when it has
         self.shot("after-clip2")
         self.box.key("Return")       # SHOW9 ends
         self.wait_prompt("C:\\>", "the DOS prompt after SHOW9")
@@ -376,8 +377,7 @@ class Tour:
             if i in ORDEX_SHOTS:
                 self.shot(ORDEX_SHOTS[i])
             if step is not None:
-                time.sleep(0.2)  # for the pictures: the screen of the step is the one shot
-                self.box.key(*step.split(), delay=50)
+                self.box.key(*step.split(), delay=50)   # keys typed ahead are taken in order
         self.wait_prompt("C:\\%s>" % CLIPDIR, "the DOS prompt after ORDEX")
         want = list(self.lines)
         want[1] = want[1][:27] + DESCRIPTION.ljust(40).encode() + b"\r\n"
@@ -401,7 +401,7 @@ class Tour:
         self.box.key("r")
         s = Screen(range(1, 4)).box("PIXOR has been removed from memory.", 9)
         self.wait_text(s, "the removal report")
-        time.sleep(0.3)          # for the picture: the prompt's line drawn after the report
+        self.wait_prompt("C:\\>", "the prompt below the removal report", plain=False)
         self.shot("pixor-removed")
 
     def after_removal(self):
