@@ -27,6 +27,9 @@ whole.
                is the picture with the sprite where the program has it, not
                one pixel of cross-hair or outline left
   sprite_fast  the same at 1,000 Hz (chaining every 55th tick)
+  dir_taken    over a program that only shows the picture, with a directory
+               CLIPS\\ABCD1.GRA: the name is passed over as a taken file's
+               would be, the clip is ABCD2.GRA
 For fast_timer, sprite and sprite_fast also: the BIOS clock went on at its
 rate during the pop-up while the program's timer code was held (see
 check_clock).
@@ -59,7 +62,7 @@ SELECTION_SCANS = {0x1C, 0x48, 0x4B, 0x4D, 0x50}  # Enter and the arrows, made
 # (mode letter, page k of the picture shown)
 CASES = {"own_int9": ("A", 0), "keeps_shift": ("B", 0), "keeps_arrows": ("C", 0), "pages": ("D", 5),
          "fast_timer": ("F", 0), "remove_under": ("A", 0),
-         "sprite": ("S", 0), "sprite_fast": ("T", 0)}
+         "sprite": ("S", 0), "sprite_fast": ("T", 0), "dir_taken": ("N", 0)}
 # A chirp sounds 150 ms (timed by channel 2); the program samples the speaker
 # at each BIOS tick (int 1Ch, 54.925 ms apart), so it sees a chirp in 2 or 3
 # ticks: 0 or 1 for the 3 ms clicks of a wait timed by a fast channel 0, many
@@ -154,6 +157,11 @@ class Run(test_resident.Run):
         self.drive = make_drive([os.path.join(args.dos, n) for n in ("PIXOR.COM", "GAMEPROB.COM", "PIXPROBE.COM")],
                                 os.path.join(tmp, name))
         os.makedirs(os.path.join(self.drive, "CLIPS"))
+        if name == "dir_taken":
+            # a file in it: the DOSBox-X runs make a folder by the files in it
+            os.makedirs(os.path.join(self.drive, "CLIPS", "ABCD1.GRA"))
+            with open(os.path.join(self.drive, "CLIPS", "ABCD1.GRA", "KEEP.TXT"), "w") as f:
+                f.write("a directory of a clip's name\n")
         self.box = emulator(args.emulator)(self.drive, test_resident.font_commands(self.drive, on_drive=True),
                                            artifacts=os.path.join(args.artifacts, name), keep=args.keep)
         self.n = 0
@@ -274,7 +282,7 @@ def main():
         # one emulator run a case: a failed case leaves no pop-up for the next
         try:
             with Run(args, tmp, name) as run:
-                figures[name] = game_case(run, args, tmp, name, 1)
+                figures[name] = game_case(run, args, tmp, name, 2 if name == "dir_taken" else 1)
         except (Problem, DOSBoxError) as e:
             problems.append("%s: %s" % (name, e))
     print("emulator: %s" % args.emulator)

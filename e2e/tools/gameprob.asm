@@ -14,6 +14,7 @@
 ;      100-107, XORed with colour 15 over the bytes it saved from under it,
 ;      which it puts back at the next tick, as games do
 ;   T  F and S together: the sprite moves at each of the 1,000 ticks a second
+;   another letter (N): the picture only
 ; F, S and T sample port 61h at each int 1Ch (the BIOS clock's tick): the
 ; lengths of the speaker's sounds in BIOS ticks.
 ; The picture: pixel (x, y) of page k has colour (x/8 + y/8 + 8*(x&1) + k)

@@ -430,20 +430,20 @@ tsr_int28:
         jne     1f
         xorw    %ax, %ax
         movw    %ax, %ds
+        movb    %al, %cs:tsr_kdepth
+        movw    %ax, %cs:tsr_hmax       /* hold08 finds the divisor anew */
         pushw   %cs
         pushw   $tsr_int09
         popl    %eax
         xchgl   %eax, TSR_INT_KEYBOARD*4
         movl    %eax, %cs:tsr_keys09
-        movb    $0, %cs:tsr_kdepth
-        inb     $SYSTEM_PORT, %al              /* the gate and the speaker, given back */
+        inb     $SYSTEM_PORT, %al       /* the gate and the speaker, given back */
         movb    %al, %cs:tsr_port61
         pushw   %cs                     /* the clock: the program's timer code held */
         pushw   $hold08
         popl    %eax
         xchgl   %eax, TSR_INT_CLOCK*4
         movl    %eax, %cs:tsr_clock08
-        movw    $0, %cs:tsr_hmax
 1:      movw    %cs, %ax
         movw    %ax, %ds
         movw    %ax, %es
@@ -503,7 +503,7 @@ hold08:
 2:      stc                             /* the divisor added: a carry is a BIOS tick */
         adcw    %ax, %cs:tsr_hacc
         jc      3f
-        movb    $PIC_EOI, %al            /* the interrupt controller acknowledged */
+        movb    $PIC_EOI, %al           /* the interrupt controller acknowledged */
         outb    %al, $PIC_PORT
         popw    %ax
         iretw
@@ -611,14 +611,10 @@ enter_dos:
         popl    %ebp
         movw    %ax, %cs:st_error
         movw    %bx, %cs:st_error+2
-        movw    %cx, %cs:st_error+4
+        movw    %cx, %cs:st_error+4     /* the other 8 words stay 0, as the start left them */
         movw    %cs, %ax
         movw    %ax, %ds
         movw    %ax, %es
-        movw    $st_error+6, %di        /* the other 8 words 0 */
-        movw    $8, %cx
-        xorw    %ax, %ax
-        rep stosw
         movb    $DOS_GET_PSP, %ah
         int     $INT_DOS
         movw    %bx, st_psp
