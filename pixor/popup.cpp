@@ -12,6 +12,13 @@
 
 namespace {
 
+// The next clip number's text into CLIPNUMBERTEXT; the number is used up.
+void TAKENUMBER()
+{
+    NUMBERTEXT(PIX.CLIPNUMBERTEXT, PIX.CLIPNUMBER);
+    PIX.CLIPNUMBER = (int16_t)(PIX.CLIPNUMBER + 1);
+}
+
 // Saves the remembered rectangle: the next free number, the image file,
 // the list line; false on any failure. The list is opened first (made
 // anew when it is gone), so that a list that cannot be opened leaves no
@@ -22,13 +29,6 @@ namespace {
 // not be created, written in full or closed is deleted and gets no line; a
 // line that could not be written in full is cut off again. A clip that
 // fails gives its number back.
-// The next clip number's text into CLIPNUMBERTEXT; the number is used up.
-void TAKENUMBER()
-{
-    NUMBERTEXT(PIX.CLIPNUMBERTEXT, PIX.CLIPNUMBER);
-    PIX.CLIPNUMBER = (int16_t)(PIX.CLIPNUMBER + 1);
-}
-
 bool SAVECLIP()
 {
     // One buffer for the list's path, then the image's, then the list line

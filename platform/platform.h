@@ -149,8 +149,8 @@ enum { OPEN_READ = 0, OPEN_WRITE = 1, OPEN_READWRITE = 2 };
 enum { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
 int16_t f_open(const char* path, uint8_t mode);
 int16_t f_create(const char* path); // new, or an existing file cut to 0
-// A new file only: fails with -ERR_EXISTS when a file of that name is there
-// (int 21h fn 5Bh); never touches an existing file.
+// A new file only: fails with -ERR_EXISTS when a file or a directory of that
+// name is there (int 21h fn 5Bh); never touches an existing file.
 int16_t f_create_new(const char* path);
 enum { ERR_NOFILE = 2, ERR_NOPATH = 3, ERR_NODRIVE = 15, ERR_EXISTS = 80 };
 int32_t f_read(int16_t h, void* buf, uint16_t n);        // bytes read, < 0 on failure

@@ -44,12 +44,12 @@
 #include "show9/scene.h"
 
 extern "C" {
-void bd_int08();
+void bd_int1c();
 void bd_int09();
 void bd_int13();
 void bd_int28();
 void bd_hook();
-extern uint32_t bd_old08, bd_old09, bd_old13, bd_old28, bd_hookold, bd_indos, bd_crit, bd_centre;
+extern uint32_t bd_old1c, bd_old09, bd_old13, bd_old28, bd_hookold, bd_indos, bd_crit, bd_centre;
 extern uint32_t bd_rec[];
 extern volatile uint16_t bd_ticks, bd_loops, bd_hot, bd_hotcount, bd_indos_ticks, bd_crit_ticks, bd_hookcalls,
     bd_wait_ticks;
@@ -269,10 +269,10 @@ void run()
     DRAWSCENE();
     bd_centre = (uint32_t)farpeekw(0xB800, CENTRE) | ((uint32_t)farpeekw(0xB800, CENTRE + 2) << 16);
     bd_watch = 1;
-    bd_old08 = getvector(0x08);
+    bd_old1c = getvector(0x1C);
     bd_old09 = getvector(0x09);
     bd_old28 = getvector(0x28);
-    sethandler(0x08, bd_int08);
+    sethandler(0x1C, bd_int1c);
     sethandler(0x09, bd_int09);
     sethandler(0x28, bd_int28);
 
@@ -316,7 +316,7 @@ void run()
     if (bd_indos_held) farpoke((uint16_t)(bd_indos >> 16), (uint16_t)bd_indos, 0);
     if (bd_crit_held) farpoke((uint16_t)(bd_crit >> 16), (uint16_t)bd_crit, 0);
     bd_indos_held = bd_crit_held = 0;
-    setvector(0x08, bd_old08);
+    setvector(0x1C, bd_old1c);
     setvector(0x09, bd_old09);
     setvector(0x28, bd_old28);
     asm volatile("sti");

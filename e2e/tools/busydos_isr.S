@@ -2,7 +2,9 @@
 /* BUSYDOS's interrupt handlers (see busydos.cpp). Real mode, 16-bit code;
    each uses only the registers it saves and reaches its data through CS.
 
-   bd_int08  every clock tick, before the chain: one record of what the
+   bd_int1c  every clock tick (int 1Ch, which the BIOS's int 08h calls, also
+             while a resident pop-up holds the program's own int 08h
+             code), before the chain: one record of what the
              tick found (the loop ran, the cross-hair shows, the busy
              states held, the speaker and its tone), and the end of a hold
    bd_int09  the hot key (scan code 14h, both Shifts, Ctrl and Alt up) as
@@ -30,8 +32,8 @@
 
         .section .text.busydos_isr,"ax",@progbits
 
-        .globl  bd_int08
-bd_int08:
+        .globl  bd_int1c
+bd_int1c:
         pushw   %ax
         pushw   %bx
         pushw   %cx
@@ -126,7 +128,7 @@ bd_int08:
         popw    %cx
         popw    %bx
         popw    %ax
-        ljmpw   *%cs:bd_old08
+        ljmpw   *%cs:bd_old1c
 
         .globl  bd_int09
 bd_int09:
@@ -230,11 +232,11 @@ bd_hot: .word   0xFFFF
 
         .section .bss.busydos_isr,"aw",@nobits
         .balign 4
-        .globl  bd_old08, bd_old09, bd_old13, bd_old28, bd_hookold, bd_indos, bd_crit, bd_centre
+        .globl  bd_old1c, bd_old09, bd_old13, bd_old28, bd_hookold, bd_indos, bd_crit, bd_centre
         .globl  bd_rec, bd_ticks, bd_loops, bd_state, bd_watch, bd_hotcount, bd_hotflag
         .globl  bd_indos_ticks, bd_crit_ticks, bd_indos_held, bd_crit_held, bd_hookcalls
         .globl  bd_hookvec, bd_wait_ticks
-bd_old08:       .skip 4
+bd_old1c:       .skip 4
 bd_old28:       .skip 4
 bd_old09:       .skip 4
 bd_old13:       .skip 4

@@ -8,18 +8,31 @@
 ;   C  chains int 09h but keeps the arrow keys (48h 4Bh 4Dh 50h)
 ;   D  page flipping: CRT page 4 shown, CPU page 6 at B800h (int 10h AX=0583h)
 ;   F  PIT channel 0 at 1,000 Hz, its own int 08h chaining the old one every
-;      55th tick; it samples port 61h at each tick: the lengths of the
-;      speaker's sounds in ms
+;      55th tick
+;   S  a sprite moved from its own int 08h (chaining every tick): 8 x 8
+;      pixels at x = 144 + 2p (p = 0..15, one on at every tick), rows
+;      100-107, XORed with colour 15 over the bytes it saved from under it,
+;      which it puts back at the next tick, as games do
+;   T  F and S together: the sprite moves at each of the 1,000 ticks a second
+;   another letter (N): the picture only
+; F, S and T sample port 61h at each int 1Ch (the BIOS clock's tick): the
+; lengths of the speaker's sounds in BIOS ticks.
 ; The picture: pixel (x, y) of page k has colour (x/8 + y/8 + 8*(x&1) + k)
 ; mod 16, k = 0 on page 6, k = 5 on page 4 (shown by D). Esc ends it (its own
 ; handler sees it in A, B, C; D reads it with int 16h). At the end it writes
 ; GAMEPROB.TXT:
-;   S1 v08 v09 page   vectors 08h and 09h and the BIOS's page copy (0040:008Ah)
+;   S1 v08 v09 page   vectors 08h and 09h and the BIOS's page copy (0040:008Ah);
+;                     once taken, it makes the empty file READY
 ;   S2 v08 v09 page   the same two ticks after the Esc, before it puts its vectors back
 ;   H seg:off         its own int 09h handler (A, B, C)
 ;   K xx xx ...       every byte its int 09h handler read from port 60h
-;   N n n ...         (F) each sound: ticks of 1 ms with speaker and gate on
+;   N n n ...         (F S T) each sound: BIOS ticks with speaker and gate on
 ;   P n n             (F) channel 0's highest count at the start and at the end
+;   C bios own        BIOS ticks (0040:006Ch) and calls of its own int 08h
+;                     handler (F S T) from S1 to S2
+;   Q p               (S T) the sprite's place p at the end
+; S and T also write SCREEN.BIN, the 32 KB at B800h, once their clock
+; handler is gone (the sprite still).
 ;   END
         org     100h
         cpu     386
@@ -39,6 +52,10 @@ start:
         int     21h
         mov     [old09], bx
         mov     [old09+2], es
+        mov     ax, 351Ch
+        int     21h
+        mov     [old1c], bx
+        mov     [old1c+2], es
         push    cs
         pop     es
 
@@ -70,27 +87,46 @@ start:
         mov     ax, 2509h
         int     21h
 .ready:
-        cmp     byte [mode], 'F'
+        call    timed
         jne     .notimer
         cli
-        mov     dx, clk_f
+        mov     dx, clk_1c
+        mov     ax, 251Ch
+        int     21h
+        cmp     byte [mode], 'F'
+        je      .fast
+        mov     byte [chain], 1         ; S: every tick chained
+        call    sprite_xor              ; the sprite at place 0
+.fast:  mov     dx, clk_f
         mov     ax, 2508h
         int     21h
+        cmp     byte [mode], 'S'
+        je      .slow
         mov     al, 36h
         out     43h, al
         mov     ax, 1193                ; 1,000 Hz
         out     40h, al
         mov     al, ah
         out     40h, al
-        sti
+.slow:  sti
 .notimer:
         ; two clock ticks, so that a resident program has seen the handler
         call    tick
         call    tick
         mov     di, snap1
         call    snapshot
+        mov     [clk1], eax
+        mov     [own1], edx
         call    pit0max
         mov     [pit1], ax
+        mov     ah, 3Ch                 ; READY: S1 is taken
+        xor     cx, cx
+        mov     dx, rname
+        int     21h
+        jc      .loop
+        mov     bx, ax
+        mov     ah, 3Eh
+        int     21h
 
 .loop:  sti
         hlt
@@ -112,9 +148,13 @@ start:
         call    tick
         mov     di, snap2
         call    snapshot
+        sub     eax, [clk1]
+        mov     [clk1], eax
+        sub     edx, [own1]
+        mov     [own1], edx
         call    pit0max
         mov     [pit2], ax
-        cmp     byte [mode], 'F'
+        call    timed
         jne     .nof
         cli
         mov     al, 36h
@@ -126,8 +166,14 @@ start:
         lds     dx, [old08]
         mov     ax, 2508h
         int     21h
+        lds     dx, [cs:old1c]
+        mov     ax, 251Ch
+        int     21h
         pop     ds
         sti
+        cmp     byte [mode], 'F'
+        je      .nof
+        call    dumpscreen
 .nof:   push    ds
         lds     dx, [old09]
         mov     ax, 2509h
@@ -143,6 +189,35 @@ start:
         call    report
         mov     ax, 4C00h
         int     21h
+
+; ZF set for the modes with their own clock handler (F S T)
+timed:  mov     al, [mode]
+        cmp     al, 'F'
+        je      .y
+        cmp     al, 'S'
+        je      .y
+        cmp     al, 'T'
+.y:     ret
+
+; SCREEN.BIN: the 32 KB at B800h
+dumpscreen:
+        mov     ah, 3Ch
+        xor     cx, cx
+        mov     dx, sname
+        int     21h
+        jc      .x
+        mov     bx, ax
+        push    ds
+        push    0B800h
+        pop     ds
+        xor     dx, dx
+        mov     cx, 8000h
+        mov     ah, 40h
+        int     21h
+        pop     ds
+        mov     ah, 3Eh
+        int     21h
+.x:     ret
 
 ; one clock tick of the BIOS (0040:006Ch)
 tick:   push    es
@@ -209,9 +284,11 @@ draw:   push    es
         pop     es
         ret
 
-; vectors 08h and 09h and the page copy into the 9 bytes at DI
+; vectors 08h and 09h and the page copy into the 9 bytes at DI; the BIOS
+; tick count in EAX, its own handler's calls in EDX
 snapshot:
         cli
+        mov     edx, [own]
         push    ds
         xor     ax, ax
         mov     ds, ax
@@ -220,12 +297,95 @@ snapshot:
         rep     movsw
         mov     al, [48Ah]
         stosb
+        mov     eax, [46Ch]
         pop     ds
         sti
         ret
 
-; ---- the clock handler of F -------------------------------------------------
-clk_f:  push    ax
+; the sprite at place spos: the bytes under it saved, then XORed (every
+; register kept but the flags)
+sprite_xor:
+        pusha
+        push    es
+        push    0B800h
+        pop     es
+        mov     bx, 100
+        mov     si, under
+.r:     call    sprow
+        mov     cx, 4
+.b:     mov     al, [es:di]
+        mov     [cs:si], al
+        inc     si
+        xor     byte [es:di], 0FFh
+        inc     di
+        loop    .b
+        inc     bx
+        cmp     bx, 108
+        jb      .r
+        pop     es
+        popa
+        ret
+
+; DI: the offset of the sprite's first byte in row BX at place spos
+sprow:  mov     di, bx
+        and     di, 3
+        shl     di, 13
+        mov     ax, bx
+        shr     ax, 2
+        imul    ax, ax, 160
+        add     di, ax
+        movzx   ax, byte [cs:spos]
+        add     di, ax
+        add     di, 72
+        ret
+
+; the sprite one place on: the saved bytes put back where it was, as games
+; restore the background under a sprite, then it is drawn at the next place
+sprite_move:
+        pusha
+        push    es
+        push    0B800h
+        pop     es
+        mov     bx, 100
+        mov     si, under
+.r:     call    sprow
+        mov     cx, 4
+.b:     mov     al, [cs:si]
+        stosb
+        inc     si
+        loop    .b
+        inc     bx
+        cmp     bx, 108
+        jb      .r
+        mov     al, [cs:spos]
+        inc     al
+        and     al, 15
+        mov     [cs:spos], al
+        pop     es
+        popa
+        jmp     sprite_xor
+
+; ---- the clock handlers of F, S and T ----------------------------------------
+clk_f:  inc     dword [cs:own]
+        cmp     byte [cs:mode], 'F'
+        je      .nos
+        call    sprite_move
+.nos:   push    ax
+        dec     byte [cs:chain]
+        jnz     .own
+        mov     al, 55
+        cmp     byte [cs:mode], 'S'
+        jne     .c
+        mov     al, 1
+.c:     mov     [cs:chain], al
+        pop     ax
+        jmp     far [cs:old08]
+.own:   mov     al, 20h
+        out     20h, al
+        pop     ax
+        iret
+
+clk_1c: push    ax
         push    bx
         in      al, 61h
         and     al, 3
@@ -247,15 +407,8 @@ clk_f:  push    ax
 .start: mov     word [cs:spklen], 0
 .same:  inc     word [cs:spklen]
         pop     bx
-        dec     byte [cs:chain]
-        jnz     .own
-        mov     byte [cs:chain], 55
         pop     ax
-        jmp     far [cs:old08]
-.own:   mov     al, 20h
-        out     20h, al
-        pop     ax
-        iret
+        jmp     far [cs:old1c]
 
 ; ---- the keyboard handlers -------------------------------------------------
 logkey: ; AL: the byte read from port 60h
@@ -377,6 +530,20 @@ report:
         mov     ax, [pit2]
         call    hex4
         call    crlf
+        mov     ax, 'C '
+        stosw
+        mov     eax, [clk1]
+        call    hex8
+        mov     al, ' '
+        stosb
+        mov     eax, [own1]
+        call    hex8
+        call    crlf
+        mov     ax, 'Q '
+        stosw
+        mov     al, [spos]
+        call    hex2
+        call    crlf
         mov     ax, 'EN'
         stosw
         mov     al, 'D'
@@ -418,6 +585,10 @@ crlf:   mov     ax, 0A0Dh
         stosw
         ret
 
+hex8:   push    eax
+        shr     eax, 16
+        call    hex4
+        pop     eax
 hex4:   push    ax
         mov     al, ah
         call    hex2
@@ -435,6 +606,10 @@ hex2:   push    ax
         ret
 
 fname:  db      'GAMEPROB.TXT', 0
+sname:  db      'SCREEN.BIN', 0
+rname:  db      'READY', 0
+spos:   db      0
+under:  times 32 db 0
 mode:   db      0
 quit:   db      0
         align   2
@@ -450,6 +625,10 @@ snd:    times 64 dw 0
 handler: dw     0
 old08:  dd      0
 old09:  dd      0
+old1c:  dd      0
+own:    dd      0
+own1:   dd      0
+clk1:   dd      0
 snap1:  times 9 db 0
 snap2:  times 9 db 0
 keys:   times 512 db 0

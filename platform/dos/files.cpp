@@ -14,7 +14,17 @@ namespace plat {
 
 int16_t f_open(const char* path, uint8_t mode) { return (int16_t)dos::call(0x3D00 | mode, 0, 0, path); }
 int16_t f_create(const char* path) { return (int16_t)dos::call(0x3C00, 0, 0, path); }
-int16_t f_create_new(const char* path) { return (int16_t)dos::call(0x5B00, 0, 0, path); }
+int16_t f_create_new(const char* path)
+{
+    int16_t h = (int16_t)dos::call(0x5B00, 0, 0, path);
+    if (h < 0) { // a directory of that name (DOSBox: not found or access denied): taken, as a file's
+        uint16_t ax = 0x4300, cx;
+        bool cf;
+        asm volatile("int $0x21" : "+a"(ax), "=c"(cx), "=@ccc"(cf) : "d"(path));
+        if (!cf && (cx & 0x10)) h = -ERR_EXISTS;
+    }
+    return h;
+}
 int32_t f_read(int16_t h, void* buf, uint16_t n) { return dos::call(0x3F00, h, n, buf); }
 int32_t f_write(int16_t h, const void* buf, uint16_t n) { return dos::call(0x4000, h, n, buf); }
 bool f_close(int16_t h) { return dos::call(0x3E00, h, 0, 0) >= 0; }

@@ -24,6 +24,35 @@
 #include "platform/dos/psp.h"
 #include "platform/tsr_abi.h"
 
+/* ports */
+KBD_DATA_PORT = 0x60                    /* the keyboard's scan code */
+SYSTEM_PORT = 0x61
+KBD_ACK = 0x80                          /* its bit that acknowledges the keyboard */
+SPEAKER_BITS = 0x03                     /* its bits of timer 2's gate and the speaker */
+PIC_PORT = 0x20                         /* the interrupt controller's command port */
+PIC_EOI = 0x20                          /* its end of interrupt */
+PIT_CH0_PORT = 0x40                     /* timer 0: the clock tick */
+PIT_CH2_PORT = 0x42                     /* timer 2: the speaker's tone */
+PIT_MODE_PORT = 0x43
+PIT_CH0_LATCH = 0x00                    /* timer 0's count latched */
+PIT_CH2_SQUARE = 0xB6                   /* timer 2: low then high byte, mode 3 */
+
+/* DOS and its int 21h functions */
+INT_DOS = 0x21
+DOS_SET_DTA = 0x1A
+DOS_GET_DTA = 0x2F
+DOS_CLOSE = 0x3E
+DOS_FREE = 0x49
+DOS_SET_PSP = 0x50
+DOS_GET_PSP = 0x51
+DOS_EXTENDED_ERROR = 0x59
+DOS_SET_EXTENDED_ERROR = 0x5D0A         /* AX */
+
+/* vectors switched around a task */
+INT_CTRL_BREAK = 0x1B
+INT_CTRL_C = 0x23
+INT_CRITICAL_ERROR = 0x24
+
 #define TASK_POPUP  1
 #define TASK_REMOVE 2
 #define TASK_USER   3
@@ -43,7 +72,7 @@
         .globl  tsr_int09
 tsr_int09:
         pushw   %ax
-        inb     $0x60, %al
+        inb     $KBD_DATA_PORT, %al
         cmpb    $1, %cs:tsr_kdepth
         jb      1f
         movb    $2, %cs:tsr_kdepth      /* reached from the front: tracked there */
@@ -52,14 +81,14 @@ tsr_int09:
 2:      call    hot_key
         jne     .Lk_chain
         /* ours: acknowledge the keyboard and the interrupt controller */
-        inb     $0x61, %al
+        inb     $SYSTEM_PORT, %al
         movb    %al, %ah
-        orb     $0x80, %al
-        outb    %al, $0x61
+        orb     $KBD_ACK, %al
+        outb    %al, $SYSTEM_PORT
         movb    %ah, %al
-        outb    %al, $0x61
-        movb    $0x20, %al
-        outb    %al, $0x20
+        outb    %al, $SYSTEM_PORT
+        movb    $PIC_EOI, %al
+        outb    %al, $PIC_PORT
         call    want_popup
         popw    %ax
         iretw
@@ -71,7 +100,7 @@ tsr_front09:
         cmpb    $0, %cs:tsr_kdepth      /* the program chained to us again */
         jne     tsr_int09
         pushw   %ax
-        inb     $0x60, %al
+        inb     $KBD_DATA_PORT, %al
         call    track_key
         movb    $1, %cs:tsr_kdepth
         pushw   %ax
@@ -228,9 +257,9 @@ beep_step:
         movb    %cs:tsr_beepstep, %al
         cmpb    $TSR_BEEP_TONES+1, %al
         jb      1f
-        inb     $0x61, %al
-        andb    $0xFC, %al
-        outb    %al, $0x61
+        inb     $SYSTEM_PORT, %al
+        andb    $~SPEAKER_BITS, %al
+        outb    %al, $SYSTEM_PORT
         movb    $0, %cs:tsr_beepstep
         movb    $0xFF, %ah              /* the screen back */
         call    video_sign
@@ -242,15 +271,15 @@ beep_step:
         movb    $1, %al
 2:      movzbw  %al, %bx
         shlw    $1, %bx
-        movb    $0xB6, %al
-        outb    %al, $0x43
+        movb    $PIT_CH2_SQUARE, %al
+        outb    %al, $PIT_MODE_PORT
         movw    %cs:beep_div-2(%bx), %ax
-        outb    %al, $0x42
+        outb    %al, $PIT_CH2_PORT
         movb    %ah, %al
-        outb    %al, $0x42
-        inb     $0x61, %al
-        orb     $3, %al
-        outb    %al, $0x61
+        outb    %al, $PIT_CH2_PORT
+        inb     $SYSTEM_PORT, %al
+        orb     $SPEAKER_BITS, %al
+        outb    %al, $SYSTEM_PORT
         incb    %cs:tsr_beepstep
 8:      popw    %bx
         popw    %ax
@@ -401,14 +430,20 @@ tsr_int28:
         jne     1f
         xorw    %ax, %ax
         movw    %ax, %ds
+        movb    %al, %cs:tsr_kdepth
+        movw    %ax, %cs:tsr_hmax       /* hold08 finds the divisor anew */
         pushw   %cs
         pushw   $tsr_int09
         popl    %eax
         xchgl   %eax, TSR_INT_KEYBOARD*4
         movl    %eax, %cs:tsr_keys09
-        movb    $0, %cs:tsr_kdepth
-        inb     $0x61, %al              /* the gate and the speaker, given back */
+        inb     $SYSTEM_PORT, %al       /* the gate and the speaker, given back */
         movb    %al, %cs:tsr_port61
+        pushw   %cs                     /* the clock: the program's timer code held */
+        pushw   $hold08
+        popl    %eax
+        xchgl   %eax, TSR_INT_CLOCK*4
+        movl    %eax, %cs:tsr_clock08
 1:      movw    %cs, %ax
         movw    %ax, %ds
         movw    %ax, %es
@@ -422,8 +457,10 @@ tsr_int28:
         movw    %ax, %ds
         movl    %cs:tsr_keys09, %eax
         movl    %eax, TSR_INT_KEYBOARD*4
+        movl    %cs:tsr_clock08, %eax
+        movl    %eax, TSR_INT_CLOCK*4
         movb    %cs:tsr_port61, %al     /* written back as read, as sound() does */
-        outb    %al, $0x61
+        outb    %al, $SYSTEM_PORT
 1:
         popw    %gs
         popw    %fs
@@ -437,6 +474,44 @@ tsr_int28:
         xorw    %ax, %ax
         movw    $TSR_MUX, %bx
 .Liret:
+        iretw
+
+/* int 08h while the pop-up is up: the program's timer code does not run
+   (a sprite it moves holds still), the BIOS clock keeps time at whatever
+   rate the program set channel 0 to. Channel 0's count read as the tick
+   comes is its divisor (less the few counts of the interrupt's delay; the
+   highest one seen is kept; FF00h and more is the BIOS's 65,536); the
+   divisors are summed in 16 bits and the BIOS's handler (with the error
+   beep's step) runs at each carry, once per 65,536 counts as at the BIOS's
+   rate; the other ticks are only acknowledged. */
+hold08:
+        pushw   %ax
+        xorb    %al, %al                /* PIT_CH0_LATCH */
+        outb    %al, $PIT_MODE_PORT
+        inb     $PIT_CH0_PORT, %al
+        movb    %al, %ah
+        inb     $PIT_CH0_PORT, %al
+        xchgb   %al, %ah
+        decw    %ax                     /* the divisor less 1 (0: 65,536) */
+        cmpw    %cs:tsr_hmax, %ax
+        jbe     1f
+        movw    %ax, %cs:tsr_hmax
+1:      movw    %cs:tsr_hmax, %ax
+        cmpb    $0xFF, %ah
+        jne     2f
+        movb    $0xFF, %al
+2:      stc                             /* the divisor added: a carry is a BIOS tick */
+        adcw    %ax, %cs:tsr_hacc
+        jc      3f
+        movb    $PIC_EOI, %al           /* the interrupt controller acknowledged */
+        outb    %al, $PIC_PORT
+        popw    %ax
+        iretw
+3:      popw    %ax
+        pushfw
+        lcallw  *%cs:tsr_old08
+        cli
+        call    beep_step
         iretw
 
 /* ---- int 13h: BIOS disk service ------------------------------------------------------
@@ -529,50 +604,46 @@ run_task:
 /* Makes the copy's PSP, DTA and break and critical-error handling current,
    keeping the interrupted program's. */
 enter_dos:
-        movb    $0x59, %ah              /* extended error (destroys DS, ES, ...) */
+        movb    $DOS_EXTENDED_ERROR, %ah /* destroys DS, ES, ... */
         xorw    %bx, %bx
         pushl   %ebp
-        int     $0x21
+        int     $INT_DOS
         popl    %ebp
         movw    %ax, %cs:st_error
         movw    %bx, %cs:st_error+2
-        movw    %cx, %cs:st_error+4
+        movw    %cx, %cs:st_error+4     /* the other 8 words stay 0, as the start left them */
         movw    %cs, %ax
         movw    %ax, %ds
         movw    %ax, %es
-        movw    $st_error+6, %di        /* the other 8 words 0 */
-        movw    $8, %cx
-        xorw    %ax, %ax
-        rep stosw
-        movb    $0x51, %ah
-        int     $0x21
+        movb    $DOS_GET_PSP, %ah
+        int     $INT_DOS
         movw    %bx, st_psp
-        movb    $0x50, %ah
+        movb    $DOS_SET_PSP, %ah
         movw    dosrt_psp, %bx
-        int     $0x21
-        movb    $0x2f, %ah
-        int     $0x21
+        int     $INT_DOS
+        movb    $DOS_GET_DTA, %ah
+        int     $INT_DOS
         movw    %bx, st_dta
         movw    %es, st_dta+2
-        movb    $0x1a, %ah
+        movb    $DOS_SET_DTA, %ah
         movw    $PSP_TAIL_LENGTH, %dx   /* the DTA DOS sets at start (in the spare area: no task uses it) */
-        int     $0x21
+        int     $INT_DOS
         xorw    %ax, %ax
         movw    %ax, %es
         cli
-        movl    %es:0x1b*4, %eax
+        movl    %es:INT_CTRL_BREAK*4, %eax
         movl    %eax, st_v1b
-        movl    %es:0x23*4, %eax
+        movl    %es:INT_CTRL_C*4, %eax
         movl    %eax, st_v23
-        movl    %es:0x24*4, %eax
+        movl    %es:INT_CRITICAL_ERROR*4, %eax
         movl    %eax, st_v24
         movw    %cs, %ax
-        movw    $tsr_iret, %es:0x1b*4
-        movw    %ax, %es:0x1b*4+2
-        movw    $tsr_iret, %es:0x23*4
-        movw    %ax, %es:0x23*4+2
-        movw    $dosrt_int24, %es:0x24*4
-        movw    %ax, %es:0x24*4+2
+        movw    $tsr_iret, %es:INT_CTRL_BREAK*4
+        movw    %ax, %es:INT_CTRL_BREAK*4+2
+        movw    $tsr_iret, %es:INT_CTRL_C*4
+        movw    %ax, %es:INT_CTRL_C*4+2
+        movw    $dosrt_int24, %es:INT_CRITICAL_ERROR*4
+        movw    %ax, %es:INT_CRITICAL_ERROR*4+2
         sti
         movw    %ax, %es
         ret
@@ -583,26 +654,26 @@ leave_dos:
         movw    %ax, %es
         cli
         movl    st_v1b, %eax
-        movl    %eax, %es:0x1b*4
+        movl    %eax, %es:INT_CTRL_BREAK*4
         movl    st_v23, %eax
-        movl    %eax, %es:0x23*4
+        movl    %eax, %es:INT_CTRL_C*4
         movl    st_v24, %eax
-        movl    %eax, %es:0x24*4
+        movl    %eax, %es:INT_CRITICAL_ERROR*4
         sti
         pushw   %cs
         popw    %es
-        movb    $0x1a, %ah
+        movb    $DOS_SET_DTA, %ah
         ldsw    st_dta, %dx
-        int     $0x21
+        int     $INT_DOS
         pushw   %cs
         popw    %ds
-        movb    $0x50, %ah
+        movb    $DOS_SET_PSP, %ah
         movw    st_psp, %bx
-        int     $0x21
-        movw    $0x5d0a, %ax            /* the extended error back */
+        int     $INT_DOS
+        movw    $DOS_SET_EXTENDED_ERROR, %ax /* the extended error back */
         movw    $st_error, %dx
         pushl   %ebp
-        int     $0x21
+        int     $INT_DOS
         popl    %ebp
         pushw   %cs
         popw    %ds
@@ -616,8 +687,8 @@ leave_dos:
    allocates memory before that. */
 remove_copy:
         xorw    %bx, %bx
-1:      movb    $0x3e, %ah
-        int     $0x21
+1:      movb    $DOS_CLOSE, %ah
+        int     $INT_DOS
         incw    %bx
         cmpw    $PSP_HANDLE_SLOTS, %bx
         jb      1b
@@ -625,12 +696,12 @@ remove_copy:
         testw   %ax, %ax
         jz      2f
         movw    %ax, %es
-        movb    $0x49, %ah
-        int     $0x21
+        movb    $DOS_FREE, %ah
+        int     $INT_DOS
 2:      pushw   %cs
         popw    %es
-        movb    $0x49, %ah
-        int     $0x21
+        movb    $DOS_FREE, %ah
+        int     $INT_DOS
         pushw   %cs
         popw    %es
         pushl   $1
@@ -773,6 +844,9 @@ tsr_port61:     .skip 1                 /* port 61h when the pop-up came */
         .balign 4
 tsr_next09:     .skip 4                 /* the program's handler behind tsr_front09 */
 tsr_keys09:     .skip 4                 /* int 09h during the pop-up */
+tsr_clock08:    .skip 4                 /* int 08h during the pop-up */
+tsr_hacc:       .skip 2                 /* hold08: counts of channel 0 not yet a BIOS tick */
+tsr_hmax:       .skip 2                 /* hold08: channel 0's divisor less 1 */
 /* the interrupted program's, during a task: DTA, vectors 1Bh, 23h, 24h,
    PSP, the extended error (AX BX CX, then zeros: the 11 words of int 21h
    5D0Ah) */
