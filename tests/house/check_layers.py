@@ -190,7 +190,8 @@ def compile_breaches(tmp, viewdir, cxx):
         if clean:
             print("   ", clean.strip().splitlines()[0])
         elif ok:
-            print("    the compiler:", next(x for x in breached.splitlines() if any(m in x for m in NOT_FOUND)).split(": ", 1)[-1])
+            said = next(x for x in breached.splitlines() if any(m in x for m in NOT_FOUND))
+            print("    the compiler:", said.split(": ", 1)[-1])
             print("    the check:   ", told[0])
         failed += not ok
     return failed
