@@ -32,7 +32,7 @@ NUMBER = r"(?:0[xX][0-9A-Fa-f]+|\d+)[uUlL]*"
 # NAME = <number> as an enum member or a constexpr
 CPP_DEFINITION = re.compile(r"(?:[{,]|\bconstexpr\b[\w:\s]*?)\s*\b(%s)\s*=\s*%s\s*[,};]" % ("|".join(NAMES), NUMBER))
 BANKSTEP = re.compile(r"\b0[xX]0*2000\b")
-PY_DEFINITION = re.compile(r"^\s*(?:\w+\s*,\s*)*(%s|FB_BYTES)\s*(?:,\s*\w+\s*)*=\s*(?:%s|\(?\s*%s\s*,)"
+PY_DEFINITION = re.compile(r"^\s*(?:\w+\s*,\s*)*?(%s|FB_BYTES)\s*(?:,\s*\w+\s*)*=\s*(?:%s|\(?\s*%s\s*,)"
                            % ("|".join(NAMES), NUMBER, NUMBER), re.M)
 JSLINE = re.compile(r"^  const MODE9 = \{(.*)\}; // MODE9 GEOMETRY", re.M)
 
@@ -97,7 +97,7 @@ BREACHES = [
     ("common/tgraph50.cpp", "constexpr int MAXY = 199;", "defines MAXY again"),
     ("platform/term/term.cpp", "static const int BANK = 0x2000;", "writes the bank size out"),
     ("e2e/mode9.py", "FB_BYTES = 0x8000", "gives FB_BYTES a number"),
-    ("e2e/tour.py", "WIDTH, HEIGHT = 320, 200", "a number: the geometry"),
+    ("e2e/tour.py", "WIDTH, HEIGHT = 320, 200", "gives WIDTH a number"),
     (JS, "WIDTH: 320 -> WIDTH: 321", "MODE9 line"),
 ]
 
