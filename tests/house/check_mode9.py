@@ -30,7 +30,8 @@ JSNAMES = ("WIDTH", "HEIGHT", "LINEBYTES", "BANKS", "BANKSIZE", "FBSIZE")
 
 NUMBER = r"(?:0[xX][0-9A-Fa-f]+|\d+)[uUlL]*"
 # NAME = <number> as an enum member or a constexpr
-CPP_DEFINITION = re.compile(r"(?:[{,]|\bconstexpr\b[\w:\s]*?)\s*\b(%s)\s*=\s*%s\s*[,};]" % ("|".join(NAMES), NUMBER))
+CPP_DEFINITION = re.compile(r"(?:[{,]|\bconstexpr\b[\w:\s]*?)\s*\b(%s)\s*=\s*%s(?=\s*[,};])"
+                            % ("|".join(NAMES), NUMBER))
 BANKSTEP = re.compile(r"\b0[xX]0*2000\b")
 PY_DEFINITION = re.compile(r"^\s*(?:\w+\s*,\s*)*?(%s|FB_BYTES)\s*(?:,\s*\w+\s*)*=\s*(?:%s|\(?\s*%s\s*,)"
                            % ("|".join(NAMES), NUMBER, NUMBER), re.M)
@@ -95,6 +96,7 @@ def problems_of(repo):
 BREACHES = [
     ("pixor/crosshair.cpp", "enum { LINEBYTES = 160 };", "defines LINEBYTES again"),
     ("common/tgraph50.cpp", "constexpr int MAXY = 199;", "defines MAXY again"),
+    ("show9/scene.cpp", "enum { MAXX = 319, MAXY = 199 };", "defines MAXY again"),   # not the first member
     ("platform/term/term.cpp", "static const int BANK = 0x2000;", "writes the bank size out"),
     ("e2e/mode9.py", "FB_BYTES = 0x8000", "gives FB_BYTES a number"),
     ("e2e/tour.py", "WIDTH, HEIGHT = 320, 200", "gives WIDTH a number"),
