@@ -21,6 +21,8 @@ Sections are named here as the functions they hold, without the C++
 mangling (".text.POPUPROUTINE" for the section of POPUPROUTINE(uint32_t)).
 
 usage: check_layout.py PIXOR.map [--unreached]
+       check_layout.py PIXOR.map --breaches   the placement rule shown failing
+                                              on a one-line change of the table
 """
 import os
 import re
@@ -137,11 +139,41 @@ def objdump(args, obj):
     return subprocess.run(["objdump"] + args + [obj], capture_output=True, text=True, check=True).stdout
 
 
+# A line of the table changed, and what the check must then say.
+BREACHES = [
+    ("common/yesno.cpp dropped from install-only", lambda t: [f for f in t if f != "common/yesno.cpp"],
+     "(common/yesno.cpp) lies in .install, which %s does not name" % TABLE),
+    ("common/zul.cpp added to install-only", lambda t: t + ["common/zul.cpp"],
+     "(common/zul.cpp) is resident, but %s has the file as install-only" % TABLE),
+    ("pixor/zoom.cpp added to install-only", lambda t: t + ["pixor/zoom.cpp"],
+     "%s names pixor/zoom.cpp, which PIXOR does not link" % TABLE),
+]
+
+
+def breaches(placed):
+    """Each breach of BREACHES refused by its message, the table as it is
+    taken."""
+    install_only = table.read(TABLE)["install-only"]
+    failed = 0
+    for what, change, says in BREACHES:
+        ok = any(says in e for e in placement_errors(placed, change(list(install_only))))
+        print("%s: %s" % ("refused" if ok else "NOT REFUSED", what))
+        failed += not ok
+    clean = placement_errors(placed, install_only)
+    if clean:
+        print("the table as it is fails:", clean[0])
+        failed += 1
+    print("layout breaches", "FAILED" if failed else "PASSED")
+    return 1 if failed else 0
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
         return 2
     placed = parse_map(sys.argv[1])
+    if "--breaches" in sys.argv:
+        return breaches(placed)
     objects = sorted({o for o, _ in placed})
     allsections = {sec for _, sec in placed}
     defined = {}        # global symbol -> (object, section)
