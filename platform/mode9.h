@@ -37,7 +37,7 @@ enum {
 };
 
 // Offset of line y's first byte, and of the byte holding pixel (x, y).
-constexpr int lineoffset(int y) { return BANKSIZE * (y % 4) + LINEBYTES * (y / 4); }
+constexpr int lineoffset(int y) { return BANKSIZE * (y % BANKS) + LINEBYTES * (y / BANKS); }
 constexpr int offset(int x, int y) { return lineoffset(y) + x / 2; }
 
 inline uint8_t pixel(const uint8_t* fb, int x, int y)

@@ -324,8 +324,8 @@
     return {bytes: Uint8Array.from(out), count};
   }
 
-  const api = {LINE, MODE9, PALETTE, decodeGra, toRGBA, listNumber, parseList, pngChunks, pngPixels, nearestColour, toClip,
-               encodeGra, listLine, dosResolve, restateLine};
+  const api = {LINE, MODE9, PALETTE, decodeGra, toRGBA, listNumber, parseList, pngChunks, pngPixels, nearestColour,
+               toClip, encodeGra, listLine, dosResolve, restateLine};
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.Clips = api;
 })(typeof self !== 'undefined' ? self : this);
