@@ -1,7 +1,10 @@
 # SPDX-License-Identifier: MIT
 # The targets, as make help lists them:
 #: make             the DOS programs (build/dos), host tools and tests (build/host)
-#: make test        every test (host, DOSBox, DOSBox-X, the page), then make asan
+#: make check       before a commit: the build, the house and host tests
+#: make test        every test (host, DOSBox, DOSBox-X, the page), then make
+#:                  clang and make asan
+#: make clang       the host tests built by clang (build/clang)
 #: make asan        the host tests under AddressSanitizer and UBSanitizer
 #: make demo        the programs in DOSBox on the demo drive ($(DEMO_DRIVE)/)
 #: make demo-fresh  the same on a new drive; the old one is moved aside
@@ -28,7 +31,7 @@ DEMO_DRIVE ?= demo-drive
 # no "Entering directory" lines from the make that cmake --build runs
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all build build-node help test asan format demo demo-fresh dist pictures web web-serve \
+.PHONY: all build build-node help check test clang asan format demo demo-fresh dist pictures web web-serve \
         bench fuzz deps node-deps install uninstall clean
 
 all: build
@@ -50,16 +53,29 @@ build: deps
 build-node: node-deps
 	+@bash scripts/build.sh $(BUILD) $(JOBS)
 
+# the tests of the other builds: the DOS programs, the emulator runs and the
+# house rules (which read the tree, not the build) are the main build's
+HOSTONLY = -LE 'dos|e2e|term|web|house'
+
+# the fast lane: the house rules and the host unit tests, no emulator
+check: build-node
+	@python3 scripts/run_tests.py $(BUILD) --jobs $(JOBS) --title check -- -LE 'dos|e2e|term|web|fuzz|install'
+
 # progress, the counts per label and the failures with their output
 # (ctest's own output: BUILD/Testing/run_tests.log)
 test: build-node
 	@python3 scripts/run_tests.py $(BUILD) --jobs $(JOBS) --title test
+	@$(MAKE) clang
 	@$(MAKE) asan
 
-# the DOS programs and the emulator runs are the same as in the main build
+# the second host compiler: clang++ from Debian, in a build folder of its own
+clang: deps
+	+@bash scripts/build.sh $(BUILD)/clang $(JOBS) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	@python3 scripts/run_tests.py $(BUILD)/clang --jobs $(JOBS) --title clang -- $(HOSTONLY)
+
 asan: deps
 	+@bash scripts/build.sh $(BUILD)/asan $(JOBS) -DSANITIZE=ON
-	@python3 scripts/run_tests.py $(BUILD)/asan --jobs $(JOBS) --title asan -- -LE 'dos|e2e|term|web'
+	@python3 scripts/run_tests.py $(BUILD)/asan --jobs $(JOBS) --title asan -- $(HOSTONLY)
 
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')

@@ -53,7 +53,7 @@ void BM_routine(benchmark::State& state, const Case* c)
 {
     fillscreen();
     GETPIC(PICTURE, c->X1, c->Y1, c->X2, c->Y2);
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
         if (c->GET)
             GETPIC(PICTURE, c->X1, c->Y1, c->X2, c->Y2);
         else if (c->XOR)
@@ -71,7 +71,7 @@ void BM_memcpy(benchmark::State& state)
 {
     const size_t n = (size_t)state.range(0);
     std::memset(PICTURE, 0x5A, sizeof PICTURE);
-    for (auto _ : state) {
+    for (auto _ : state) { // NOLINT(clang-analyzer-deadcode.DeadStores): the benchmark loop
         std::memcpy(COPY, PICTURE, n);
         benchmark::DoNotOptimize(COPY);
         benchmark::ClobberMemory();

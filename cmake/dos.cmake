@@ -14,12 +14,22 @@
 # of the libraries and those of dos_platform (platform/dos); target
 # <NAME>_com. Every program compiles its own objects with the DOS flags only
 # (no host flags leak in). The link fails when image + .bss + stack do not
-# end below FFFFh. A source of platform/dos or of the programs and their
-# shared code compiles with its layer's include folder (LAYER_INCLUDE, from
-# cmake/layers.cmake; which folders are which layer: tests/house/check_layers.py),
-# any other one (the tests' own programs) with the whole tree.
+# end below FFFFh. A source in a folder of a layer that has an include
+# folder (platform/dos, the programs and their shared code) compiles with
+# that one (LAYER_INCLUDE, from cmake/layers.cmake; the layers and their
+# folders: cmake/layers.txt), any other one (the tests' own programs) with
+# the whole tree.
 
 get_filename_component(DOS_REPO_ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+include(${CMAKE_CURRENT_LIST_DIR}/table.cmake)
+read_table(${DOS_REPO_ROOT}/cmake/layers.txt DOS_LAYER)
+# the layers with an include folder of their own
+set(DOS_VIEWS "")
+foreach(name IN LISTS DOS_LAYER_NAMES)
+  if(name MATCHES "^view_(.+)$")
+    list(APPEND DOS_VIEWS ${CMAKE_MATCH_1})
+  endif()
+endforeach()
 
 find_program(DOS_CXX NAMES g++ DOC "g++ used for the DOS programs")
 find_program(DOS_LD NAMES ld DOC "GNU ld used for the DOS programs")
@@ -77,13 +87,15 @@ function(add_dos_program)
     endif()
     get_filename_component(odir "${obj}" DIRECTORY)
     file(MAKE_DIRECTORY "${odir}")
-    if(rel MATCHES "^platform/dos/")
-      set(include "-I${LAYER_INCLUDE}/dos")
-    elseif(rel MATCHES "^(pixor|ordex|show9|common)/")
-      set(include "-I${LAYER_INCLUDE}/programs")
-    else()
-      set(include "-I${DOS_REPO_ROOT}")
-    endif()
+    set(include "-I${DOS_REPO_ROOT}")
+    foreach(layer IN LISTS DOS_VIEWS)
+      foreach(folder IN LISTS DOS_LAYER_${layer})
+        string(FIND "${rel}" "${folder}" at)
+        if(at EQUAL 0)
+          set(include "-I${LAYER_INCLUDE}/${layer}")
+        endif()
+      endforeach()
+    endforeach()
     get_filename_component(ext "${abs}" LAST_EXT)
     if(ext STREQUAL ".S" OR ext STREQUAL ".s")
       set(flags ${DOS_ASM_FLAGS})

@@ -2,12 +2,13 @@
 #include "common/clipfile.h"
 #include "common/tgraph50.h"
 #include "platform/platform.h"
+#include "platform/mode9.h"
 
 bool PICTUREHEADER(const uint8_t* HEADER, uint16_t* WIDTH, uint16_t* HEIGHT)
 {
     *WIDTH = (uint16_t)(HEADER[0] | (HEADER[1] << 8)) / 4;
     *HEIGHT = (uint16_t)(HEADER[2] | (HEADER[3] << 8));
-    return *WIDTH >= 1 && *WIDTH <= 320 && *HEIGHT >= 1 && *HEIGHT <= 200;
+    return *WIDTH >= 1 && *WIDTH <= mode9::WIDTH && *HEIGHT >= 1 && *HEIGHT <= mode9::HEIGHT;
 }
 
 int32_t READFULL(int16_t H, uint8_t* BUFFER, uint16_t N)

@@ -10,10 +10,13 @@
 // here, one at a time.
 #include "common/tgraph50.h"
 #include "platform/platform.h"
+#include "platform/mode9.h"
 
 namespace {
 
-enum { LINEBYTES = 160, BANKSIZE = 0x2000, FBSIZE = 0x8000 };
+using mode9::BANKSIZE;
+using mode9::FBSIZE;
+using mode9::LINEBYTES;
 
 inline uint16_t fboffset(int16_t X, int16_t Y)
 {

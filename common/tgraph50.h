@@ -7,11 +7,12 @@
 // nibble. A clip image file (.GRA) holds exactly these bytes.
 #pragma once
 #include <stdint.h>
+#include "platform/mode9.h"
 
-enum { PICTUREBYTES = 32004 }; // a whole 320 x 200 screen with its header
+enum { PICTUREBYTES = 4 + mode9::HEIGHT * mode9::LINEBYTES }; // a whole screen with its header
 
 // Copies the screen rectangle (X1, Y1)..(X2, Y2), both included, into BUFFER.
-// Caller guarantees 0 <= X1 <= X2 <= 319 and 0 <= Y1 <= Y2 <= 199.
+// Caller guarantees 0 <= X1 <= X2 <= MAXX and 0 <= Y1 <= Y2 <= MAXY.
 void GETPIC(uint8_t* BUFFER, int16_t X1, int16_t Y1, int16_t X2, int16_t Y2);
 
 // Both combining forms; PUTPIC (variant.h) is each program's choice.

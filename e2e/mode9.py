@@ -10,8 +10,11 @@ in the high nibble; an odd width leaves a padding nibble at the end of a row.
 
 import struct
 
-FB_BYTES = 0x8000
-WIDTH, HEIGHT = 320, 200
+import cheader
+
+# the geometry, from its one definition
+WIDTH, HEIGHT, LINEBYTES, BANKS, BANKSIZE, FB_BYTES = cheader.values(
+    "platform/mode9.h", "WIDTH", "HEIGHT", "LINEBYTES", "BANKS", "BANKSIZE", "FBSIZE")
 
 # The 16 colours as DOSBox shows them (00/55/AA/FF components, brown AA5500).
 PALETTE = [
@@ -23,7 +26,7 @@ PALETTE = [
 
 
 def fb_offset(x, y):
-    return 0x2000 * (y & 3) + 160 * (y >> 2) + x // 2
+    return BANKSIZE * (y % BANKS) + LINEBYTES * (y // BANKS) + x // 2
 
 
 def fb_pixel(fb, x, y):

@@ -2,7 +2,10 @@
 # SPDX-License-Identifier: MIT
 """Checks PIXOR.COM's layout (pixor.ld): nothing that stays resident may use
 what lies in .install, the code and data that only the start and the
-installation use, which the resident copy does not keep.
+installation use, which the resident copy does not keep. What lies there is
+named once, in pixor/resident.txt (install-only): every section of those
+files must lie in .install and nothing of any other file (the start-up's
+own sections aside).
 
 From the link map it takes where every input section went, and from the
 object files (objdump) the relocations of each section: a reference from a
@@ -18,10 +21,21 @@ Sections are named here as the functions they hold, without the C++
 mangling (".text.POPUPROUTINE" for the section of POPUPROUTINE(uint32_t)).
 
 usage: check_layout.py PIXOR.map [--unreached]
+       check_layout.py PIXOR.map --breaches   the placement rule shown failing
+                                              on a one-line change of the table
 """
+import os
 import re
 import subprocess
 import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "house"))
+import table  # noqa: E402
+
+TABLE = "pixor/resident.txt"
+# the start-up's code that the installation gives back (pixor.ld.in)
+STARTUP = "platform/dos/start.S"
 
 # (from section, to section): taken only during the installation
 ALLOWED = {
@@ -98,8 +112,59 @@ def parse_map(path):
     return placed
 
 
+def source_of(obj):
+    """'.../PIXOR.dos/common/dialog.cpp.o' -> 'common/dialog.cpp'."""
+    return obj.split(".dos/", 1)[-1][:-len(".o")]
+
+
+def placement_errors(placed, install_only):
+    """Sections that lie where the table does not put them."""
+    errors = []
+    linked = {source_of(o) for o, _ in placed}
+    for f in install_only:
+        if f not in linked:
+            errors.append("%s names %s, which PIXOR does not link" % (TABLE, f))
+    for (obj, sec), (out, size) in sorted(placed.items()):
+        f = source_of(obj)
+        if f == STARTUP or not size:
+            continue
+        if f in install_only and out != ".install":
+            errors.append("%s (%s) is resident, but %s has the file as install-only" % (sec, f, TABLE))
+        elif f not in install_only and out == ".install":
+            errors.append("%s (%s) lies in .install, which %s does not name" % (sec, f, TABLE))
+    return errors
+
+
 def objdump(args, obj):
     return subprocess.run(["objdump"] + args + [obj], capture_output=True, text=True, check=True).stdout
+
+
+# A line of the table changed, and what the check must then say.
+BREACHES = [
+    ("common/yesno.cpp dropped from install-only", lambda t: [f for f in t if f != "common/yesno.cpp"],
+     "(common/yesno.cpp) lies in .install, which %s does not name" % TABLE),
+    ("common/zul.cpp added to install-only", lambda t: t + ["common/zul.cpp"],
+     "(common/zul.cpp) is resident, but %s has the file as install-only" % TABLE),
+    ("pixor/zoom.cpp added to install-only", lambda t: t + ["pixor/zoom.cpp"],
+     "%s names pixor/zoom.cpp, which PIXOR does not link" % TABLE),
+]
+
+
+def breaches(placed):
+    """Each breach of BREACHES refused by its message, the table as it is
+    taken."""
+    install_only = table.read(TABLE)["install-only"]
+    failed = 0
+    for what, change, says in BREACHES:
+        ok = any(says in e for e in placement_errors(placed, change(list(install_only))))
+        print("%s: %s" % ("refused" if ok else "NOT REFUSED", what))
+        failed += not ok
+    clean = placement_errors(placed, install_only)
+    if clean:
+        print("the table as it is fails:", clean[0])
+        failed += 1
+    print("layout breaches", "FAILED" if failed else "PASSED")
+    return 1 if failed else 0
 
 
 def main():
@@ -107,6 +172,8 @@ def main():
         print(__doc__)
         return 2
     placed = parse_map(sys.argv[1])
+    if "--breaches" in sys.argv:
+        return breaches(placed)
     objects = sorted({o for o, _ in placed})
     allsections = {sec for _, sec in placed}
     defined = {}        # global symbol -> (object, section)
@@ -143,7 +210,7 @@ def main():
         return defined.get(name)
 
     name = readable(allsections)
-    errors = []
+    errors = placement_errors(placed, table.read(TABLE)["install-only"])
     edges = {}
     for (obj, sec), targets in relocs.items():
         if (obj, sec) not in placed:
@@ -156,9 +223,9 @@ def main():
                 continue
             edges.setdefault((obj, sec), set()).add(node)
             if placed[(obj, sec)][0] != ".install" and placed[node][0] == ".install":
-                errors.append("%s (%s) uses %s (%s), which is not kept resident"
+                errors.append("%s (%s) uses %s (%s), which is not kept resident (install-only in %s)"
                               % (name[sec], obj.split("/")[-1], name.get(node[1], node[1]),
-                                 node[0].split("/")[-1]))
+                                 node[0].split("/")[-1], TABLE))
 
     if "--unreached" in sys.argv:
         seen = set()

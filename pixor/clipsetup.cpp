@@ -12,6 +12,7 @@
 #include "common/dosname.h"
 #include "platform/platform.h"
 #include "common/textout.h"
+#include "platform/mode9.h"
 #include "common/lineinput.h"
 
 namespace {
@@ -325,6 +326,6 @@ void CLIPSETUP()
     }
     PIX.X1 = 0;
     PIX.Y1 = 0;
-    PIX.X2 = 319;
-    PIX.Y2 = 199;
+    PIX.X2 = mode9::MAXX;
+    PIX.Y2 = mode9::MAXY;
 }

@@ -8,10 +8,14 @@
 // (centre included), so that the two never cancel each other.
 #include "pixor/pixor.h"
 #include "common/console.h"
+#include "platform/mode9.h"
 
 namespace {
 
-enum { MAXX = 319, MAXY = 199, LINEBYTES = 160, BANKSIZE = 0x2000 };
+using mode9::BANKSIZE;
+using mode9::LINEBYTES;
+using mode9::MAXX;
+using mode9::MAXY;
 
 // XOR with colour 15 of the pixels X1..X2 (X1 <= X2, both on the screen)
 // of row Y: whole bytes at once, a nibble where a byte holds one pixel of

@@ -8,6 +8,7 @@
 #include "common/machinecheck.h"
 #include "platform/tsr.h"
 #include "common/textout.h"
+#include "platform/mode9.h"
 
 const char RESIDENTID[9] = "PIXORZUL";
 
@@ -19,8 +20,8 @@ void freshstate()
     uint8_t* p = reinterpret_cast<uint8_t*>(&PIX);
     for (size_t i = 0; i < sizeof PIX; ++i) p[i] = 0;
     PIX.CLIPNUMBER = 1;
-    PIX.X2 = 319;
-    PIX.Y2 = 199;
+    PIX.X2 = mode9::MAXX;
+    PIX.Y2 = mode9::MAXY;
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 #   apt   the Debian packages of the build, the tests and the demo
 #   node  Node.js, npm and chromium, and the Node packages of
 #         package-lock.json (the web page's emulator, DOSBox-X for the
-#         tests, the browser driver of the page's test) in node_modules
+#         tests, the browser driver of the page's test, the JavaScript
+#         linter) in node_modules
 # When everything is there it only checks: one dpkg-query and a hash of the
 # lock file, well under a second.
 set -euo pipefail
@@ -17,7 +18,7 @@ pkgs=()
 if [ "$what" != node ]; then
   pkgs+=(g++ cmake make binutils libgtest-dev libgmock-dev googletest libbenchmark-dev
          clang libclang-rt-14-dev dosbox xvfb xdotool imagemagick python3 mtools dosfstools
-         clang-format zip unzip tmux libpng-dev pkg-config man-db flake8 shellcheck nasm)
+         clang-format clang-tidy zip unzip tmux libpng-dev pkg-config man-db flake8 shellcheck nasm)
 fi
 if [ "$what" != apt ]; then
   pkgs+=(chromium)

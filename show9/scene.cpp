@@ -54,8 +54,8 @@ uint8_t squares(int16_t X, int16_t Y)
 
 uint8_t SCENEPIXEL(int16_t X, int16_t Y)
 {
-    if (X == 0 || X == 319 || Y == 0 || Y == 199) return 15; // border
-    if (Y == 198) return (uint8_t)((X / 5) & 15);            // last bank's last line
+    if (X == 0 || X == mode9::MAXX || Y == 0 || Y == mode9::MAXY) return 15; // border
+    if (Y == 198) return (uint8_t)((X / 5) & 15);                            // last bank's last line
     if (Y == 197) return (uint8_t)(((X + 1) / 3) & 15);
     if (X < 2 || X > 317 || Y < 2) return 0;
     if (Y <= 41) return bandcolour(X);                                 // colour bands
@@ -80,9 +80,9 @@ uint8_t SCENEPIXEL(int16_t X, int16_t Y)
 void DRAWSCENE()
 {
     plat::fbbyte* fb = plat::fb_map();
-    for (int16_t y = 0; y < 200; ++y) {
+    for (int16_t y = 0; y < mode9::HEIGHT; ++y) {
         uint16_t o = (uint16_t)mode9::lineoffset(y);
-        for (int16_t x = 0; x < 320; x += 2, ++o)
+        for (int16_t x = 0; x < mode9::WIDTH; x += 2, ++o)
             fb[o] = (uint8_t)((SCENEPIXEL(x, y) << 4) | SCENEPIXEL((int16_t)(x + 1), y));
     }
 }

@@ -14,6 +14,11 @@
     [0xFF, 0x55, 0x55], [0xFF, 0x55, 0xFF], [0xFF, 0xFF, 0x55], [0xFF, 0xFF, 0xFF],
   ];
 
+  // The Mode 9 screen's geometry: make web writes this line from
+  // platform/mode9.h, and the house test house.mode9 checks the source's
+  // copy against the header.
+  const MODE9 = {WIDTH: 320, HEIGHT: 200, LINEBYTES: 160, BANKS: 4, BANKSIZE: 8192, FBSIZE: 32768}; // MODE9 GEOMETRY
+
   // A clip image file: {width, height, pixels} (one colour number a pixel,
   // row by row), or {error} when View would refuse it. The header's width in
   // bits is taken in whole pixels (div 4); a picture is 1..320 x 1..200 and
@@ -23,8 +28,9 @@
     if (bytes.length < 4) return {error: bytes.length + ' bytes, shorter than the 4-byte header'};
     const width = ((bytes[0] | (bytes[1] << 8)) >>> 2);
     const height = bytes[2] | (bytes[3] << 8);
-    if (width < 1 || width > 320 || height < 1 || height > 200)
-      return {error: 'the header says ' + width + ' x ' + height + ' pixels, not a picture of 1..320 x 1..200'};
+    if (width < 1 || width > MODE9.WIDTH || height < 1 || height > MODE9.HEIGHT)
+      return {error: 'the header says ' + width + ' x ' + height + ' pixels, not a picture of 1..' + MODE9.WIDTH +
+                     ' x 1..' + MODE9.HEIGHT};
     const row = (width + 1) >> 1;
     const need = 4 + height * row;
     if (bytes.length < need)
@@ -318,8 +324,8 @@
     return {bytes: Uint8Array.from(out), count};
   }
 
-  const api = {LINE, PALETTE, decodeGra, toRGBA, listNumber, parseList, pngChunks, pngPixels, nearestColour, toClip,
-               encodeGra, listLine, dosResolve, restateLine};
+  const api = {LINE, MODE9, PALETTE, decodeGra, toRGBA, listNumber, parseList, pngChunks, pngPixels, nearestColour,
+               toClip, encodeGra, listLine, dosResolve, restateLine};
   if (typeof module === 'object' && module.exports) module.exports = api;
   else root.Clips = api;
 })(typeof self !== 'undefined' ? self : this);

@@ -34,6 +34,13 @@ values = cheader.values("common/cliplist.h", *["LINE" + n for n in names])
 print("{" + ", ".join("%s: %d" % nv for nv in zip(names, values)) + "}")' "$here/../e2e")"
 sed -i "s|^  const LINE = {.*}; // LINE LAYOUT\$|  const LINE = $layout; // LINE LAYOUT (common/cliplist.h)|" "$stage/clips.js"
 grep -q "LINE LAYOUT (common/cliplist.h)" "$stage/clips.js" || fail "clips.js: the line layout was not written"
+# the Mode 9 geometry from its one definition, platform/mode9.h
+geometry="$(python3 -c '
+import sys; sys.path.insert(0, sys.argv[1]); import cheader
+names = ["WIDTH", "HEIGHT", "LINEBYTES", "BANKS", "BANKSIZE", "FBSIZE"]
+print("{" + ", ".join("%s: %d" % nv for nv in zip(names, cheader.values("platform/mode9.h", *names))) + "}")' "$here/../e2e")"
+sed -i "s|^  const MODE9 = {.*}; // MODE9 GEOMETRY\$|  const MODE9 = $geometry; // MODE9 GEOMETRY (platform/mode9.h)|" "$stage/clips.js"
+grep -q "MODE9 GEOMETRY (platform/mode9.h)" "$stage/clips.js" || fail "clips.js: the Mode 9 geometry was not written"
 cp "$repo/LICENSE" "$stage/LICENSE.txt"
 
 # the emulator: the package's script and DOSBox-X (its archive library is

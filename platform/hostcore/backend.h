@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // What a backend of the host DOS services provides: the virtual machine of
-// the tests (platform/vm) and the terminal (platform/term) each define these
-// four, and the services of this folder (DOS files, the text screen, the
-// program's side of DOS) run on them.
+// the tests (platform/vm), the terminal (platform/term) and clipkit
+// (tools/clipkit/backend.cpp) each define these four, and the services of
+// this folder (DOS files, the text screen, the program's side of DOS) run
+// on them.
 #pragma once
 #include <stdint.h>
 

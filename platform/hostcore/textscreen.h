@@ -8,10 +8,11 @@
 // check and the bell through Hooks, and shows the cells as it likes.
 #pragma once
 #include <stdint.h>
+#include "platform/mode9.h"
 
 namespace textscreen {
 
-enum { COLS = 80, ROWS = 25, LINEMAX = 126, FBSIZE = 0x8000 };
+enum { COLS = 80, ROWS = 25, LINEMAX = 126, FBSIZE = mode9::FBSIZE };
 
 struct Cell {
     uint8_t ch, fg, bg;

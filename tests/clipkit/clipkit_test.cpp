@@ -349,7 +349,7 @@ TEST(Refusals, BadInputGivesAMessageAnExitCodeAndNoFile)
     spit(f / "TEXT.PNG", "not a picture\r\n");
     scene();
     spit(f / "OK.GRA", cut(0, 0, 9, 9));
-    spit(f / "SHORT.GRA", "\x28\x00");
+    spit(f / "SHORT.GRA", std::string("\x28\x00", 2));
     spit(f / "ZERO.GRA", std::string("\x00\x00\x05\x00", 4) + std::string(20, '\0'));
     spit(f / "WIDE.GRA", std::string("\x04\x05\x01\x00", 4) + std::string(200, '\0')); // 321 pixels
     std::string cutshort = cut(0, 0, 9, 9);
@@ -448,7 +448,7 @@ TEST(Refusals, APngThatCannotBeUsedIsNamedWithWhatIsWrongInWords)
     const size_t idat = good.find("IDAT");
     ASSERT_NE(idat, std::string::npos);
     spit(f / "TEXT.PNG", "a picture, honestly\r\n");
-    spit(f / "GIF.PNG", "GIF89a\x40\x01\xC8\x00");
+    spit(f / "GIF.PNG", std::string("GIF89a\x40\x01\xC8\x00", 10));
     spit(f / "EMPTY.PNG", "");
     spit(f / "HALF.PNG", good.substr(0, good.size() / 2)); // cut inside the picture data
     spit(f / "HEAD.PNG", good.substr(0, 20));              // cut inside the header

@@ -150,8 +150,8 @@ TEST_F(Files, NamesDosRefusesFailAndMakeNothing)
         "C:\\CLIPS\\A;B",
         "C:\\CLIPS\\A[B",
         "C:\\CLIPS\\A]B",
-        "C:\\CLIPS\\A\x01"
-        "B",
+        ("C:\\CLIPS\\A\x01"
+         "B"),
         "C:\\CLIPS\\A\tB",
         "C:\\CLIPS\\A.B.C",
         "C:\\CLIPS\\.LST",

@@ -157,7 +157,7 @@ struct Shown {
 class Terminal {
 public:
     Terminal(int cols, int rows) : cols_(cols), rows_(rows), cells_((size_t)cols * rows) {}
-    const Shown& at(int col, int row) const { return cells_[(size_t)(row * cols_ + col)]; }
+    const Shown& at(int col, int row) const { return cells_[(size_t)row * cols_ + col]; }
     int writes() const { return writes_; }
 
     void feed(const std::string& s)
@@ -178,7 +178,7 @@ public:
             ASSERT_GE(c, 0x20) << "control byte " << (int)c;
             size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
             if (col_ < cols_ && row_ < rows_) {
-                Shown& x = cells_[(size_t)(row_ * cols_ + col_)];
+                Shown& x = cells_[(size_t)row_ * cols_ + col_];
                 x.ch = s.substr(i, n);
                 x.fg = fg_;
                 x.bg = bg_;

@@ -177,7 +177,7 @@ int frompng(const Args& args, std::ostream& out)
     std::string bytes = read_file(p.files[0]);
     int w = 0, h = 0;
     png_size(bytes, p.files[0], w, h);
-    if (w > 320 || h > 200)
+    if (w > mode9::WIDTH || h > mode9::HEIGHT)
         throw Error{EXIT_INPUT,
                     p.files[0] + ": too large: " + std::to_string(w) + " x " + std::to_string(h) +
                         " pixels, a clip is at most 320 x 200"};
