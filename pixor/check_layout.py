@@ -117,8 +117,9 @@ def source_of(obj):
     return obj.split(".dos/", 1)[-1][:-len(".o")]
 
 
-def placement_errors(placed, install_only):
-    """Sections that lie where the table does not put them."""
+def placement_errors(placed, install_only, part_resident=()):
+    """Sections that lie where the table does not put them (a part-resident
+    file's code may lie on either side: pixor.ld.in names what stays)."""
     errors = []
     linked = {source_of(o) for o, _ in placed}
     for f in install_only:
@@ -126,7 +127,7 @@ def placement_errors(placed, install_only):
             errors.append("%s names %s, which PIXOR does not link" % (TABLE, f))
     for (obj, sec), (out, size) in sorted(placed.items()):
         f = source_of(obj)
-        if f == STARTUP or not size:
+        if f == STARTUP or not size or (f in part_resident and sec.startswith(".text")):
             continue
         if f in install_only and out != ".install":
             errors.append("%s (%s) is resident, but %s has the file as install-only" % (sec, f, TABLE))
@@ -147,19 +148,30 @@ BREACHES = [
      "(common/zul.cpp) is resident, but %s has the file as install-only" % TABLE),
     ("pixor/zoom.cpp added to install-only", lambda t: t + ["pixor/zoom.cpp"],
      "%s names pixor/zoom.cpp, which PIXOR does not link" % TABLE),
+    ("platform/dos/bios.cpp dropped from part-resident", None,
+     "(platform/dos/bios.cpp) lies in .install, which %s does not name" % TABLE),
 ]
+# the same for the part-resident line
+PART_BREACHES = {"platform/dos/bios.cpp dropped from part-resident":
+                 lambda t: [f for f in t if f != "platform/dos/bios.cpp"]}
 
 
 def breaches(placed):
     """Each breach of BREACHES refused by its message, the table as it is
     taken."""
-    install_only = table.read(TABLE)["install-only"]
+    rows = table.read(TABLE)
+    install_only = rows["install-only"]
+    part = rows.get("part-resident", [])
     failed = 0
     for what, change, says in BREACHES:
-        ok = any(says in e for e in placement_errors(placed, change(list(install_only))))
+        if change:
+            errors = placement_errors(placed, change(list(install_only)), part)
+        else:
+            errors = placement_errors(placed, install_only, PART_BREACHES[what](list(part)))
+        ok = any(says in e for e in errors)
         print("%s: %s" % ("refused" if ok else "NOT REFUSED", what))
         failed += not ok
-    clean = placement_errors(placed, install_only)
+    clean = placement_errors(placed, install_only, part)
     if clean:
         print("the table as it is fails:", clean[0])
         failed += 1
@@ -210,7 +222,8 @@ def main():
         return defined.get(name)
 
     name = readable(allsections)
-    errors = placement_errors(placed, table.read(TABLE)["install-only"])
+    rows = table.read(TABLE)
+    errors = placement_errors(placed, rows["install-only"], rows.get("part-resident", []))
     edges = {}
     for (obj, sec), targets in relocs.items():
         if (obj, sec) not in placed:
