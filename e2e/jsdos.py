@@ -175,12 +175,6 @@ class JsDOS(Emulator):
         return ans
 
     def _halt(self):
-        if self.proc is not None and self.proc.poll() is not None and "RuntimeError" in self._tail("emu.log", 60):
-            # the wasm build died of itself (now and then on a loaded
-            # machine): said in a line of its own, for crash_retry.py
-            sys.stderr.write("%s %s/emu.log\n" % (CRASH_MARK, self.rundir))
-            CRASHED.append(self.rundir)
-            sys.stderr.flush()
         if self.proc is not None and self.proc.poll() is None:
             try:
                 self._request({"op": "exit"}, timeout=5)
@@ -188,6 +182,14 @@ class JsDOS(Emulator):
             except Exception:
                 pass
         _kill_group(self.proc)
+        # looked at once Node has surely ended: its reply pipe may close
+        # before the process is gone
+        if self.proc is not None and "RuntimeError" in self._tail("emu.log", 60):
+            # the wasm build died of itself (now and then on a loaded
+            # machine): said in a line of its own, for crash_retry.py
+            sys.stderr.write("%s %s/emu.log\n" % (CRASH_MARK, self.rundir))
+            CRASHED.append(self.rundir)
+            sys.stderr.flush()
         if self._reply is not None:
             os.close(self._reply)
             self._reply = None
