@@ -65,6 +65,10 @@ static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND)
     EMPHASIZE(ORDEX.ELEMENT);
 }
 
+// The clip is drawn as it is read, a band of rows at a time; the screen
+// changes only when the header is valid and the file holds every byte it
+// announces. A read or close that fails all the same ends in the
+// unreadable-file message on the list screen.
 void VIEW()
 {
     LISTTYPE& E = CURRENT();
@@ -78,17 +82,33 @@ void VIEW()
         DELETELISTENTRY();
         return;
     }
-    bool OK = READPICTURE(H, PICBUFF) == PICTUREOK;
-    if (!plat::f_close(H)) OK = false;
-    if (!OK) {
-        ROWMESSAGE("File format unreadable -- suggest you Erase it.  ", 3);
-        return;
+    uint16_t W, HT;
+    bool OK = READFULL(H, PICBUFF, PICHEADER) == PICHEADER && PICTUREHEADER(PICBUFF, &W, &HT) &&
+              plat::f_seek(H, 0, plat::SEEK_FROM_END) >= (int32_t)SIZEOFIMAGE(W, HT) &&
+              plat::f_seek(H, PICHEADER, plat::SEEK_FROM_START) == PICHEADER;
+    const bool SHOWN = OK;
+    if (OK) {
+        SETCRTMODE(9, true);
+        const uint16_t ROWBYTES = (uint16_t)((W + 1) / 2);
+        const uint16_t BAND = (uint16_t)(BANDBYTES / ROWBYTES);
+        for (uint16_t Y = 0; OK && Y < HT; Y = (uint16_t)(Y + BAND)) {
+            const uint16_t ROWS = HT - Y < BAND ? (uint16_t)(HT - Y) : BAND;
+            const uint16_t N = (uint16_t)(ROWS * ROWBYTES);
+            OK = READFULL(H, PICBUFF + PICHEADER, N) == N;
+            PICBUFF[0] = (uint8_t)(4 * W);
+            PICBUFF[1] = (uint8_t)((4 * W) >> 8);
+            PICBUFF[2] = (uint8_t)ROWS;
+            PICBUFF[3] = 0;
+            if (OK) PUTPIC(PICBUFF, 0, (int16_t)Y);
+        }
     }
-    SETCRTMODE(9, true);
-    PUTPIC(PICBUFF, 0, 0);
-    CONFIRM();
-    SETCRTMODE(3, true);
-    DOSCREEN();
+    if (!plat::f_close(H)) OK = false;
+    if (OK) CONFIRM();
+    if (SHOWN) {
+        SETCRTMODE(3, true);
+        DOSCREEN();
+    }
+    if (!OK) ROWMESSAGE("File format unreadable -- suggest you Erase it.  ", 3);
 }
 
 void DESCRIBEFILE()

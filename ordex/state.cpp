@@ -3,7 +3,7 @@
 #include "ordex/state.h"
 
 ORDEXSTATE ORDEX;
-uint8_t PICBUFF[PICTUREBYTES];
+uint8_t PICBUFF[PICHEADER + BANDBYTES];
 
 void RESETSTATE()
 {

@@ -57,9 +57,11 @@ struct ORDEXSTATE {
 };
 extern ORDEXSTATE ORDEX;
 
-// The picture View shows; between views the list's loads and saves use its
-// start as their file buffer.
-extern uint8_t PICBUFF[PICTUREBYTES];
+// The file buffer: View reads a clip into it a band of rows at a time, with
+// a picture header in front (PICHEADER bytes); the list's loads and saves
+// read and write through it.
+enum { PICHEADER = 4, BANDBYTES = 512 };
+extern uint8_t PICBUFF[PICHEADER + BANDBYTES];
 
 // Every field zero, none of the list's file open, the first line highlighted.
 void RESETSTATE();

@@ -8,11 +8,11 @@
 #include "common/yesno.h"
 #include "common/textout.h"
 
-// The list's loads and saves read through the start of PICBUFF: no View is
-// under way while they run.
+// The list's loads and saves read through PICBUFF: no View is under way
+// while they run.
 enum { CHUNK = 512 };
 static uint8_t* const FILEBUF = PICBUFF;
-static_assert((int)CHUNK <= (int)PICTUREBYTES, "the file buffer lies in PICBUFF");
+static_assert(CHUNK <= sizeof PICBUFF, "the file buffer lies in PICBUFF");
 
 // FNV-1a over the bytes of the clip list file.
 static const uint32_t HASHSTART = 2166136261u;

@@ -675,13 +675,9 @@ TEST_P(ViewShows, TheClipAtTheTopLeftOfAClearedScreen)
     vm::write_file("C:\\ABCD1.GRA", pic + std::string(300, '\x77'));
     memset(vm::framebuffer(), 0x99, 0x8000);
     Script s;
-    // keys typed with the V are discarded before the wait for a key; the
-    // list's load used PICBUFF before: it is marked again just before V
+    // keys typed with the V are discarded before the wait for a key
     s.open()
-        .then([] {
-            memset(PICBUFF, 0xA5, sizeof PICBUFF);
-            vm::type("vxyz");
-        })
+        .keys("vxyz")
         .then([&] {
             EXPECT_EQ(vm::video_mode(), 9);
             ASSERT_GE(vm::mode_calls().size(), 1u);
@@ -693,13 +689,7 @@ TEST_P(ViewShows, TheClipAtTheTopLeftOfAClearedScreen)
                     bad += fb_pixel(x, y) != want;
                 }
             EXPECT_EQ(bad, 0);
-            size_t n = pic.size();
-            EXPECT_EQ(memcmp(PICBUFF, pic.data(), n), 0);
-            for (size_t i = n; i < sizeof PICBUFF; ++i)
-                if (PICBUFF[i] != 0xA5) {
-                    ADD_FAILURE() << "PICBUFF written at " << i;
-                    break;
-                }
+            EXPECT_EQ(vm::open_files(), 0);
             vm::key(KEYDOWN); // ends the wait with its first code; the second is dropped
         })
         .then([&] {
@@ -753,10 +743,7 @@ TEST_P(ViewRefuses, AnUnreadableFile)
     Script s;
     s.open()
         .key(KEYDOWN)
-        .then([] {
-            memset(PICBUFF, 0xA5, sizeof PICBUFF);
-            vm::type("V");
-        })
+        .keys("V")
         .then([] {
             const int r = 9;
             EXPECT_EQ(cols(r, 1, 13), "ABCD2.GRA    ");
@@ -781,9 +768,7 @@ TEST_P(ViewRefuses, AnUnreadableFile)
     EXPECT_EQ(s.run(), 0) << GetParam().what;
     EXPECT_TRUE(s.steps.empty()) << GetParam().what;
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(clips(3)));
-    int written = 0;
-    for (size_t i = GetParam().bytes.size(); i < sizeof PICBUFF; ++i) written += PICBUFF[i] != 0xA5;
-    EXPECT_EQ(written, 0) << GetParam().what;
+    EXPECT_EQ(vm::open_files(), 0) << GetParam().what;
 }
 
 static std::string header(int bits, int rows)
