@@ -49,10 +49,10 @@ static void PUTBLANKS(int N)
     for (int i = 0; i < N; ++i) plat::con_put(' ');
 }
 
-// BOOP, then TEXT at MESSAGECOL of the entry's row in white on BACKGROUND,
-// until a key is pressed (the whole key, so that none of it is taken as a
-// command); the line is drawn highlighted again.
-static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND)
+// BOOP, then TEXT and TAIL at MESSAGECOL of the entry's row in white on
+// BACKGROUND, until a key is pressed (the whole key, so that none of it is
+// taken as a command); the line is drawn highlighted again.
+static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND, const char* TAIL = "")
 {
     BOOP();
     TEXTCOLOR(15);
@@ -60,6 +60,7 @@ static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND)
     MARKLINE(ORDEX.ELEMENT);
     GOTOXY(MESSAGECOL, ROW());
     WRITE(TEXT);
+    WRITE(TAIL);
     BLANKSTO(ROWEND);
     GETKEY();
     EMPHASIZE(ORDEX.ELEMENT);
@@ -69,6 +70,12 @@ static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND)
 // changes only when the header is valid and the file holds every byte it
 // announces. A read or close that fails all the same ends in the
 // unreadable-file message on the list screen.
+// A save that failed, and why: the disk, or no spare name left beside the list.
+static void NOTSAVED(const char* TAIL)
+{
+    ROWMESSAGE(ORDEX.NAMESTAKEN ? "List not saved (.$$n taken)" : "List not saved (disk full?)", 4, TAIL);
+}
+
 void VIEW()
 {
     LISTTYPE& E = CURRENT();
@@ -194,10 +201,10 @@ void RENAMEFILE()
                     E.FILENAME = OLDNAME;
                     ORDEX.ORIGIN[CURRENTINDEX()] = WASAT;
                     ORDEX.FILECHANGED = WASCHANGED;
-                    ROWMESSAGE("List not saved (disk full?) -- nothing renamed.  ", 4);
+                    NOTSAVED(" -- nothing renamed.  ");
                 } else {
                     ORDEX.FILECHANGED = true;
-                    ROWMESSAGE("List not saved (disk full?) -- renamed, save on quitting.  ", 4);
+                    NOTSAVED(" -- renamed, save on quitting.  ");
                 }
             }
             return;
@@ -226,13 +233,19 @@ void ERASEFILE()
         EMPHASIZE(ORDEX.ELEMENT);
         return;
     }
-    // A file another line still names stays: only the entry goes.
-    if (NAMEDELSEWHERE(E.FILENAME)) {
+    // A file another line or another list of the folder still names stays:
+    // only the entry goes.
+    char OTHER[13];
+    const bool HERE = NAMEDELSEWHERE(E.FILENAME);
+    if (HERE || NAMEDBYOTHERLIST(E.FILENAME, OTHER)) {
         if (!SAVELIST(CURRENTINDEX())) {
-            ROWMESSAGE("List not saved (disk full?) -- nothing erased.  ", 4);
+            NOTSAVED(" -- nothing erased.  ");
             return;
         }
-        ROWMESSAGE("Another entry names this file: it stays, the entry goes.  ", 1);
+        if (HERE)
+            ROWMESSAGE("Another entry names this file: it stays, the entry goes.  ", 1);
+        else
+            ROWMESSAGE(OTHER, 1, " names this file too: it stays, the entry goes.  ");
         DROPFROMLIST();
         DOSCREEN();
         return;
@@ -242,7 +255,7 @@ void ERASEFILE()
         return;
     }
     if (!SAVELIST(CURRENTINDEX())) {
-        ROWMESSAGE("List not saved (disk full?) -- nothing erased.  ", 4);
+        NOTSAVED(" -- nothing erased.  ");
         return;
     }
     if (!plat::f_delete(PATH)) {

@@ -34,6 +34,7 @@ struct ORDEXSTATE {
     bool LISTLIKE;         // a line of it names a valid 8.3 file and goes on
                            // past column 12, as a list line does
     bool FILECHANGED;      // the list differs from what the file holds
+    bool NAMESTAKEN;       // the last save found FILENAME4 + ".$$0" .. ".$$9" all taken
     bool FINISHED;         // FINISHUP has run
 
     // the work list: entries 1 to LISTMAX of LIST

@@ -176,6 +176,46 @@ bool NAMEDINTAIL(const PSTR<12>& NAME)
     return NAMED;
 }
 
+static int NAMELENGTH(const char* S)
+{
+    int N = 0;
+    while (S[N]) ++N;
+    return N;
+}
+
+bool NAMEDBYOTHERLIST(const PSTR<12>& NAME, char* OUT13)
+{
+    char PATH[PATHSIZE], OWN[9];
+    LISTPATH(ORDEX.FILEPATH.S, "*", ".LST", PATH);
+    LISTPATH("", ORDEX.FILENAME4.S, ".LST", OWN);
+    plat::finddata F;
+    for (bool MORE = plat::f_find_first(PATH, 0, &F); MORE; MORE = plat::f_find_next(&F)) {
+        const int N = NAMELENGTH(F.name);
+        if (SAMEFILE(F.name, N, OWN, 8)) continue;
+        CLIPPATH(ORDEX.FILEPATH.S, F.name, N, PATH);
+        const int16_t H = plat::f_open(PATH, plat::OPEN_READ);
+        bool NAMED = H < 0;
+        if (H >= 0) {
+            LINEREADER READER;
+            READER.start(H);
+            char LINE[LINECHARS];
+            int K;
+            LISTTYPE R;
+            while (!NAMED && READER.next(LINE, K)) {
+                RECORDFROMLINE(LINE, K, R);
+                NAMED = K > 0 && SAMEFILE(R.FILENAME, NAME);
+            }
+            NAMED = NAMED || READER.FAILED;
+            plat::f_close(H);
+        }
+        if (NAMED) {
+            for (int I = 0; I <= N; ++I) OUT13[I] = F.name[I];
+            return true;
+        }
+    }
+    return false;
+}
+
 bool EXISTS(const char* PATH)
 {
     int16_t H = plat::f_open(PATH, plat::OPEN_READ);
@@ -192,15 +232,18 @@ bool WRITABLE(const char* PATH)
     return true;
 }
 
-// A name beside the list that no file has: FILENAME4 + ".$$0" .. ".$$9".
+// A name beside the list that neither a file nor a directory has:
+// FILENAME4 + ".$$0" .. ".$$9". NAMESTAKEN when there is none.
 static bool FREENAME(char* OUT)
 {
     char EXT[] = ".$$0";
+    plat::finddata F;
     for (char D = '0'; D <= '9'; ++D) {
         EXT[3] = D;
         LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, EXT, OUT);
-        if (!EXISTS(OUT)) return true;
+        if (!plat::f_find_first(OUT, plat::ATTR_HIDDEN | plat::ATTR_SYSTEM | plat::ATTR_DIRECTORY, &F)) return true;
     }
+    ORDEX.NAMESTAKEN = true;
     return false;
 }
 
@@ -330,6 +373,7 @@ bool CONVERTTOASCII(int16_t SKIP)
 {
     char LST[PATHSIZE], TMP[PATHSIZE], BAK[PATHSIZE];
     LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", LST);
+    ORDEX.NAMESTAKEN = false;
     if (!FREENAME(TMP)) return false;
     int16_t H = plat::f_create(TMP);
     if (H < 0) {
@@ -392,7 +436,13 @@ static void CANNOTWRITE()
     WRITELN();
     WRITELN();
     WRITE(ORDEX.FILENAME4);
-    WRITE(".LST could not be written.  Is the disk full or write-protected?");
+    if (ORDEX.NAMESTAKEN) {
+        WRITE(".LST could not be written: ");
+        WRITE(ORDEX.FILENAME4);
+        WRITE(".$$0 to .$$9 are all taken.");
+    } else {
+        WRITE(".LST could not be written.  Is the disk full or write-protected?");
+    }
     WRITELN();
     WRITE("The list file was left as it was; changes since its last save are not in it.");
     WRITELN();

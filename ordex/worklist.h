@@ -31,6 +31,11 @@ int16_t LISTFILESTATE();
 // (compared as DOS compares names), or when that cannot be read.
 bool NAMEDINTAIL(const PSTR<12>& NAME);
 
+// True when another .LST file of the list's directory has a line that
+// names the file NAME (compared as DOS compares names), or one of them
+// cannot be read; OUT13 gets that list's name.
+bool NAMEDBYOTHERLIST(const PSTR<12>& NAME, char* OUT13);
+
 // True when PATH names a file that opens for reading / for writing.
 bool EXISTS(const char* PATH);
 bool WRITABLE(const char* PATH);
