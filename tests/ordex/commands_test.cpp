@@ -175,6 +175,87 @@ TEST_F(OrdexTest, AFileTwoEntriesNameIsKept)
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes({v[1], v[0], v[2]}));
 }
 
+// Another clip list of the folder that names the clip keeps its file on
+// Erase: the entry goes, the message names that list, and every other
+// file stays as it was. What is no list of the folder does not.
+struct OtherList {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files; // written beside the list
+    std::vector<std::string> dirs;                          // made
+    const char* keeper;                                     // the list named, nullptr: the file goes
+};
+
+void PrintTo(const OtherList& p, std::ostream* os) { *os << p.what; }
+
+class EraseBesideOtherLists : public OrdexTest, public ::testing::WithParamInterface<OtherList> {};
+
+TEST_P(EraseBesideOtherLists, KeepsAClipAnotherListNames)
+{
+    const OtherList& c = GetParam();
+    auto v = clips(3);
+    write_clips(v);
+    for (const std::string& d : c.dirs) vm::make_dir(d);
+    for (const auto& f : c.files) vm::write_file(f.first, f.second);
+    const std::string pic1 = vm::read_file("C:\\ABCD1.GRA");
+    Script s;
+    s.open().keys("e").keys("y");
+    if (c.keeper)
+        s.then([&] {
+            const std::string text = std::string(c.keeper) + " names this file too: it stays, the entry goes.  ";
+            EXPECT_EQ(cols(8, 14, 13 + (int)text.size()), text);
+            EXPECT_EQ(vm::cell(14, 8).bg, 1);
+            EXPECT_EQ(boops(), 1);
+            vm::type(" ");
+        });
+    s.then([&] {
+         EXPECT_EQ(cols(8, 1, 75), entry_text(v[1]));
+         vm::type("q");
+     });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes({v[1], v[2]}));
+    if (c.keeper) {
+        EXPECT_EQ(vm::read_file("C:\\ABCD1.GRA"), pic1);
+    } else {
+        EXPECT_FALSE(vm::file_exists("C:\\ABCD1.GRA"));
+    }
+    for (const auto& f : c.files) EXPECT_EQ(vm::read_file(f.first), f.second) << f.first;
+    EXPECT_EQ(vm::open_files(), 0);
+}
+
+static std::string others(int n, const std::string& end = "\r\n")
+{
+    std::string t;
+    for (int i = 0; i < n; ++i) t += clip_line(Clip{"WXYZ" + std::to_string(i) + ".GRA", 9, 9}).substr(0, 67) + end;
+    return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, EraseBesideOtherLists,
+    ::testing::Values(
+        OtherList{"BEST.LST names it", {{"C:\\BEST.LST", others(2) + clip_line(clip(1))}}, {}, "BEST.LST"},
+        OtherList{"another spelling, lower case",
+                  {{"C:\\ZZ.LST", others(1) + "abcd1.grax    8   4    29 mine\r\n"}},
+                  {},
+                  "ZZ.LST"},
+        OtherList{"named on line 151, LF line ends, no final line end",
+                  {{"C:\\BIG.LST", others(150, "\n") + clip_line(clip(1)).substr(0, 40)}},
+                  {},
+                  "BIG.LST"},
+        OtherList{"the second of two other lists",
+                  {{"C:\\AAAA.LST", others(3)}, {"C:\\ZZZZ.LST", clip_line(clip(1))}},
+                  {},
+                  "ZZZZ.LST"},
+        OtherList{"no other list", {}, {}, nullptr},
+        OtherList{"other lists name other clips",
+                  {{"C:\\BEST.LST", clip_line(clip(10)) + "ABCD1.GR      8   4    29\r\n" + clip_line(clip(2))}},
+                  {},
+                  nullptr},
+        OtherList{"a text file names it", {{"C:\\BEST.TXT", clip_line(clip(1))}}, {}, nullptr},
+        OtherList{"a list in a subdirectory names it", {{"C:\\SUB\\BEST.LST", clip_line(clip(1))}}, {}, nullptr},
+        OtherList{"a directory named like a list", {}, {"C:\\DIR.LST"}, nullptr}),
+    [](const ::testing::TestParamInfo<OtherList>& i) { return "case" + std::to_string(i.index); });
+
 // An entry that names the list file itself is no clip: View, Erase and
 // Rename treat it as a missing file, and the list stays.
 // Every spelling DOS opens as the list names no clip: View and Erase offer
