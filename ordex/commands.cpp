@@ -91,8 +91,8 @@ void VIEW()
     }
     uint16_t W, HT;
     bool OK = READFULL(H, PICBUFF, PICHEADER) == PICHEADER && PICTUREHEADER(PICBUFF, &W, &HT) &&
-              plat::f_seek(H, 0, plat::SEEK_FROM_END) >= (int32_t)SIZEOFIMAGE(W, HT) &&
-              plat::f_seek(H, PICHEADER, plat::SEEK_FROM_START) == PICHEADER;
+        plat::f_seek(H, 0, plat::SEEK_FROM_END) >= (int32_t)SIZEOFIMAGE(W, HT) &&
+        plat::f_seek(H, PICHEADER, plat::SEEK_FROM_START) == PICHEADER;
     const bool SHOWN = OK;
     if (OK) {
         SETCRTMODE(9, true);

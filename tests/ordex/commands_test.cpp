@@ -208,9 +208,9 @@ TEST_P(EraseBesideOtherLists, KeepsAClipAnotherListNames)
             vm::type(" ");
         });
     s.then([&] {
-         EXPECT_EQ(cols(8, 1, 75), entry_text(v[1]));
-         vm::type("q");
-     });
+        EXPECT_EQ(cols(8, 1, 75), entry_text(v[1]));
+        vm::type("q");
+    });
     EXPECT_EQ(s.run(), 0);
     EXPECT_TRUE(s.steps.empty());
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes({v[1], v[2]}));
