@@ -55,7 +55,7 @@ static void PUTBLANKS(int N)
 static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND, const char* TAIL = "")
 {
     BOOP();
-    TEXTCOLOR(15);
+    TEXTCOLOR(BRIGHTTEXT);
     TEXTBACKGROUND(BACKGROUND);
     MARKLINE(ORDEX.ELEMENT);
     GOTOXY(MESSAGECOL, ROW());
@@ -73,7 +73,7 @@ static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND, const char* TAIL = 
 // A save that failed, and why: the disk, or no spare name left beside the list.
 static void NOTSAVED(const char* TAIL)
 {
-    ROWMESSAGE(ORDEX.NAMESTAKEN ? "List not saved (.$$n taken)" : "List not saved (disk full?)", 4, TAIL);
+    ROWMESSAGE(ORDEX.NAMESTAKEN ? "List not saved (.$$n taken)" : "List not saved (disk full?)", REFUSEDBACK, TAIL);
 }
 
 void VIEW()
@@ -115,14 +115,14 @@ void VIEW()
         SETCRTMODE(3, true);
         DOSCREEN();
     }
-    if (!OK) ROWMESSAGE("File format unreadable -- suggest you Erase it.  ", 3);
+    if (!OK) ROWMESSAGE("File format unreadable -- suggest you Erase it.  ", UNREADABLEBACK);
 }
 
 void DESCRIBEFILE()
 {
     GOTOXY(DESCCOL, ROW());
-    TEXTBACKGROUND(7);
-    TEXTCOLOR(15);
+    TEXTBACKGROUND(FIELDBACK);
+    TEXTCOLOR(BRIGHTTEXT);
     CURSOR(true);
     PUTBLANKS(DESCWIDTH);
     GOTOXY(DESCCOL, ROW());
@@ -133,7 +133,7 @@ void DESCRIBEFILE()
         CURRENTCHANGED();
     }
     GOTOXY(DESCCOL, ROW());
-    TEXTBACKGROUND(0);
+    TEXTBACKGROUND(SCREENBACK);
     plat::con_clr_eol();
     CURSOR(false);
     EMPHASIZE(ORDEX.ELEMENT);
@@ -147,8 +147,8 @@ void RENAMEFILE()
 {
     for (;;) {
         GOTOXY(NAMECOL, ROW());
-        TEXTBACKGROUND(7);
-        TEXTCOLOR(15);
+        TEXTBACKGROUND(FIELDBACK);
+        TEXTCOLOR(BRIGHTTEXT);
         CURSOR(true);
         PUTBLANKS(NAMEWIDTH);
         GOTOXY(NAMECOL, ROW());
@@ -175,20 +175,20 @@ void RENAMEFILE()
         CLIPPATH(ORDEX.FILEPATH.S, E.FILENAME.S, E.FILENAME.LEN, FROM);
         CLIPPATH(ORDEX.FILEPATH.S, NEWNAME.S, NEWNAME.LEN, TO);
         if (!DOSFILENAME(NEWNAME)) {
-            ROWMESSAGE("Not a valid DOS file name -- nothing renamed.  ", 4);
+            ROWMESSAGE("Not a valid DOS file name -- nothing renamed.  ", REFUSEDBACK);
         } else if (!CLIPNAMEUSABLE(E.FILENAME) || !EXISTS(FROM)) {
-            ROWMESSAGE("File not found -- nothing renamed.  ", 4);
+            ROWMESSAGE("File not found -- nothing renamed.  ", REFUSEDBACK);
             return;
         } else if (OLDLEN == NEWNAME.LEN && SAMENAME(E.FILENAME.S, NEWNAME.S, OLDLEN)) {
             EMPHASIZE(ORDEX.ELEMENT); // the same name: nothing to do
             return;
         } else if (EXISTS(TO)) {
-            ROWMESSAGE("That name is taken -- nothing renamed.  ", 4);
+            ROWMESSAGE("That name is taken -- nothing renamed.  ", REFUSEDBACK);
         } else if (!CLIPNAMEUSABLE(NEWNAME) || NAMEDELSEWHERE(NEWNAME)) {
-            ROWMESSAGE("Another entry has that name -- nothing renamed.  ", 4);
+            ROWMESSAGE("Another entry has that name -- nothing renamed.  ", REFUSEDBACK);
         } else {
             if (!plat::f_rename(FROM, TO)) {
-                ROWMESSAGE("The disk refused the rename -- nothing renamed.  ", 4);
+                ROWMESSAGE("The disk refused the rename -- nothing renamed.  ", REFUSEDBACK);
             } else {
                 const PSTR<12> OLDNAME = E.FILENAME;
                 const bool WASCHANGED = ORDEX.FILECHANGED;
@@ -217,8 +217,8 @@ void RENAMEFILE()
 // keeps its entry.
 void ERASEFILE()
 {
-    TEXTCOLOR(15);
-    TEXTBACKGROUND(4);
+    TEXTCOLOR(BRIGHTTEXT);
+    TEXTBACKGROUND(ERASEBACK);
     MARKLINE(ORDEX.ELEMENT);
     YNPROMPT P = {"Erase this file?    ", YNHIGHLIGHTED, true, true, ERASEPROMPTCOL, ROW()};
     if (YESNO(P) == 'N') {
@@ -243,15 +243,15 @@ void ERASEFILE()
             return;
         }
         if (HERE)
-            ROWMESSAGE("Another entry names this file: it stays, the entry goes.  ", 1);
+            ROWMESSAGE("Another entry names this file: it stays, the entry goes.  ", KEPTBACK);
         else
-            ROWMESSAGE(OTHER, 1, " names this file too: it stays, the entry goes.  ");
+            ROWMESSAGE(OTHER, KEPTBACK, " names this file too: it stays, the entry goes.  ");
         DROPFROMLIST();
         DOSCREEN();
         return;
     }
     if (!WRITABLE(PATH)) {
-        ROWMESSAGE("This file cannot be erased (read-only?) -- entry kept.  ", 4);
+        ROWMESSAGE("This file cannot be erased (read-only?) -- entry kept.  ", REFUSEDBACK);
         return;
     }
     if (!SAVELIST(CURRENTINDEX())) {
@@ -260,7 +260,7 @@ void ERASEFILE()
     }
     if (!plat::f_delete(PATH)) {
         if (!SAVELIST()) ORDEX.FILECHANGED = true; // the file stays: so does its line
-        ROWMESSAGE("The file could not be erased -- entry kept.  ", 4);
+        ROWMESSAGE("The file could not be erased -- entry kept.  ", REFUSEDBACK);
         return;
     }
     DROPFROMLIST();
@@ -270,8 +270,8 @@ void ERASEFILE()
 void DELETELISTENTRY()
 {
     BOOP();
-    TEXTCOLOR(15);
-    TEXTBACKGROUND(1);
+    TEXTCOLOR(BRIGHTTEXT);
+    TEXTBACKGROUND(MISSINGBACK);
     MARKLINE(ORDEX.ELEMENT);
     YNPROMPT P = {"File not found -- delete this entry?  ", YNHIGHLIGHTED, true, true, MESSAGECOL, ROW()};
     if (YESNO(P) == 'N')

@@ -23,7 +23,7 @@ void ADEQUATEMEMORY()
     if (BYTES >= 16384) return;
     BOX("ORDEX Memory Problem");
     WRITELN();
-    TEXTCOLOR(7);
+    TEXTCOLOR(PLAINTEXT);
     WRITE("Your computer has insufficient memory available to protect the");
     WRITELN();
     WRITE("graphics screen area.  Can you clear something out and try again?");
@@ -40,7 +40,7 @@ void ADEQUATEMEMORY()
 void SETUP()
 {
     BOX("ORDEX " PROGRAMVERSION);
-    TEXTCOLOR(7);
+    TEXTCOLOR(PLAINTEXT);
     WRITE("Esc leaves ORDEX.  Enter alone at the path: the current directory.");
     WRITELN();
     bool ASKNAME = true;
@@ -112,16 +112,16 @@ void CONTROLBREAK()
     if (!ORDEX.FINISHED && !plat::error_pending() && ORDEX.FILECHANGED) {
         SETCRTMODE(3, true);
         BOX("ORDEX  -- List file has been changed.");
-        TEXTCOLOR(7);
+        TEXTCOLOR(PLAINTEXT);
         YNPROMPT P = {"Save the list file?   ", YNPLAIN, false, true, 1, SAVEPROMPTROW};
         if (YESNO(P) == 'Y') FINISHUP();
     }
     SETCRTMODE(3, true);
-    TEXTCOLOR(7);
+    TEXTCOLOR(PLAINTEXT);
     plat::exit_proc_set(ORDEX.EXITSAVE);
     if (plat::error_pending()) {
-        TEXTBACKGROUND(4);
-        TEXTCOLOR(15);
+        TEXTBACKGROUND(NOTICEBACK);
+        TEXTCOLOR(BRIGHTTEXT);
         for (int i = 0; i < 6; ++i) {
             WRITE(NOTICE[i]);
             WRITELN();

@@ -24,7 +24,7 @@ static void KEEPLISTFILE(int16_t STATE)
 
 static void EMPTYLISTDIALOG()
 {
-    TEXTCOLOR(15);
+    TEXTCOLOR(BRIGHTTEXT);
     GOTOXY(1, EMPTYROW);
     WRITE("No files in Work List.");
     WRITELN();
@@ -40,8 +40,8 @@ static void EMPTYLISTDIALOG()
         ORDEX.FINISHED = true;
         plat::halt(0);
     }
-    TEXTCOLOR(15);
-    TEXTBACKGROUND(5);
+    TEXTCOLOR(BRIGHTTEXT);
+    TEXTBACKGROUND(EMPTYPROMPTBACK);
     char QUESTION[PATHSIZE + 16];
     char* Q = QUESTION;
     const char* S = "Erase ";
@@ -78,8 +78,8 @@ static const BARWORD BARWORDS[] = {
 
 void DOSCREEN()
 {
-    TEXTBACKGROUND(0);
-    TEXTCOLOR(15);
+    TEXTBACKGROUND(SCREENBACK);
+    TEXTCOLOR(BRIGHTTEXT);
     plat::con_clear();
     CURSOR(false);
     char TITLE[18 + PATHSIZE];
@@ -87,7 +87,7 @@ void DOSCREEN()
     for (const char* S = "PIXOR Work List:  "; *S;) *T++ = *S++;
     LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", T);
     BOX(TITLE);
-    TEXTCOLOR(10);
+    TEXTCOLOR(HEADERCOLOR);
     GOTOXY(1, HEADERROW);
     WRITE(COLUMNHEADER);
     WRITELN();
@@ -97,13 +97,13 @@ void DOSCREEN()
     if (ORDEX.SCREENCOUNT >= PAGELINES) ORDEX.SCREENCOUNT = PAGELINES;
     for (int16_t K = 1; K <= ORDEX.SCREENCOUNT; ++K) REGULARLINE(K);
     if (ORDEX.PAGE < ORDEX.PAGEMAX) {
-        TEXTCOLOR(10);
+        TEXTCOLOR(HEADERCOLOR);
         GOTOXY(1, MOREROW);
         WRITE("[more]");
         WRITELN();
     }
     if (ORDEX.TAILLINES > 0) { // on every page: which part of the list is here
-        TEXTCOLOR(14);
+        TEXTCOLOR(TAILCOLOR);
         GOTOXY(1, TAILROW);
         WRITE("ORDEX shows the first ");
         WRITEINT(LISTSIZE, 0);
@@ -112,8 +112,8 @@ void DOSCREEN()
         WRITE(" stay in the file unchanged.");
     }
     EMPHASIZE(ORDEX.ELEMENT);
-    TEXTCOLOR(10);
-    TEXTBACKGROUND(0);
+    TEXTCOLOR(HEADERCOLOR);
+    TEXTBACKGROUND(SCREENBACK);
     GOTOXY(1, BARTOP);
     plat::con_put((char)BOXTOPLEFT);
     PUTN((char)BOXHLINE, FRAMEWIDTH);
@@ -126,7 +126,7 @@ void DOSCREEN()
     plat::con_put((char)BOXBOTTOMLEFT);
     PUTN((char)BOXHLINE, FRAMEWIDTH);
     plat::con_put((char)BOXBOTTOMRIGHT);
-    TEXTCOLOR(15);
+    TEXTCOLOR(BARKEYCOLOR);
     GOTOXY(ARROWSCOL, BARROW);
     plat::con_put((char)GLYPHUP);
     plat::con_put(' ');
@@ -143,7 +143,7 @@ void DOSCREEN()
         GOTOXY(PGUPCOL, BARROW);
         WRITE("PgUp");
     }
-    TEXTCOLOR(7);
+    TEXTCOLOR(BARWORDCOLOR);
     for (const BARWORD& W : BARWORDS) {
         GOTOXY(W.COL + 1, BARROW);
         WRITE(W.WORD + 1);
@@ -169,15 +169,15 @@ void MARKLINE(int16_t ELEMENT)
 
 void EMPHASIZE(int16_t ELEMENT)
 {
-    TEXTCOLOR(15);
-    TEXTBACKGROUND(2);
+    TEXTCOLOR(BRIGHTTEXT);
+    TEXTBACKGROUND(HIGHLIGHTBACK);
     MARKLINE(ELEMENT);
 }
 
 void REGULARLINE(int16_t ELEMENT)
 {
-    TEXTCOLOR(7);
-    TEXTBACKGROUND(0);
+    TEXTCOLOR(PLAINTEXT);
+    TEXTBACKGROUND(SCREENBACK);
     MARKLINE(ELEMENT);
 }
 

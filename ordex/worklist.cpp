@@ -432,7 +432,7 @@ static void CANNOTWRITE()
 {
     BOOP();
     BOX("ORDEX problem ... ");
-    TEXTCOLOR(7);
+    TEXTCOLOR(PLAINTEXT);
     WRITELN();
     WRITELN();
     WRITE(ORDEX.FILENAME4);
@@ -465,8 +465,8 @@ void FINISHUP()
         CANNOTWRITE();
         CONFIRM();
     }
-    TEXTBACKGROUND(0);
-    TEXTCOLOR(7);
+    TEXTBACKGROUND(SCREENBACK);
+    TEXTCOLOR(PLAINTEXT);
     plat::con_clear();
     CURSOR(true);
     ORDEX.FINISHED = true;
