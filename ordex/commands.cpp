@@ -30,9 +30,7 @@ static void CURRENTCHANGED()
 // directory that is not the list file itself.
 static bool CLIPNAMEUSABLE(const PSTR<12>& NAME)
 {
-    char LISTNAME[9];
-    LISTPATH("", ORDEX.FILENAME4.S, ".LST", LISTNAME);
-    return BARENAME(NAME) && !SAMEFILE(NAME.S, NAME.LEN, LISTNAME, 8);
+    return BARENAME(NAME) && !SAMEFILE(NAME.S, NAME.LEN, LISTNAME(), 8);
 }
 
 // True when an entry other than the highlighted one, or a line past the
@@ -230,7 +228,7 @@ void ERASEFILE()
     CLIPPATH(ORDEX.FILEPATH.S, E.FILENAME.S, E.FILENAME.LEN, PATH);
     if (!CLIPNAMEUSABLE(E.FILENAME) || !EXISTS(PATH)) {
         DELETELISTENTRY();
-        EMPHASIZE(ORDEX.ELEMENT);
+        if (ORDEX.LISTMAX > 0) EMPHASIZE(ORDEX.ELEMENT); // else the command loop takes over
         return;
     }
     // A file another line or another list of the folder still names stays:

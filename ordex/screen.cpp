@@ -4,67 +4,11 @@
 #include "common/console.h"
 #include "common/dosname.h"
 #include "common/zul.h"
-#include "ordex/worklist.h"
-#include "common/yesno.h"
 #include "common/textout.h"
 
 static void PUTN(char C, int N)
 {
     for (int i = 0; i < N; ++i) plat::con_put(C);
-}
-
-// Keeps a list file that holds lines ORDEX does not: saved when lines were
-// only added to it (the list ORDEX holds is empty), untouched when it was
-// changed by other hands.
-static void KEEPLISTFILE(int16_t STATE)
-{
-    if (STATE == LISTCHANGED) ORDEX.FILECHANGED = false;
-    FINISHUP();
-}
-
-static void EMPTYLISTDIALOG()
-{
-    TEXTCOLOR(BRIGHTTEXT);
-    GOTOXY(1, EMPTYROW);
-    WRITE("No files in Work List.");
-    WRITELN();
-    BOOP();
-    // The file is read again first: a list that holds lines (added since
-    // it was loaded, or past the entries held) is kept.
-    const int16_t STATE = LISTFILESTATE();
-    if (ORDEX.TAILLINES > 0 || STATE == LISTGROWN || STATE == LISTCHANGED) {
-        WRITE("The list file holds entries ORDEX has not shown: it is kept.");
-        WRITELN();
-        CONFIRM();
-        KEEPLISTFILE(STATE);
-        ORDEX.FINISHED = true;
-        plat::halt(0);
-    }
-    TEXTCOLOR(BRIGHTTEXT);
-    TEXTBACKGROUND(EMPTYPROMPTBACK);
-    char QUESTION[PATHSIZE + 16];
-    char* Q = QUESTION;
-    const char* S = "Erase ";
-    while (*S) *Q++ = *S++;
-    LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST?    ", Q);
-    YNPROMPT P = {QUESTION, YNHIGHLIGHTED, true, true, 1, EMPTYPROMPTROW};
-    if (YESNO(P) == 'Y') {
-        char PATH[PATHSIZE];
-        LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH);
-        // Clips that PIXOR added since the list was loaded are not erased
-        // with it: the file is kept (and written if the list changed).
-        const int16_t NOW = LISTFILESTATE();
-        if (NOW == LISTGROWN || NOW == LISTCHANGED) {
-            KEEPLISTFILE(NOW);
-            BOOP();
-        } else if (!plat::f_delete(PATH)) {
-            BOOP();
-        }
-    } else {
-        FINISHUP();
-    }
-    ORDEX.FINISHED = true;
-    plat::halt(0);
 }
 
 // The command bar's words: the key (white), then the rest of the word (grey).
@@ -83,16 +27,14 @@ void DOSCREEN()
     plat::con_clear();
     CURSOR(false);
     char TITLE[18 + PATHSIZE];
-    char* T = TITLE;
-    for (const char* S = "PIXOR Work List:  "; *S;) *T++ = *S++;
-    LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", T);
+    LISTPATH("PIXOR Work List:  ", ORDEX.LISTFILE.PATH, "", TITLE);
     BOX(TITLE);
     TEXTCOLOR(HEADERCOLOR);
     GOTOXY(1, HEADERROW);
     WRITE(COLUMNHEADER);
     WRITELN();
     WRITELN();
-    if (ORDEX.LISTMAX == 0) EMPTYLISTDIALOG();
+    if (ORDEX.LISTMAX == 0) return; // the command loop offers to erase the file
     ORDEX.SCREENCOUNT = ORDEX.LISTMAX - ORDEX.PAGE * PAGELINES;
     if (ORDEX.SCREENCOUNT >= PAGELINES) ORDEX.SCREENCOUNT = PAGELINES;
     for (int16_t K = 1; K <= ORDEX.SCREENCOUNT; ++K) REGULARLINE(K);

@@ -9,6 +9,6 @@ void RESETSTATE()
 {
     uint8_t* P = reinterpret_cast<uint8_t*>(&ORDEX);
     for (unsigned I = 0; I < sizeof ORDEX; ++I) P[I] = 0;
-    ORDEX.FTEXT = -1;
+    ORDEX.LISTFILE.HANDLE = -1;
     ORDEX.ELEMENT = 1;
 }

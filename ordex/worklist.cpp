@@ -75,9 +75,15 @@ static int16_t OPENPASTLOADED(const char* LST)
     return -1;
 }
 
-static void LISTFILEPATH(char* PATH) { LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH); }
+int16_t LOADLIST(LISTFILETYPE& F)
+{
+    F.HANDLE = plat::f_open(F.PATH, plat::OPEN_READ);
+    F.OPENERROR = F.HANDLE < 0 ? (int16_t)-F.HANDLE : 0;
+    F.LOAD = F.HANDLE >= 0 ? CONVERTFROMASCII(F) : (int16_t)LOADUNREADABLE;
+    return F.LOAD;
+}
 
-int16_t CONVERTFROMASCII()
+int16_t CONVERTFROMASCII(LISTFILETYPE& F)
 {
     ORDEX.LISTMAX = 0;
     ORDEX.PAGEMAX = 0;
@@ -85,14 +91,9 @@ int16_t CONVERTFROMASCII()
     ORDEX.BADLINE = 0;
     ORDEX.LISTLIKE = false;
     ORDEX.LOADEDLENGTH = UNKNOWNLENGTH;
-    if (ORDEX.FTEXT < 0) {
-        char PATH[PATHSIZE];
-        LISTFILEPATH(PATH);
-        ORDEX.FTEXT = plat::f_open(PATH, plat::OPEN_READ);
-    }
-    if (ORDEX.FTEXT < 0) return LOADGONE; // gone since the setup dialog opened it
+    if (F.HANDLE < 0) return F.LOAD = LOADGONE;
     LINEREADER READER;
-    READER.start(ORDEX.FTEXT);
+    READER.start(F.HANDLE);
     int16_t RESULT = LOADED;
     int32_t NUMBER = 0;
     bool ENDED = true;
@@ -123,19 +124,17 @@ int16_t CONVERTFROMASCII()
     const uint32_t TEXTEND = (uint32_t)READER.TEXTEND;
     ORDEX.TAILSTART = ORDEX.TAILLINES > 0 ? HELDEND : TEXTEND;
     ORDEX.LOADEDUNENDED = !ENDED;
-    if (RESULT == LOADED) REMEMBERFILE(ORDEX.FTEXT, TEXTEND);
-    plat::f_close(ORDEX.FTEXT);
-    ORDEX.FTEXT = -1;
+    if (RESULT == LOADED) REMEMBERFILE(F.HANDLE, TEXTEND);
+    plat::f_close(F.HANDLE);
+    F.HANDLE = -1;
     if (RESULT == LOADED && ORDEX.LOADEDLENGTH == UNKNOWNLENGTH) RESULT = LOADUNREADABLE;
-    return RESULT;
+    return F.LOAD = RESULT;
 }
 
-int16_t LISTFILESTATE()
+int16_t LISTFILESTATE(const LISTFILETYPE& F)
 {
-    char LST[PATHSIZE];
-    LISTFILEPATH(LST);
-    if (!EXISTS(LST)) return LISTGONE;
-    int16_t H = OPENPASTLOADED(LST);
+    if (!EXISTS(F.PATH)) return LISTGONE;
+    int16_t H = OPENPASTLOADED(F.PATH);
     if (H < 0) return LISTCHANGED;
     int16_t STATE = LISTASLOADED;
     for (;;) {
@@ -153,9 +152,7 @@ int16_t LISTFILESTATE()
 bool NAMEDINTAIL(const PSTR<12>& NAME)
 {
     if (ORDEX.TAILLINES == 0) return false;
-    char LST[PATHSIZE];
-    LISTFILEPATH(LST);
-    int16_t H = OPENPASTLOADED(LST);
+    int16_t H = OPENPASTLOADED(ORDEX.LISTFILE.PATH);
     if (H < 0 || plat::f_seek(H, (int32_t)ORDEX.TAILSTART, plat::SEEK_FROM_START) != (int32_t)ORDEX.TAILSTART) {
         if (H >= 0) plat::f_close(H);
         return true;
@@ -185,13 +182,12 @@ static int NAMELENGTH(const char* S)
 
 bool NAMEDBYOTHERLIST(const PSTR<12>& NAME, char* OUT13)
 {
-    char PATH[PATHSIZE], OWN[9];
+    char PATH[PATHSIZE];
     LISTPATH(ORDEX.FILEPATH.S, "*", ".LST", PATH);
-    LISTPATH("", ORDEX.FILENAME4.S, ".LST", OWN);
     plat::finddata F;
     for (bool MORE = plat::f_find_first(PATH, 0, &F); MORE; MORE = plat::f_find_next(&F)) {
         const int N = NAMELENGTH(F.name);
-        if (SAMEFILE(F.name, N, OWN, 8)) continue;
+        if (SAMEFILE(F.name, N, LISTNAME(), 8)) continue;
         CLIPPATH(ORDEX.FILEPATH.S, F.name, N, PATH);
         const int16_t H = plat::f_open(PATH, plat::OPEN_READ);
         bool NAMED = H < 0;
@@ -371,8 +367,8 @@ static void COPYREST(int16_t H, SAVEOUT& O)
 
 bool CONVERTTOASCII(int16_t SKIP)
 {
-    char LST[PATHSIZE], TMP[PATHSIZE], BAK[PATHSIZE];
-    LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", LST);
+    const char* const LST = ORDEX.LISTFILE.PATH;
+    char TMP[PATHSIZE], BAK[PATHSIZE];
     ORDEX.NAMESTAKEN = false;
     if (!FREENAME(TMP)) return false;
     int16_t H = plat::f_create(TMP);

@@ -71,20 +71,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, Removal,
                                            RemoveCase{23, 21, 2, 1, 22, 2}, RemoveCase{23, 22, 2, 2, 22, 2},
                                            RemoveCase{23, 23, 2, 2, 22, 2}));
 
+// The last entry goes, its file erased or missing (dropped at the
+// missing-file question): the empty-list dialog on a screen with no line
+// of the gone entry left.
 TEST_F(OrdexTest, RemovingTheLastEntryLeadsToTheEmptyListDialog)
 {
-    auto v = clips(1);
-    write_clips(v);
-    Script s;
-    s.open().keys("E").keys("Y").then([] {
-        EXPECT_EQ(vm::row_trimmed(8), "No files in Work List.");
-        EXPECT_EQ(cols(9, 1, 28), "Erase ABCD.LST?    Yes or No");
-        vm::type("N");
-    });
-    EXPECT_EQ(s.run(), 0);
-    EXPECT_TRUE(s.steps.empty());
-    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), "");
-    EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
+    for (bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "file missing" : "file erased");
+        vm::reset();
+        auto v = clips(1);
+        write_clips(v);
+        if (missing) std::remove(vm::host_path("C:\\ABCD1.GRA").c_str());
+        Script s;
+        s.open().keys("E").keys("Y");
+        if (missing)
+            s.then([] {
+                EXPECT_EQ(cols(8, 14, 60), "File not found -- delete this entry?  Yes or No");
+                vm::type("Y");
+            });
+        s.then([] {
+            EXPECT_EQ(vm::row_trimmed(8), "No files in Work List.");
+            for (int c : {1, 30, 75}) EXPECT_EQ(vm::cell(c, 8).bg, 0) << c;
+            EXPECT_EQ(cols(9, 1, 28), "Erase ABCD.LST?    Yes or No");
+            EXPECT_EQ(vm::row_trimmed(10), "");
+            vm::type("N");
+        });
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_TRUE(s.steps.empty());
+        EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), "");
+        EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
+    }
 }
 
 TEST_F(OrdexTest, ErasePromptAndItsAnswers)
