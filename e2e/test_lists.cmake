@@ -5,11 +5,11 @@
 # DOSBox-X.
 add_test(NAME e2e.lists
          COMMAND ${PYTHON} ${CMAKE_CURRENT_LIST_DIR}/test_lists.py
-                 --dos ${DOS_OUTPUT_DIR} --fbtool $<TARGET_FILE:fbtool>
+                 --dos ${DOS_OUTPUT_DIR} --fbtool $<TARGET_FILE:fbtool> --clipkit $<TARGET_FILE:clipkit>
                  --artifacts ${E2E_ARTIFACTS}/lists)
 set_tests_properties(e2e.lists PROPERTIES LABELS e2e TIMEOUT 600)
 add_test(NAME e2e.lists.dosbox-x
          COMMAND ${DOSBOXX_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/test_lists.py --emulator dosbox-x
-                 --dos ${DOS_OUTPUT_DIR} --fbtool $<TARGET_FILE:fbtool>
+                 --dos ${DOS_OUTPUT_DIR} --fbtool $<TARGET_FILE:fbtool> --clipkit $<TARGET_FILE:clipkit>
                  --artifacts ${E2E_ARTIFACTS}/lists-dosbox-x)
 set_tests_properties(e2e.lists.dosbox-x PROPERTIES LABELS e2e TIMEOUT 900 PROCESSORS 2)

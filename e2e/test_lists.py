@@ -31,6 +31,11 @@ byte for byte with what the rules below give.
   self-spelling
               a list naming itself as ABCD.LSTX: Erase drops the entry, the
               list stays, its other lines byte for byte
+  other-list  BEST.LST names ABCD1.GRA: Erase of it from ABCD.LST keeps the
+              file and names BEST.LST; clipkit check BEST.LST is clean
+  probe-some, probe-all
+              directories ABCD.$$0 to $$2 (or all ten) made with md: PIXOR
+              installs and ORDEX saves (or both say the names are taken)
   together    a list of LISTSIZE entries; ORDEX views entry 1 and the hot key
               and D clip that view, a key back, Describe entry 1, Q; ORDEX
               again opens the list, Describe and Q keep every line
@@ -44,7 +49,7 @@ LF) and every other byte as it was, empty lines and the lines past the
 LISTSIZE entries it holds (ordex/state.h) included. They are modelled
 once here: entries(), pixor_appended(), ordex_saved().
 
-usage: test_lists.py --dos BUILD/dos --fbtool BUILD/host/fbtool
+usage: test_lists.py --dos BUILD/dos --fbtool BUILD/host/fbtool --clipkit BUILD/host/clipkit
                      [--emulator dosbox|dosbox-x] [--only CASE,...] [--keep]
 """
 import argparse
@@ -608,15 +613,118 @@ def self_case(args, name, problems):
         check_folder(run, files, problems)
 
 
+def clip_entry(name, pic, desc):
+    """A list line (67 characters) that agrees with the clip PIC."""
+    w, h = mode9.gra_header(pic)
+    return listline(name, w - 1, h - 1, len(pic), desc)[:LINECHARS]
+
+
+def clipkit_check(args, run, listname):
+    """clipkit check LISTNAME on a copy of CLIPS: (exit code, output)."""
+    folder = tempfile.mkdtemp(prefix="check-", dir=args.tmp)
+    for n in run.box.listdir("CLIPS"):
+        data = run.read(n)
+        if data is not None and os.path.isfile(run.box.find("CLIPS/" + n)):
+            with open(os.path.join(folder, n), "wb") as f:
+                f.write(data)
+    done = subprocess.run([args.clipkit, "check", os.path.join(folder, listname)], capture_output=True, text=True)
+    return done.returncode, (done.stdout + done.stderr).strip()
+
+
+def other_list_case(args, name, problems):
+    """BEST.LST names ABCD1.GRA: Erase of it from ABCD.LST drops the entry,
+    keeps the file and says which list names it; clipkit check BEST.LST is
+    clean afterwards."""
+    pic1, pic2 = user_clip(1), user_clip(2)
+    best = clip_entry("ABCD1.GRA", pic1, "the best one") + CRLF
+    files = {"ABCD.LST": clip_entry("ABCD1.GRA", pic1, "one") + CRLF + clip_entry("ABCD2.GRA", pic2, "two") + CRLF,
+             "BEST.LST": best, "ABCD1.GRA": pic1, "ABCD2.GRA": pic2}
+    with Run(args, name, files) as run:
+        run.ordex("ABCD1.GRA")
+        run.box.key("e")
+        run.wait_text("Erase this file?")
+        run.box.key("y")
+        run.wait_text("BEST.LST names this file too: it stays, the entry goes.")
+        run.box.key("space")
+        run.wait_screen(lambda rows: rows[7].startswith("ABCD2.GRA"), "entry 1 gone")
+        run.quit()
+        files["ABCD.LST"] = clip_entry("ABCD2.GRA", pic2, "two") + CRLF
+        check_folder(run, files, problems)
+        code, out = clipkit_check(args, run, "BEST.LST")
+        if code != 0:
+            problems.append("%s: clipkit check BEST.LST: exit %d: %s" % (name, code, out))
+
+
+def made_dirs(run):
+    """The directories in CLIPS, as DOS lists them."""
+    run.command("dir /b /ad clips > DIRS.TXT")
+    run.command("echo done > DONE.TXT")
+    run.box.wait_file("DONE.TXT")
+    with open(run.box.find("DIRS.TXT"), "rb") as f:
+        data = f.read()
+    run.box.remove("DONE.TXT")
+    return sorted(d.decode("cp437") for d in data.split() if d not in (b".", b".."))
+
+
+def probe_case(args, name, problems):
+    """Directories made by DOS with the spare names (ABCD.$$0 ...): with
+    some of them there PIXOR installs and ORDEX saves; with all ten both
+    say that the names are taken, and nothing is written."""
+    taken = 10 if name == "probe-all" else 3
+    data = joined([1, 2], lambda k: CRLF)
+    dirs = ["ABCD.$$%d" % i for i in range(taken)]
+    # made by a batch file: the DOSBox-X keyboard table has no '$'
+    mkdirs = b"".join(b"md c:\\clips\\" + d.encode() + CRLF for d in dirs)
+    with Run(args, name, {"ABCD.LST": data, "MKDIRS.BAT": mkdirs}) as run:
+        run.command("clips\\mkdirs")
+        run.wait_prompt()
+        if made_dirs(run) != dirs:
+            raise Problem("md made %s, want %s" % (made_dirs(run), dirs))
+        if taken < 10:
+            run.install("a", 3)
+        else:
+            run.command("PIXOR /T")
+            run.wait_text("Four letter name for the clip files?")
+            run.box.line("abcd")
+            run.wait_text("Full pathname for .GRA and ABCD.LST?")
+            run.box.line("c:\\clips")
+            run.wait_text("C:\\CLIPS\\ABCD.LST already exists.", "ppend to it?")
+            run.box.key("a")
+            run.wait_text("What is the first Clip Number to use?")
+            run.box.line("3")
+            run.wait_text("C:\\CLIPS\\ABCD.$$0 to .$$9 are all taken: PIXOR needs one of these names free.")
+            run.box.key("Escape")
+            run.wait_prompt()
+        run.ordex(entry(1)[:9].decode())
+        run.describe("hello")
+        run.box.key("q")
+        if taken < 10:
+            run.wait_prompt()
+            want = ordex_saved(data, {1: b"hello"})
+        else:
+            run.wait_text("ABCD.LST could not be written: ABCD.$$0 to .$$9 are all taken.",
+                          "Leave ORDEX without saving them?")
+            run.box.key("y")
+            run.wait_prompt()
+            want = data
+        bad = differs(run.read("ABCD.LST"), want)
+        if bad:
+            problems.append("%s: ABCD.LST: %s" % (name, bad))
+        if made_dirs(run) != dirs:
+            problems.append("%s: the directories are now %s" % (name, made_dirs(run)))
+
+
 CASES = dict([(n, capture_case) for n in CAPTURE_CASES] + [("refused-sign", refused_case), ("failed-sign", failed_case)]
              + [(n, list_case) for n in LIST_CASES]
-             + [("together", together_case), ("truename", truename_case), ("self-spelling", self_case)])
+             + [("together", together_case), ("truename", truename_case), ("self-spelling", self_case)]
+             + [("other-list", other_list_case), ("probe-some", probe_case), ("probe-all", probe_case)])
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--dos", required=True, help="folder with PIXOR.COM, ORDEX.COM, SHOW9.COM")
     ap.add_argument("--fbtool", required=True)
+    ap.add_argument("--clipkit", required=True)
     ap.add_argument("--emulator", default="dosbox", help="dosbox (default) or dosbox-x")
     ap.add_argument("--only", help="cases, comma-separated: " + ",".join(CASES))
     ap.add_argument("--artifacts", default=None)
@@ -626,7 +734,7 @@ def main():
     unknown = [n for n in names if n not in CASES]
     if unknown:
         ap.error("no case %s" % ", ".join(unknown))
-    args.dos, args.fbtool = os.path.abspath(args.dos), os.path.abspath(args.fbtool)
+    args.dos, args.fbtool, args.clipkit = (os.path.abspath(p) for p in (args.dos, args.fbtool, args.clipkit))
     args.tmp = tempfile.mkdtemp(prefix="test_lists-")
     args.artifacts = os.path.abspath(args.artifacts or os.path.join(args.tmp, "artifacts"))
     fb, cut = os.path.join(args.tmp, "scene.fb"), os.path.join(args.tmp, "whole.gra")

@@ -30,9 +30,7 @@ static void CURRENTCHANGED()
 // directory that is not the list file itself.
 static bool CLIPNAMEUSABLE(const PSTR<12>& NAME)
 {
-    char LISTNAME[9];
-    LISTPATH("", ORDEX.FILENAME4.S, ".LST", LISTNAME);
-    return BARENAME(NAME) && !SAMEFILE(NAME.S, NAME.LEN, LISTNAME, 8);
+    return BARENAME(NAME) && !SAMEFILE(NAME.S, NAME.LEN, LISTNAME(), 8);
 }
 
 // True when an entry other than the highlighted one, or a line past the
@@ -49,20 +47,31 @@ static void PUTBLANKS(int N)
     for (int i = 0; i < N; ++i) plat::con_put(' ');
 }
 
-// BOOP, then TEXT at MESSAGECOL of the entry's row in white on BACKGROUND,
-// until a key is pressed (the whole key, so that none of it is taken as a
-// command); the line is drawn highlighted again.
-static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND)
+// BOOP, then TEXT and TAIL at MESSAGECOL of the entry's row in white on
+// BACKGROUND, until a key is pressed (the whole key, so that none of it is
+// taken as a command); the line is drawn highlighted again.
+static void ROWMESSAGE(const char* TEXT, uint8_t BACKGROUND, const char* TAIL = "")
 {
     BOOP();
-    TEXTCOLOR(15);
+    TEXTCOLOR(BRIGHTTEXT);
     TEXTBACKGROUND(BACKGROUND);
     MARKLINE(ORDEX.ELEMENT);
     GOTOXY(MESSAGECOL, ROW());
     WRITE(TEXT);
+    WRITE(TAIL);
     BLANKSTO(ROWEND);
     GETKEY();
     EMPHASIZE(ORDEX.ELEMENT);
+}
+
+// The clip is drawn as it is read, a band of rows at a time; the screen
+// changes only when the header is valid and the file holds every byte it
+// announces. A read or close that fails all the same ends in the
+// unreadable-file message on the list screen.
+// A save that failed, and why: the disk, or no spare name left beside the list.
+static void NOTSAVED(const char* TAIL)
+{
+    ROWMESSAGE(ORDEX.NAMESTAKEN ? "List not saved (.$$n taken)" : "List not saved (disk full?)", REFUSEDBACK, TAIL);
 }
 
 void VIEW()
@@ -78,24 +87,40 @@ void VIEW()
         DELETELISTENTRY();
         return;
     }
-    bool OK = READPICTURE(H, PICBUFF) == PICTUREOK;
-    if (!plat::f_close(H)) OK = false;
-    if (!OK) {
-        ROWMESSAGE("File format unreadable -- suggest you Erase it.  ", 3);
-        return;
+    uint16_t W, HT;
+    bool OK = READFULL(H, PICBUFF, PICHEADER) == PICHEADER && PICTUREHEADER(PICBUFF, &W, &HT) &&
+        plat::f_seek(H, 0, plat::SEEK_FROM_END) >= (int32_t)SIZEOFIMAGE(W, HT) &&
+        plat::f_seek(H, PICHEADER, plat::SEEK_FROM_START) == PICHEADER;
+    const bool SHOWN = OK;
+    if (OK) {
+        SETCRTMODE(9, true);
+        const uint16_t ROWBYTES = (uint16_t)((W + 1) / 2);
+        const uint16_t BAND = (uint16_t)(BANDBYTES / ROWBYTES);
+        for (uint16_t Y = 0; OK && Y < HT; Y = (uint16_t)(Y + BAND)) {
+            const uint16_t ROWS = HT - Y < BAND ? (uint16_t)(HT - Y) : BAND;
+            const uint16_t N = (uint16_t)(ROWS * ROWBYTES);
+            OK = READFULL(H, PICBUFF + PICHEADER, N) == N;
+            PICBUFF[0] = (uint8_t)(4 * W);
+            PICBUFF[1] = (uint8_t)((4 * W) >> 8);
+            PICBUFF[2] = (uint8_t)ROWS;
+            PICBUFF[3] = 0;
+            if (OK) PUTPIC(PICBUFF, 0, (int16_t)Y);
+        }
     }
-    SETCRTMODE(9, true);
-    PUTPIC(PICBUFF, 0, 0);
-    CONFIRM();
-    SETCRTMODE(3, true);
-    DOSCREEN();
+    if (!plat::f_close(H)) OK = false;
+    if (OK) CONFIRM();
+    if (SHOWN) {
+        SETCRTMODE(3, true);
+        DOSCREEN();
+    }
+    if (!OK) ROWMESSAGE("File format unreadable -- suggest you Erase it.  ", UNREADABLEBACK);
 }
 
 void DESCRIBEFILE()
 {
     GOTOXY(DESCCOL, ROW());
-    TEXTBACKGROUND(7);
-    TEXTCOLOR(15);
+    TEXTBACKGROUND(FIELDBACK);
+    TEXTCOLOR(BRIGHTTEXT);
     CURSOR(true);
     PUTBLANKS(DESCWIDTH);
     GOTOXY(DESCCOL, ROW());
@@ -106,7 +131,7 @@ void DESCRIBEFILE()
         CURRENTCHANGED();
     }
     GOTOXY(DESCCOL, ROW());
-    TEXTBACKGROUND(0);
+    TEXTBACKGROUND(SCREENBACK);
     plat::con_clr_eol();
     CURSOR(false);
     EMPHASIZE(ORDEX.ELEMENT);
@@ -120,8 +145,8 @@ void RENAMEFILE()
 {
     for (;;) {
         GOTOXY(NAMECOL, ROW());
-        TEXTBACKGROUND(7);
-        TEXTCOLOR(15);
+        TEXTBACKGROUND(FIELDBACK);
+        TEXTCOLOR(BRIGHTTEXT);
         CURSOR(true);
         PUTBLANKS(NAMEWIDTH);
         GOTOXY(NAMECOL, ROW());
@@ -148,20 +173,20 @@ void RENAMEFILE()
         CLIPPATH(ORDEX.FILEPATH.S, E.FILENAME.S, E.FILENAME.LEN, FROM);
         CLIPPATH(ORDEX.FILEPATH.S, NEWNAME.S, NEWNAME.LEN, TO);
         if (!DOSFILENAME(NEWNAME)) {
-            ROWMESSAGE("Not a valid DOS file name -- nothing renamed.  ", 4);
+            ROWMESSAGE("Not a valid DOS file name -- nothing renamed.  ", REFUSEDBACK);
         } else if (!CLIPNAMEUSABLE(E.FILENAME) || !EXISTS(FROM)) {
-            ROWMESSAGE("File not found -- nothing renamed.  ", 4);
+            ROWMESSAGE("File not found -- nothing renamed.  ", REFUSEDBACK);
             return;
         } else if (OLDLEN == NEWNAME.LEN && SAMENAME(E.FILENAME.S, NEWNAME.S, OLDLEN)) {
             EMPHASIZE(ORDEX.ELEMENT); // the same name: nothing to do
             return;
         } else if (EXISTS(TO)) {
-            ROWMESSAGE("That name is taken -- nothing renamed.  ", 4);
+            ROWMESSAGE("That name is taken -- nothing renamed.  ", REFUSEDBACK);
         } else if (!CLIPNAMEUSABLE(NEWNAME) || NAMEDELSEWHERE(NEWNAME)) {
-            ROWMESSAGE("Another entry has that name -- nothing renamed.  ", 4);
+            ROWMESSAGE("Another entry has that name -- nothing renamed.  ", REFUSEDBACK);
         } else {
             if (!plat::f_rename(FROM, TO)) {
-                ROWMESSAGE("The disk refused the rename -- nothing renamed.  ", 4);
+                ROWMESSAGE("The disk refused the rename -- nothing renamed.  ", REFUSEDBACK);
             } else {
                 const PSTR<12> OLDNAME = E.FILENAME;
                 const bool WASCHANGED = ORDEX.FILECHANGED;
@@ -174,10 +199,10 @@ void RENAMEFILE()
                     E.FILENAME = OLDNAME;
                     ORDEX.ORIGIN[CURRENTINDEX()] = WASAT;
                     ORDEX.FILECHANGED = WASCHANGED;
-                    ROWMESSAGE("List not saved (disk full?) -- nothing renamed.  ", 4);
+                    NOTSAVED(" -- nothing renamed.  ");
                 } else {
                     ORDEX.FILECHANGED = true;
-                    ROWMESSAGE("List not saved (disk full?) -- renamed, save on quitting.  ", 4);
+                    NOTSAVED(" -- renamed, save on quitting.  ");
                 }
             }
             return;
@@ -190,8 +215,8 @@ void RENAMEFILE()
 // keeps its entry.
 void ERASEFILE()
 {
-    TEXTCOLOR(15);
-    TEXTBACKGROUND(4);
+    TEXTCOLOR(BRIGHTTEXT);
+    TEXTBACKGROUND(ERASEBACK);
     MARKLINE(ORDEX.ELEMENT);
     YNPROMPT P = {"Erase this file?    ", YNHIGHLIGHTED, true, true, ERASEPROMPTCOL, ROW()};
     if (YESNO(P) == 'N') {
@@ -203,31 +228,37 @@ void ERASEFILE()
     CLIPPATH(ORDEX.FILEPATH.S, E.FILENAME.S, E.FILENAME.LEN, PATH);
     if (!CLIPNAMEUSABLE(E.FILENAME) || !EXISTS(PATH)) {
         DELETELISTENTRY();
-        EMPHASIZE(ORDEX.ELEMENT);
+        if (ORDEX.LISTMAX > 0) EMPHASIZE(ORDEX.ELEMENT); // else the command loop takes over
         return;
     }
-    // A file another line still names stays: only the entry goes.
-    if (NAMEDELSEWHERE(E.FILENAME)) {
+    // A file another line or another list of the folder still names stays:
+    // only the entry goes.
+    char OTHER[13];
+    const bool HERE = NAMEDELSEWHERE(E.FILENAME);
+    if (HERE || NAMEDBYOTHERLIST(E.FILENAME, OTHER)) {
         if (!SAVELIST(CURRENTINDEX())) {
-            ROWMESSAGE("List not saved (disk full?) -- nothing erased.  ", 4);
+            NOTSAVED(" -- nothing erased.  ");
             return;
         }
-        ROWMESSAGE("Another entry names this file: it stays, the entry goes.  ", 1);
+        if (HERE)
+            ROWMESSAGE("Another entry names this file: it stays, the entry goes.  ", KEPTBACK);
+        else
+            ROWMESSAGE(OTHER, KEPTBACK, " names this file too: it stays, the entry goes.  ");
         DROPFROMLIST();
         DOSCREEN();
         return;
     }
     if (!WRITABLE(PATH)) {
-        ROWMESSAGE("This file cannot be erased (read-only?) -- entry kept.  ", 4);
+        ROWMESSAGE("This file cannot be erased (read-only?) -- entry kept.  ", REFUSEDBACK);
         return;
     }
     if (!SAVELIST(CURRENTINDEX())) {
-        ROWMESSAGE("List not saved (disk full?) -- nothing erased.  ", 4);
+        NOTSAVED(" -- nothing erased.  ");
         return;
     }
     if (!plat::f_delete(PATH)) {
         if (!SAVELIST()) ORDEX.FILECHANGED = true; // the file stays: so does its line
-        ROWMESSAGE("The file could not be erased -- entry kept.  ", 4);
+        ROWMESSAGE("The file could not be erased -- entry kept.  ", REFUSEDBACK);
         return;
     }
     DROPFROMLIST();
@@ -237,8 +268,8 @@ void ERASEFILE()
 void DELETELISTENTRY()
 {
     BOOP();
-    TEXTCOLOR(15);
-    TEXTBACKGROUND(1);
+    TEXTCOLOR(BRIGHTTEXT);
+    TEXTBACKGROUND(MISSINGBACK);
     MARKLINE(ORDEX.ELEMENT);
     YNPROMPT P = {"File not found -- delete this entry?  ", YNHIGHLIGHTED, true, true, MESSAGECOL, ROW()};
     if (YESNO(P) == 'N')

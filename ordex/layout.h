@@ -44,6 +44,26 @@ enum {
     SAVEPROMPTROW = 5,  // "Save the list file?" after Ctrl-Break
 };
 
+// ORDEX's colours, by what they show: text colours 0..15, backgrounds 0..7.
+enum {
+    SCREENBACK = 0,      // the screen's background
+    PLAINTEXT = 7,       // the setup dialog, the problem boxes, an entry's line
+    BRIGHTTEXT = 15,     // the title, the highlighted line, prompts and messages on a row
+    HEADERCOLOR = 10,    // the column header, "[more]", the command bar's frame
+    TAILCOLOR = 14,      // the note on the lines past the entries held
+    BARKEYCOLOR = 15,    // a key's letter in the command bar, PgUp, PgDn
+    BARWORDCOLOR = 7,    // the rest of its word
+    HIGHLIGHTBACK = 2,   // the highlighted entry
+    FIELDBACK = 7,       // a field being typed in (Describe, Rename)
+    ERASEBACK = 4,       // the Erase question
+    REFUSEDBACK = 4,     // a refusal or failure told on an entry's row
+    MISSINGBACK = 1,     // the missing-file question
+    KEPTBACK = 1,        // a file kept because another entry or list names it
+    UNREADABLEBACK = 3,  // the unreadable-file message
+    EMPTYPROMPTBACK = 5, // the question to erase an emptied list
+    NOTICEBACK = 4,      // the notice of a run-time error
+};
+
 // The command bar: each key's letter (white) and the rest of its word.
 enum {
     ARROWSCOL = 4,

@@ -23,7 +23,7 @@ void ADEQUATEMEMORY()
     if (BYTES >= 16384) return;
     BOX("ORDEX Memory Problem");
     WRITELN();
-    TEXTCOLOR(7);
+    TEXTCOLOR(PLAINTEXT);
     WRITE("Your computer has insufficient memory available to protect the");
     WRITELN();
     WRITE("graphics screen area.  Can you clear something out and try again?");
@@ -40,7 +40,7 @@ void ADEQUATEMEMORY()
 void SETUP()
 {
     BOX("ORDEX " PROGRAMVERSION);
-    TEXTCOLOR(7);
+    TEXTCOLOR(PLAINTEXT);
     WRITE("Esc leaves ORDEX.  Enter alone at the path: the current directory.");
     WRITELN();
     bool ASKNAME = true;
@@ -55,14 +55,15 @@ void SETUP()
             if (ORDEX.FILEPATH.S[ORDEX.FILEPATH.LEN - 1] != '\\') ORDEX.FILEPATH.append('\\');
             ORDEX.FILEPATH.upcase();
         }
-        char PATH[PATHSIZE];
-        LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH);
-        ORDEX.FTEXT = plat::f_open(PATH, plat::OPEN_READ);
-        const int16_t LOAD = ORDEX.FTEXT >= 0 ? CONVERTFROMASCII() : (int16_t)LOADUNREADABLE;
+        LISTFILETYPE& F = ORDEX.LISTFILE;
+        LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", F.PATH);
+        const int16_t LOAD = LOADLIST(F);
         if (LOAD == LOADED && (ORDEX.LISTMAX == 0 || ORDEX.LISTLIKE)) return;
         WRITELN();
         // A file ORDEX cannot take whole is never written.
-        const int16_t ERR = (int16_t)-ORDEX.FTEXT;
+        const int16_t ERR = F.OPENERROR;
+        char PATH[PATHSIZE];
+        LISTPATH(F.PATH, "", "", PATH);
         ASKNAME = ERR != plat::ERR_NOPATH && ERR != plat::ERR_NODRIVE;
         const char* WHY = " does not exist.";
         if (LOAD == LOADED) {
@@ -112,16 +113,16 @@ void CONTROLBREAK()
     if (!ORDEX.FINISHED && !plat::error_pending() && ORDEX.FILECHANGED) {
         SETCRTMODE(3, true);
         BOX("ORDEX  -- List file has been changed.");
-        TEXTCOLOR(7);
+        TEXTCOLOR(PLAINTEXT);
         YNPROMPT P = {"Save the list file?   ", YNPLAIN, false, true, 1, SAVEPROMPTROW};
         if (YESNO(P) == 'Y') FINISHUP();
     }
     SETCRTMODE(3, true);
-    TEXTCOLOR(7);
+    TEXTCOLOR(PLAINTEXT);
     plat::exit_proc_set(ORDEX.EXITSAVE);
     if (plat::error_pending()) {
-        TEXTBACKGROUND(4);
-        TEXTCOLOR(15);
+        TEXTBACKGROUND(NOTICEBACK);
+        TEXTCOLOR(BRIGHTTEXT);
         for (int i = 0; i < 6; ++i) {
             WRITE(NOTICE[i]);
             WRITELN();
@@ -133,9 +134,61 @@ void CONTROLBREAK()
 
 // ---- the program ------------------------------------------------------------------
 
-static void COMMANDLOOP()
+// Keeps a list file that holds lines ORDEX does not: saved when lines were
+// only added to it (the list ORDEX holds is empty), untouched when it was
+// changed by other hands.
+static void KEEPLISTFILE(int16_t STATE)
 {
-    for (;;) {
+    if (STATE == LISTCHANGED) ORDEX.FILECHANGED = false;
+    FINISHUP();
+}
+
+// The list has no entry (at the start, or the last one went): the file is
+// offered for erasing. ORDEX ends afterwards.
+static void EMPTYLISTDIALOG(const LISTFILETYPE& F)
+{
+    TEXTCOLOR(BRIGHTTEXT);
+    GOTOXY(1, EMPTYROW);
+    WRITE("No files in Work List.");
+    WRITELN();
+    BOOP();
+    // The file is read again first: a list that holds lines (added since
+    // it was loaded, or past the entries held) is kept.
+    const int16_t STATE = LISTFILESTATE(F);
+    if (ORDEX.TAILLINES > 0 || STATE == LISTGROWN || STATE == LISTCHANGED) {
+        WRITE("The list file holds entries ORDEX has not shown: it is kept.");
+        WRITELN();
+        CONFIRM();
+        KEEPLISTFILE(STATE);
+        ORDEX.FINISHED = true;
+        return;
+    }
+    TEXTCOLOR(BRIGHTTEXT);
+    TEXTBACKGROUND(EMPTYPROMPTBACK);
+    char QUESTION[PATHSIZE + 16];
+    LISTPATH("Erase ", F.PATH, "?    ", QUESTION);
+    YNPROMPT P = {QUESTION, YNHIGHLIGHTED, true, true, 1, EMPTYPROMPTROW};
+    if (YESNO(P) == 'Y') {
+        // Clips that PIXOR added since the list was loaded are not erased
+        // with it: the file is kept (and written if the list changed).
+        const int16_t NOW = LISTFILESTATE(F);
+        if (NOW == LISTGROWN || NOW == LISTCHANGED) {
+            KEEPLISTFILE(NOW);
+            BOOP();
+        } else if (!plat::f_delete(F.PATH)) {
+            BOOP();
+        }
+    } else {
+        FINISHUP();
+    }
+    ORDEX.FINISHED = true;
+}
+
+// Keys until Q (true), or until the list has no entry, at the start or
+// when the last one went (false).
+static bool COMMANDLOOP()
+{
+    while (ORDEX.LISTMAX > 0) {
         ORDEX.ACTION = GETKEY();
         switch (ORDEX.ACTION) {
         case KEYUP: LINEUP(); break;
@@ -153,12 +206,13 @@ static void COMMANDLOOP()
         case 'Q':
         case 'q':
         case KEYESC:
-            if (QUITSAVED()) return;
+            if (QUITSAVED()) return true;
             DOSCREEN();
             break;
         default: break;
         }
     }
+    return false;
 }
 
 void program_main()
@@ -176,7 +230,9 @@ void program_main()
     ORDEX.ELEMENT = 1;
     ORDEX.PAGE = 0;
     DOSCREEN();
-    COMMANDLOOP();
-    FINISHUP();
+    if (COMMANDLOOP())
+        FINISHUP();
+    else
+        EMPTYLISTDIALOG(ORDEX.LISTFILE);
     plat::halt(0);
 }

@@ -4,67 +4,11 @@
 #include "common/console.h"
 #include "common/dosname.h"
 #include "common/zul.h"
-#include "ordex/worklist.h"
-#include "common/yesno.h"
 #include "common/textout.h"
 
 static void PUTN(char C, int N)
 {
     for (int i = 0; i < N; ++i) plat::con_put(C);
-}
-
-// Keeps a list file that holds lines ORDEX does not: saved when lines were
-// only added to it (the list ORDEX holds is empty), untouched when it was
-// changed by other hands.
-static void KEEPLISTFILE(int16_t STATE)
-{
-    if (STATE == LISTCHANGED) ORDEX.FILECHANGED = false;
-    FINISHUP();
-}
-
-static void EMPTYLISTDIALOG()
-{
-    TEXTCOLOR(15);
-    GOTOXY(1, EMPTYROW);
-    WRITE("No files in Work List.");
-    WRITELN();
-    BOOP();
-    // The file is read again first: a list that holds lines (added since
-    // it was loaded, or past the entries held) is kept.
-    const int16_t STATE = LISTFILESTATE();
-    if (ORDEX.TAILLINES > 0 || STATE == LISTGROWN || STATE == LISTCHANGED) {
-        WRITE("The list file holds entries ORDEX has not shown: it is kept.");
-        WRITELN();
-        CONFIRM();
-        KEEPLISTFILE(STATE);
-        ORDEX.FINISHED = true;
-        plat::halt(0);
-    }
-    TEXTCOLOR(15);
-    TEXTBACKGROUND(5);
-    char QUESTION[PATHSIZE + 16];
-    char* Q = QUESTION;
-    const char* S = "Erase ";
-    while (*S) *Q++ = *S++;
-    LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST?    ", Q);
-    YNPROMPT P = {QUESTION, YNHIGHLIGHTED, true, true, 1, EMPTYPROMPTROW};
-    if (YESNO(P) == 'Y') {
-        char PATH[PATHSIZE];
-        LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH);
-        // Clips that PIXOR added since the list was loaded are not erased
-        // with it: the file is kept (and written if the list changed).
-        const int16_t NOW = LISTFILESTATE();
-        if (NOW == LISTGROWN || NOW == LISTCHANGED) {
-            KEEPLISTFILE(NOW);
-            BOOP();
-        } else if (!plat::f_delete(PATH)) {
-            BOOP();
-        }
-    } else {
-        FINISHUP();
-    }
-    ORDEX.FINISHED = true;
-    plat::halt(0);
 }
 
 // The command bar's words: the key (white), then the rest of the word (grey).
@@ -78,32 +22,30 @@ static const BARWORD BARWORDS[] = {
 
 void DOSCREEN()
 {
-    TEXTBACKGROUND(0);
-    TEXTCOLOR(15);
+    TEXTBACKGROUND(SCREENBACK);
+    TEXTCOLOR(BRIGHTTEXT);
     plat::con_clear();
     CURSOR(false);
     char TITLE[18 + PATHSIZE];
-    char* T = TITLE;
-    for (const char* S = "PIXOR Work List:  "; *S;) *T++ = *S++;
-    LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", T);
+    LISTPATH("PIXOR Work List:  ", ORDEX.LISTFILE.PATH, "", TITLE);
     BOX(TITLE);
-    TEXTCOLOR(10);
+    TEXTCOLOR(HEADERCOLOR);
     GOTOXY(1, HEADERROW);
     WRITE(COLUMNHEADER);
     WRITELN();
     WRITELN();
-    if (ORDEX.LISTMAX == 0) EMPTYLISTDIALOG();
+    if (ORDEX.LISTMAX == 0) return; // the command loop offers to erase the file
     ORDEX.SCREENCOUNT = ORDEX.LISTMAX - ORDEX.PAGE * PAGELINES;
     if (ORDEX.SCREENCOUNT >= PAGELINES) ORDEX.SCREENCOUNT = PAGELINES;
     for (int16_t K = 1; K <= ORDEX.SCREENCOUNT; ++K) REGULARLINE(K);
     if (ORDEX.PAGE < ORDEX.PAGEMAX) {
-        TEXTCOLOR(10);
+        TEXTCOLOR(HEADERCOLOR);
         GOTOXY(1, MOREROW);
         WRITE("[more]");
         WRITELN();
     }
     if (ORDEX.TAILLINES > 0) { // on every page: which part of the list is here
-        TEXTCOLOR(14);
+        TEXTCOLOR(TAILCOLOR);
         GOTOXY(1, TAILROW);
         WRITE("ORDEX shows the first ");
         WRITEINT(LISTSIZE, 0);
@@ -112,8 +54,8 @@ void DOSCREEN()
         WRITE(" stay in the file unchanged.");
     }
     EMPHASIZE(ORDEX.ELEMENT);
-    TEXTCOLOR(10);
-    TEXTBACKGROUND(0);
+    TEXTCOLOR(HEADERCOLOR);
+    TEXTBACKGROUND(SCREENBACK);
     GOTOXY(1, BARTOP);
     plat::con_put((char)BOXTOPLEFT);
     PUTN((char)BOXHLINE, FRAMEWIDTH);
@@ -126,7 +68,7 @@ void DOSCREEN()
     plat::con_put((char)BOXBOTTOMLEFT);
     PUTN((char)BOXHLINE, FRAMEWIDTH);
     plat::con_put((char)BOXBOTTOMRIGHT);
-    TEXTCOLOR(15);
+    TEXTCOLOR(BARKEYCOLOR);
     GOTOXY(ARROWSCOL, BARROW);
     plat::con_put((char)GLYPHUP);
     plat::con_put(' ');
@@ -143,7 +85,7 @@ void DOSCREEN()
         GOTOXY(PGUPCOL, BARROW);
         WRITE("PgUp");
     }
-    TEXTCOLOR(7);
+    TEXTCOLOR(BARWORDCOLOR);
     for (const BARWORD& W : BARWORDS) {
         GOTOXY(W.COL + 1, BARROW);
         WRITE(W.WORD + 1);
@@ -169,15 +111,15 @@ void MARKLINE(int16_t ELEMENT)
 
 void EMPHASIZE(int16_t ELEMENT)
 {
-    TEXTCOLOR(15);
-    TEXTBACKGROUND(2);
+    TEXTCOLOR(BRIGHTTEXT);
+    TEXTBACKGROUND(HIGHLIGHTBACK);
     MARKLINE(ELEMENT);
 }
 
 void REGULARLINE(int16_t ELEMENT)
 {
-    TEXTCOLOR(7);
-    TEXTBACKGROUND(0);
+    TEXTCOLOR(PLAINTEXT);
+    TEXTBACKGROUND(SCREENBACK);
     MARKLINE(ELEMENT);
 }
 

@@ -17,12 +17,22 @@ enum {
 };
 enum : uint16_t { CHANGEDENTRY = 0x8000 };
 
+// The clip list file as the setup dialog found it: its path, built once
+// the name and the directory are known, the handle while it is loaded, and
+// how the open and the load went.
+struct LISTFILETYPE {
+    char PATH[PATHSIZE]; // FILEPATH + FILENAME4 + ".LST"
+    int16_t HANDLE;      // open while it is being loaded, else -1
+    int16_t OPENERROR;   // the DOS error of an open that failed, else 0
+    int16_t LOAD;        // how the load went (LOADED ..., worklist.h)
+};
+
 // Everything ORDEX keeps while it runs; each run starts from RESETSTATE.
 struct ORDEXSTATE {
     // the clip list file
     PSTR<4> FILENAME4;     // the list's four-character name
     PSTR<60> FILEPATH;     // its directory, upper case: empty or ending in '\'
-    int16_t FTEXT;         // the file while it is being read, else -1
+    LISTFILETYPE LISTFILE; // its path, and how the setup opened and loaded it
     uint32_t LOADEDLENGTH; // the text the file held when loaded or last
     uint32_t LOADEDHASH;   // saved: its length and a hash of those bytes. A
                            // save keeps whatever was appended after them.
@@ -34,6 +44,7 @@ struct ORDEXSTATE {
     bool LISTLIKE;         // a line of it names a valid 8.3 file and goes on
                            // past column 12, as a list line does
     bool FILECHANGED;      // the list differs from what the file holds
+    bool NAMESTAKEN;       // the last save found FILENAME4 + ".$$0" .. ".$$9" all taken
     bool FINISHED;         // FINISHUP has run
 
     // the work list: entries 1 to LISTMAX of LIST
@@ -57,9 +68,14 @@ struct ORDEXSTATE {
 };
 extern ORDEXSTATE ORDEX;
 
-// The picture View shows; between views the list's loads and saves use its
-// start as their file buffer.
-extern uint8_t PICBUFF[PICTUREBYTES];
+// The list file's name without its directory ("ABCD.LST").
+inline const char* LISTNAME() { return ORDEX.LISTFILE.PATH + ORDEX.FILEPATH.LEN; }
+
+// The file buffer: View reads a clip into it a band of rows at a time, with
+// a picture header in front (PICHEADER bytes); the list's loads and saves
+// read and write through it.
+enum { PICHEADER = 4, BANDBYTES = 512 };
+extern uint8_t PICBUFF[PICHEADER + BANDBYTES];
 
 // Every field zero, none of the list's file open, the first line highlighted.
 void RESETSTATE();

@@ -8,11 +8,11 @@
 #include "common/yesno.h"
 #include "common/textout.h"
 
-// The list's loads and saves read through the start of PICBUFF: no View is
-// under way while they run.
+// The list's loads and saves read through PICBUFF: no View is under way
+// while they run.
 enum { CHUNK = 512 };
 static uint8_t* const FILEBUF = PICBUFF;
-static_assert((int)CHUNK <= (int)PICTUREBYTES, "the file buffer lies in PICBUFF");
+static_assert(CHUNK <= sizeof PICBUFF, "the file buffer lies in PICBUFF");
 
 // FNV-1a over the bytes of the clip list file.
 static const uint32_t HASHSTART = 2166136261u;
@@ -75,9 +75,15 @@ static int16_t OPENPASTLOADED(const char* LST)
     return -1;
 }
 
-static void LISTFILEPATH(char* PATH) { LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", PATH); }
+int16_t LOADLIST(LISTFILETYPE& F)
+{
+    F.HANDLE = plat::f_open(F.PATH, plat::OPEN_READ);
+    F.OPENERROR = F.HANDLE < 0 ? (int16_t)-F.HANDLE : 0;
+    F.LOAD = F.HANDLE >= 0 ? CONVERTFROMASCII(F) : (int16_t)LOADUNREADABLE;
+    return F.LOAD;
+}
 
-int16_t CONVERTFROMASCII()
+int16_t CONVERTFROMASCII(LISTFILETYPE& F)
 {
     ORDEX.LISTMAX = 0;
     ORDEX.PAGEMAX = 0;
@@ -85,14 +91,9 @@ int16_t CONVERTFROMASCII()
     ORDEX.BADLINE = 0;
     ORDEX.LISTLIKE = false;
     ORDEX.LOADEDLENGTH = UNKNOWNLENGTH;
-    if (ORDEX.FTEXT < 0) {
-        char PATH[PATHSIZE];
-        LISTFILEPATH(PATH);
-        ORDEX.FTEXT = plat::f_open(PATH, plat::OPEN_READ);
-    }
-    if (ORDEX.FTEXT < 0) return LOADGONE; // gone since the setup dialog opened it
+    if (F.HANDLE < 0) return F.LOAD = LOADGONE;
     LINEREADER READER;
-    READER.start(ORDEX.FTEXT);
+    READER.start(F.HANDLE);
     int16_t RESULT = LOADED;
     int32_t NUMBER = 0;
     bool ENDED = true;
@@ -123,19 +124,17 @@ int16_t CONVERTFROMASCII()
     const uint32_t TEXTEND = (uint32_t)READER.TEXTEND;
     ORDEX.TAILSTART = ORDEX.TAILLINES > 0 ? HELDEND : TEXTEND;
     ORDEX.LOADEDUNENDED = !ENDED;
-    if (RESULT == LOADED) REMEMBERFILE(ORDEX.FTEXT, TEXTEND);
-    plat::f_close(ORDEX.FTEXT);
-    ORDEX.FTEXT = -1;
+    if (RESULT == LOADED) REMEMBERFILE(F.HANDLE, TEXTEND);
+    plat::f_close(F.HANDLE);
+    F.HANDLE = -1;
     if (RESULT == LOADED && ORDEX.LOADEDLENGTH == UNKNOWNLENGTH) RESULT = LOADUNREADABLE;
-    return RESULT;
+    return F.LOAD = RESULT;
 }
 
-int16_t LISTFILESTATE()
+int16_t LISTFILESTATE(const LISTFILETYPE& F)
 {
-    char LST[PATHSIZE];
-    LISTFILEPATH(LST);
-    if (!EXISTS(LST)) return LISTGONE;
-    int16_t H = OPENPASTLOADED(LST);
+    if (!EXISTS(F.PATH)) return LISTGONE;
+    int16_t H = OPENPASTLOADED(F.PATH);
     if (H < 0) return LISTCHANGED;
     int16_t STATE = LISTASLOADED;
     for (;;) {
@@ -153,9 +152,7 @@ int16_t LISTFILESTATE()
 bool NAMEDINTAIL(const PSTR<12>& NAME)
 {
     if (ORDEX.TAILLINES == 0) return false;
-    char LST[PATHSIZE];
-    LISTFILEPATH(LST);
-    int16_t H = OPENPASTLOADED(LST);
+    int16_t H = OPENPASTLOADED(ORDEX.LISTFILE.PATH);
     if (H < 0 || plat::f_seek(H, (int32_t)ORDEX.TAILSTART, plat::SEEK_FROM_START) != (int32_t)ORDEX.TAILSTART) {
         if (H >= 0) plat::f_close(H);
         return true;
@@ -176,6 +173,45 @@ bool NAMEDINTAIL(const PSTR<12>& NAME)
     return NAMED;
 }
 
+static int NAMELENGTH(const char* S)
+{
+    int N = 0;
+    while (S[N]) ++N;
+    return N;
+}
+
+bool NAMEDBYOTHERLIST(const PSTR<12>& NAME, char* OUT13)
+{
+    char PATH[PATHSIZE];
+    LISTPATH(ORDEX.FILEPATH.S, "*", ".LST", PATH);
+    plat::finddata F;
+    for (bool MORE = plat::f_find_first(PATH, 0, &F); MORE; MORE = plat::f_find_next(&F)) {
+        const int N = NAMELENGTH(F.name);
+        if (SAMEFILE(F.name, N, LISTNAME(), 8)) continue;
+        CLIPPATH(ORDEX.FILEPATH.S, F.name, N, PATH);
+        const int16_t H = plat::f_open(PATH, plat::OPEN_READ);
+        bool NAMED = H < 0;
+        if (H >= 0) {
+            LINEREADER READER;
+            READER.start(H);
+            char LINE[LINECHARS];
+            int K;
+            LISTTYPE R;
+            while (!NAMED && READER.next(LINE, K)) {
+                RECORDFROMLINE(LINE, K, R);
+                NAMED = K > 0 && SAMEFILE(R.FILENAME, NAME);
+            }
+            NAMED = NAMED || READER.FAILED;
+            plat::f_close(H);
+        }
+        if (NAMED) {
+            for (int I = 0; I <= N; ++I) OUT13[I] = F.name[I];
+            return true;
+        }
+    }
+    return false;
+}
+
 bool EXISTS(const char* PATH)
 {
     int16_t H = plat::f_open(PATH, plat::OPEN_READ);
@@ -192,15 +228,18 @@ bool WRITABLE(const char* PATH)
     return true;
 }
 
-// A name beside the list that no file has: FILENAME4 + ".$$0" .. ".$$9".
+// A name beside the list that neither a file nor a directory has:
+// FILENAME4 + ".$$0" .. ".$$9". NAMESTAKEN when there is none.
 static bool FREENAME(char* OUT)
 {
     char EXT[] = ".$$0";
+    plat::finddata F;
     for (char D = '0'; D <= '9'; ++D) {
         EXT[3] = D;
         LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, EXT, OUT);
-        if (!EXISTS(OUT)) return true;
+        if (!plat::f_find_first(OUT, plat::ATTR_HIDDEN | plat::ATTR_SYSTEM | plat::ATTR_DIRECTORY, &F)) return true;
     }
+    ORDEX.NAMESTAKEN = true;
     return false;
 }
 
@@ -328,8 +367,9 @@ static void COPYREST(int16_t H, SAVEOUT& O)
 
 bool CONVERTTOASCII(int16_t SKIP)
 {
-    char LST[PATHSIZE], TMP[PATHSIZE], BAK[PATHSIZE];
-    LISTPATH(ORDEX.FILEPATH.S, ORDEX.FILENAME4.S, ".LST", LST);
+    const char* const LST = ORDEX.LISTFILE.PATH;
+    char TMP[PATHSIZE], BAK[PATHSIZE];
+    ORDEX.NAMESTAKEN = false;
     if (!FREENAME(TMP)) return false;
     int16_t H = plat::f_create(TMP);
     if (H < 0) {
@@ -388,11 +428,17 @@ static void CANNOTWRITE()
 {
     BOOP();
     BOX("ORDEX problem ... ");
-    TEXTCOLOR(7);
+    TEXTCOLOR(PLAINTEXT);
     WRITELN();
     WRITELN();
     WRITE(ORDEX.FILENAME4);
-    WRITE(".LST could not be written.  Is the disk full or write-protected?");
+    if (ORDEX.NAMESTAKEN) {
+        WRITE(".LST could not be written: ");
+        WRITE(ORDEX.FILENAME4);
+        WRITE(".$$0 to .$$9 are all taken.");
+    } else {
+        WRITE(".LST could not be written.  Is the disk full or write-protected?");
+    }
     WRITELN();
     WRITE("The list file was left as it was; changes since its last save are not in it.");
     WRITELN();
@@ -415,8 +461,8 @@ void FINISHUP()
         CANNOTWRITE();
         CONFIRM();
     }
-    TEXTBACKGROUND(0);
-    TEXTCOLOR(7);
+    TEXTBACKGROUND(SCREENBACK);
+    TEXTCOLOR(PLAINTEXT);
     plat::con_clear();
     CURSOR(true);
     ORDEX.FINISHED = true;

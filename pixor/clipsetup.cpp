@@ -257,28 +257,31 @@ bool createlist()
 }
 
 // Whether a file can be written in the directory: a new file (the clip name
-// and ".$$0" to ".$$9", the first no file has) made, one byte written to
-// it, closed and deleted. A drive may open files for writing and fail every
-// write (a CD-ROM drive in some emulators). On a disk without a free
-// cluster the byte is not written (a FAT driver may then put it over the
-// directory): the new file shows that the directory takes files, and the
-// captures say when there is no room.
-bool canwrite()
+// and ".$$0" to ".$$9", the first that neither a file nor a directory has)
+// made, one byte written to it, closed and deleted. A drive may open files
+// for writing and fail every write (a CD-ROM drive in some emulators). On a
+// disk without a free cluster the byte is not written (a FAT driver may then
+// put it over the directory): the new file shows that the directory takes
+// files, and the captures say when there is no room.
+enum { WRITABLE, NOTWRITABLE, NOPROBENAME };
+int canwrite()
 {
     char probe[64];
     char ext[] = ".$$0";
+    plat::finddata found;
     for (; ext[3] <= '9'; ++ext[3]) {
         CLIPBASEPATH(probe, ext);
+        if (plat::f_find_first(probe, plat::ATTR_HIDDEN | plat::ATTR_SYSTEM | plat::ATTR_DIRECTORY, &found)) continue;
         const int16_t h = plat::f_create_new(probe);
         if (h == -plat::ERR_EXISTS) continue;
-        if (h < 0) return false;
+        if (h < 0) return NOTWRITABLE;
         uint32_t cluster, freeclusters;
         const bool full = plat::f_space(h, &cluster, &freeclusters) && freeclusters == 0;
         const bool written = full || plat::f_write(h, "$", 1) == 1;
         const bool closed = plat::f_close(h);
-        return plat::f_delete(probe) && written && closed;
+        return plat::f_delete(probe) && written && closed ? WRITABLE : NOTWRITABLE;
     }
-    return false;
+    return NOPROBENAME;
 }
 
 } // namespace
@@ -305,12 +308,17 @@ void CLIPSETUP()
             }
         }
         // checked before the list is made or emptied: a refusal writes nothing
-        const bool writable = canwrite();
+        const int probe = canwrite();
+        const bool writable = probe == WRITABLE;
         if (writable && (append || createlist())) break;
         askname = writable;
 
         WRITELN();
-        if (!writable) {
+        if (probe == NOPROBENAME) {
+            writepath(".$$0 to .$$9 are all taken:");
+            writefitting(" PIXOR needs one of these names free.");
+            writefitting("  Please try again.");
+        } else if (!writable) {
             writefitting("Cannot write in ");
             writefitting(PIX.DIRPREFIX.S);
             writefitting(" -- write-protected or read-only drive?");

@@ -170,6 +170,23 @@ char f_current_drive();
 // 47h). False when there is no such drive.
 bool f_current_dir(char drive, char* buf);
 
+// ---- directory search (int 21h fn 4Eh, 4Fh) ----------------------------------------
+enum { ATTR_READONLY = 0x01, ATTR_HIDDEN = 0x02, ATTR_SYSTEM = 0x04, ATTR_DIRECTORY = 0x10 };
+// DOS's find buffer; the search goes on from what it holds.
+struct finddata {
+    uint8_t reserved[21];
+    uint8_t attr;
+    uint16_t time, date;
+    uint32_t size;
+    char name[13]; // "NAME.EXT", NUL-terminated
+} __attribute__((packed));
+// The first entry of a directory that pattern (a path whose last name may
+// hold * and ?) matches: plain and read-only files, and those kinds attr
+// adds (hidden, system, directories). False when there is none. The DTA is
+// left as it was. f_find_next: the next one of the same search.
+bool f_find_first(const char* pattern, uint8_t attr, finddata* f);
+bool f_find_next(finddata* f);
+
 // ---- DOS memory ---------------------------------------------------------------
 // int 21h fn 48h. True when the block was granted; largest gets the size of the
 // largest free block in paragraphs when it was not (or paras when it was).

@@ -12,6 +12,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -300,7 +301,7 @@ static int16_t create_impl(const char* path, bool only_new = false)
     Resolved r = resolve(path, STRICT);
     if (r.err) return (int16_t)-r.err;
     if (r.name.empty()) return -E_NOPATH;
-    if (r.isdir) return only_new ? -E_EXISTS : -E_DENIED;
+    if (r.isdir) return only_new ? -E_EXISTS : -E_DENIED; // as platform/dos/files.cpp says it
     if (only_new && !r.entry.empty()) return -E_EXISTS;
     if (!r.entry.empty() && is_readonly(r.full())) return -E_DENIED;
     if (f.wprot) return -E_WRITEPROT;
@@ -460,6 +461,83 @@ bool f_delete(const char* path)
     f.readonly.erase(r.full().string());
     return true;
 }
+
+// One name as 11 characters, name and extension padded with blanks; a * in
+// a pattern stands for ? to the end of its part.
+static std::string eleven(const std::string& name)
+{
+    std::string out(11, ' ');
+    size_t dot = name.find('.');
+    std::string part[2] = {name.substr(0, dot), dot == std::string::npos ? "" : name.substr(dot + 1)};
+    for (int k = 0, at = 0, width = 8; k < 2; ++k, at = 8, width = 3)
+        for (size_t i = 0; i < part[k].size() && (int)i < width; ++i) {
+            if (part[k][i] == '*') {
+                for (int j = (int)i; j < width; ++j) out[at + j] = '?';
+                break;
+            }
+            out[at + i] = upper(part[k][i]);
+        }
+    return out;
+}
+
+static bool find_step(finddata* f)
+{
+    State& s = state();
+    uint32_t search, pos;
+    std::memcpy(&search, f->reserved, 4);
+    std::memcpy(&pos, f->reserved + 4, 4);
+    if (search == 0 || search > s.finds.size() || pos >= s.finds[search - 1].size()) return failed(18);
+    const State::Found& x = s.finds[search - 1][pos];
+    ++pos;
+    std::memcpy(f->reserved + 4, &pos, 4);
+    f->attr = x.attr;
+    f->time = f->date = 0;
+    f->size = x.size;
+    std::memset(f->name, 0, sizeof f->name);
+    std::memcpy(f->name, x.name.c_str(), x.name.size());
+    return true;
+}
+
+bool f_find_first(const char* pattern, uint8_t attr, finddata* f)
+{
+    State& s = state();
+    std::string p = pattern;
+    size_t cut = p.find_last_of("\\/:");
+    std::string dir = cut == std::string::npos ? "" : p.substr(0, cut + 1);
+    std::string want;
+    for (char c : p.substr(dir.size()))
+        if (c != ' ') want += c;
+    Resolved r = resolve((dir + "A").c_str(), STRICT);
+    if (r.err) return failed(r.err);
+    const std::string mask = eleven(want);
+    std::vector<State::Found> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(r.dir_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string n = it->path().filename().string();
+        const std::string d = dos_name(n);
+        if (d.empty() || d != upper(n)) continue; // not a name DOS shows
+        const bool folder = is_dir(it->path());
+        if (folder && !(attr & ATTR_DIRECTORY)) continue;
+        const std::string e = eleven(d);
+        bool match = true;
+        for (int i = 0; i < 11; ++i) match = match && (mask[i] == '?' || mask[i] == e[i]);
+        if (!match) continue;
+        std::error_code sec;
+        const uintmax_t size = folder ? 0 : fs::file_size(it->path(), sec);
+        uint8_t a = folder ? (uint8_t)ATTR_DIRECTORY : 0;
+        if (is_readonly(it->path())) a |= ATTR_READONLY;
+        found.push_back({d, a, sec ? 0u : (uint32_t)size});
+    }
+    std::sort(found.begin(), found.end(), [](const State::Found& a, const State::Found& b) { return a.name < b.name; });
+    if (found.empty()) return failed(E_NOFILE);
+    s.finds.push_back(std::move(found));
+    const uint32_t search = (uint32_t)s.finds.size(), pos = 0;
+    std::memcpy(f->reserved, &search, 4);
+    std::memcpy(f->reserved + 4, &pos, 4);
+    return find_step(f);
+}
+
+bool f_find_next(finddata* f) { return find_step(f); }
 
 char f_current_drive() { return state().drive; }
 

@@ -56,6 +56,14 @@ struct State {
     std::set<std::string> readonly; // host paths
     bool ready = false;
     int lasterr = 0;
+    // directory searches: what each found (name, attributes, size); a find
+    // buffer holds its number and where it stands
+    struct Found {
+        std::string name;
+        uint8_t attr;
+        uint32_t size;
+    };
+    std::vector<std::vector<Found>> finds;
 
     State()
     {

@@ -122,6 +122,14 @@ bool dospath(uint16_t ax, const char* path)
     return !cf;
 }
 
+// The DTA (int 21h fn 2Fh) as segment:offset.
+uint32_t current_dta()
+{
+    uint16_t bx, es;
+    asm volatile("pushw %%es; int $0x21; movw %%es, %%ax; popw %%es" : "=a"(es), "=b"(bx) : "a"(0x2F00));
+    return (uint32_t)es << 16 | bx;
+}
+
 void test_files()
 {
     f_delete("T1.TMP");
@@ -214,6 +222,30 @@ void test_files()
     check(dospath(0x3B00, "\\") && dospath(0x3A00, "CWDT\\SUB") && dospath(0x3A00, "CWDT"), "cd \\, rd");
     check(f_current_dir('C', cwd) && cwd[0] == 0, "cwd back at the root");
     check(!f_current_dir('Q', cwd), "cwd of a drive that is not there");
+
+    // directory search: files, directories when asked for, the DTA kept
+    f_close(f_create("FND1.TMP"));
+    check(dospath(0x3900, "FNDD.TMP"), "md FNDD.TMP");
+    const uint32_t dta = current_dta();
+    finddata fd;
+    int files = 0, dirs = 0;
+    for (bool more = f_find_first("FND?.TMP", 0, &fd); more; more = f_find_next(&fd)) {
+        files += same(fd.name, "FND1.TMP", 9) && !(fd.attr & ATTR_DIRECTORY);
+        dirs += same(fd.name, "FNDD.TMP", 9);
+    }
+    check(files == 1 && dirs == 0, "find FND?.TMP: the file only", files * 10 + dirs, 10);
+    files = dirs = 0;
+    for (bool more = f_find_first("FND*.*", ATTR_DIRECTORY, &fd); more; more = f_find_next(&fd)) {
+        files += same(fd.name, "FND1.TMP", 9);
+        dirs += same(fd.name, "FNDD.TMP", 9) && (fd.attr & ATTR_DIRECTORY);
+    }
+    check(files == 1 && dirs == 1, "find with directories: both", files * 10 + dirs, 11);
+    check(f_find_first("FNDD.TMP", ATTR_DIRECTORY, &fd) && (fd.attr & ATTR_DIRECTORY), "find a directory by name");
+    check(!f_find_first("FNDD.TMP", 0, &fd), "a directory is no file");
+    check(!f_find_first("NOSUCH.XYZ", ATTR_DIRECTORY, &fd), "find nothing");
+    check(current_dta() == dta, "find keeps the DTA", (int32_t)current_dta(), (int32_t)dta);
+    info("create-new over a directory", f_create_new("FNDD.TMP"));
+    check(f_delete("FND1.TMP") && dospath(0x3A00, "FNDD.TMP"), "delete, rd");
 }
 
 // ---- memory, machine -------------------------------------------------------------

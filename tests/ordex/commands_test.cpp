@@ -71,20 +71,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, Removal,
                                            RemoveCase{23, 21, 2, 1, 22, 2}, RemoveCase{23, 22, 2, 2, 22, 2},
                                            RemoveCase{23, 23, 2, 2, 22, 2}));
 
+// The last entry goes, its file erased or missing (dropped at the
+// missing-file question): the empty-list dialog on a screen with no line
+// of the gone entry left.
 TEST_F(OrdexTest, RemovingTheLastEntryLeadsToTheEmptyListDialog)
 {
-    auto v = clips(1);
-    write_clips(v);
-    Script s;
-    s.open().keys("E").keys("Y").then([] {
-        EXPECT_EQ(vm::row_trimmed(8), "No files in Work List.");
-        EXPECT_EQ(cols(9, 1, 28), "Erase ABCD.LST?    Yes or No");
-        vm::type("N");
-    });
-    EXPECT_EQ(s.run(), 0);
-    EXPECT_TRUE(s.steps.empty());
-    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), "");
-    EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
+    for (bool missing : {false, true}) {
+        SCOPED_TRACE(missing ? "file missing" : "file erased");
+        vm::reset();
+        auto v = clips(1);
+        write_clips(v);
+        if (missing) std::remove(vm::host_path("C:\\ABCD1.GRA").c_str());
+        Script s;
+        s.open().keys("E").keys("Y");
+        if (missing)
+            s.then([] {
+                EXPECT_EQ(cols(8, 14, 60), "File not found -- delete this entry?  Yes or No");
+                vm::type("Y");
+            });
+        s.then([] {
+            EXPECT_EQ(vm::row_trimmed(8), "No files in Work List.");
+            for (int c : {1, 30, 75}) EXPECT_EQ(vm::cell(c, 8).bg, 0) << c;
+            EXPECT_EQ(cols(9, 1, 28), "Erase ABCD.LST?    Yes or No");
+            EXPECT_EQ(vm::row_trimmed(10), "");
+            vm::type("N");
+        });
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_TRUE(s.steps.empty());
+        EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), "");
+        EXPECT_EQ(dir_set(), std::set<std::string>{"ABCD.LST"});
+    }
 }
 
 TEST_F(OrdexTest, ErasePromptAndItsAnswers)
@@ -174,6 +190,87 @@ TEST_F(OrdexTest, AFileTwoEntriesNameIsKept)
     EXPECT_TRUE(vm::file_exists("C:\\ABCD2.GRA"));
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes({v[1], v[0], v[2]}));
 }
+
+// Another clip list of the folder that names the clip keeps its file on
+// Erase: the entry goes, the message names that list, and every other
+// file stays as it was. What is no list of the folder does not.
+struct OtherList {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files; // written beside the list
+    std::vector<std::string> dirs;                          // made
+    const char* keeper;                                     // the list named, nullptr: the file goes
+};
+
+void PrintTo(const OtherList& p, std::ostream* os) { *os << p.what; }
+
+class EraseBesideOtherLists : public OrdexTest, public ::testing::WithParamInterface<OtherList> {};
+
+TEST_P(EraseBesideOtherLists, KeepsAClipAnotherListNames)
+{
+    const OtherList& c = GetParam();
+    auto v = clips(3);
+    write_clips(v);
+    for (const std::string& d : c.dirs) vm::make_dir(d);
+    for (const auto& f : c.files) vm::write_file(f.first, f.second);
+    const std::string pic1 = vm::read_file("C:\\ABCD1.GRA");
+    Script s;
+    s.open().keys("e").keys("y");
+    if (c.keeper)
+        s.then([&] {
+            const std::string text = std::string(c.keeper) + " names this file too: it stays, the entry goes.  ";
+            EXPECT_EQ(cols(8, 14, 13 + (int)text.size()), text);
+            EXPECT_EQ(vm::cell(14, 8).bg, 1);
+            EXPECT_EQ(boops(), 1);
+            vm::type(" ");
+        });
+    s.then([&] {
+        EXPECT_EQ(cols(8, 1, 75), entry_text(v[1]));
+        vm::type("q");
+    });
+    EXPECT_EQ(s.run(), 0);
+    EXPECT_TRUE(s.steps.empty());
+    EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes({v[1], v[2]}));
+    if (c.keeper) {
+        EXPECT_EQ(vm::read_file("C:\\ABCD1.GRA"), pic1);
+    } else {
+        EXPECT_FALSE(vm::file_exists("C:\\ABCD1.GRA"));
+    }
+    for (const auto& f : c.files) EXPECT_EQ(vm::read_file(f.first), f.second) << f.first;
+    EXPECT_EQ(vm::open_files(), 0);
+}
+
+static std::string others(int n, const std::string& end = "\r\n")
+{
+    std::string t;
+    for (int i = 0; i < n; ++i) t += clip_line(Clip{"WXYZ" + std::to_string(i) + ".GRA", 9, 9}).substr(0, 67) + end;
+    return t;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, EraseBesideOtherLists,
+    ::testing::Values(
+        OtherList{"BEST.LST names it", {{"C:\\BEST.LST", others(2) + clip_line(clip(1))}}, {}, "BEST.LST"},
+        OtherList{"another spelling, lower case",
+                  {{"C:\\ZZ.LST", others(1) + "abcd1.grax    8   4    29 mine\r\n"}},
+                  {},
+                  "ZZ.LST"},
+        OtherList{"named on line 151, LF line ends, no final line end",
+                  {{"C:\\BIG.LST", others(150, "\n") + clip_line(clip(1)).substr(0, 40)}},
+                  {},
+                  "BIG.LST"},
+        OtherList{"the second of two other lists",
+                  {{"C:\\AAAA.LST", others(3)}, {"C:\\ZZZZ.LST", clip_line(clip(1))}},
+                  {},
+                  "ZZZZ.LST"},
+        OtherList{"no other list", {}, {}, nullptr},
+        OtherList{"other lists name other clips",
+                  {{"C:\\BEST.LST", clip_line(clip(10)) + "ABCD1.GR      8   4    29\r\n" + clip_line(clip(2))}},
+                  {},
+                  nullptr},
+        OtherList{"a text file names it", {{"C:\\BEST.TXT", clip_line(clip(1))}}, {}, nullptr},
+        OtherList{"a list in a subdirectory names it", {{"C:\\SUB\\BEST.LST", clip_line(clip(1))}}, {}, nullptr},
+        OtherList{"a directory named like a list", {}, {"C:\\DIR.LST"}, nullptr}),
+    [](const ::testing::TestParamInfo<OtherList>& i) { return "case" + std::to_string(i.index); });
 
 // An entry that names the list file itself is no clip: View, Erase and
 // Rename treat it as a missing file, and the list stays.
@@ -675,13 +772,9 @@ TEST_P(ViewShows, TheClipAtTheTopLeftOfAClearedScreen)
     vm::write_file("C:\\ABCD1.GRA", pic + std::string(300, '\x77'));
     memset(vm::framebuffer(), 0x99, 0x8000);
     Script s;
-    // keys typed with the V are discarded before the wait for a key; the
-    // list's load used PICBUFF before: it is marked again just before V
+    // keys typed with the V are discarded before the wait for a key
     s.open()
-        .then([] {
-            memset(PICBUFF, 0xA5, sizeof PICBUFF);
-            vm::type("vxyz");
-        })
+        .keys("vxyz")
         .then([&] {
             EXPECT_EQ(vm::video_mode(), 9);
             ASSERT_GE(vm::mode_calls().size(), 1u);
@@ -693,13 +786,7 @@ TEST_P(ViewShows, TheClipAtTheTopLeftOfAClearedScreen)
                     bad += fb_pixel(x, y) != want;
                 }
             EXPECT_EQ(bad, 0);
-            size_t n = pic.size();
-            EXPECT_EQ(memcmp(PICBUFF, pic.data(), n), 0);
-            for (size_t i = n; i < sizeof PICBUFF; ++i)
-                if (PICBUFF[i] != 0xA5) {
-                    ADD_FAILURE() << "PICBUFF written at " << i;
-                    break;
-                }
+            EXPECT_EQ(vm::open_files(), 0);
             vm::key(KEYDOWN); // ends the wait with its first code; the second is dropped
         })
         .then([&] {
@@ -753,10 +840,7 @@ TEST_P(ViewRefuses, AnUnreadableFile)
     Script s;
     s.open()
         .key(KEYDOWN)
-        .then([] {
-            memset(PICBUFF, 0xA5, sizeof PICBUFF);
-            vm::type("V");
-        })
+        .keys("V")
         .then([] {
             const int r = 9;
             EXPECT_EQ(cols(r, 1, 13), "ABCD2.GRA    ");
@@ -781,9 +865,7 @@ TEST_P(ViewRefuses, AnUnreadableFile)
     EXPECT_EQ(s.run(), 0) << GetParam().what;
     EXPECT_TRUE(s.steps.empty()) << GetParam().what;
     EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(clips(3)));
-    int written = 0;
-    for (size_t i = GetParam().bytes.size(); i < sizeof PICBUFF; ++i) written += PICBUFF[i] != 0xA5;
-    EXPECT_EQ(written, 0) << GetParam().what;
+    EXPECT_EQ(vm::open_files(), 0) << GetParam().what;
 }
 
 static std::string header(int bits, int rows)

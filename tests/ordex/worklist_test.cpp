@@ -344,6 +344,55 @@ TEST_F(OrdexTest, LeftoverTemporaryNamesAreNotTouched)
     EXPECT_EQ(dir_set().size(), 5u);
 }
 
+// A directory has its name as a file does: a save passes over spare names
+// that directories have. With all ten taken the save is refused and says
+// so, the list and everything beside it as it was.
+TEST_F(OrdexTest, SpareNamesTakenByDirectoriesArePassedOver)
+{
+    for (int taken : {1, 8, 10}) {
+        SCOPED_TRACE(taken);
+        vm::reset();
+        auto v = clips(2);
+        write_clips(v);
+        for (int i = 0; i < taken; ++i) {
+            const std::string name = "C:\\ABCD.$$" + std::to_string(i);
+            if (i == 5)
+                vm::write_file(name, "mine");
+            else
+                vm::make_dir(name);
+        }
+        const std::set<std::string> there = dir_set();
+        Script s;
+        s.open().keys("D").keys("z\r").keys("q");
+        if (taken == 10)
+            s.then([] {
+                 EXPECT_EQ(vm::row_trimmed(6), "ABCD.LST could not be written: ABCD.$$0 to .$$9 are all taken.");
+                 EXPECT_EQ(vm::row_trimmed(9), "Leave ORDEX without saving them?   Yes or No");
+                 vm::type("n");
+             })
+                .then([] {
+                    // back on the list: an Erase is refused with the reason too
+                    EXPECT_EQ(green_row(), 8);
+                    vm::type("e");
+                })
+                .keys("y")
+                .then([] {
+                    EXPECT_EQ(cols(8, 14, 61), "List not saved (.$$n taken) -- nothing erased.  ");
+                    vm::type(" ");
+                })
+                .keys("q")
+                .keys("y");
+        EXPECT_EQ(s.run(), 0);
+        EXPECT_TRUE(s.steps.empty());
+        v[0].desc = "z";
+        EXPECT_EQ(vm::read_file("C:\\ABCD.LST"), list_bytes(taken == 10 ? clips(2) : v));
+        EXPECT_EQ(dir_set(), there);
+        if (taken > 5) {
+            EXPECT_EQ(vm::read_file("C:\\ABCD.$$5"), "mine");
+        }
+    }
+}
+
 TEST_F(OrdexTest, ListInADirectoryIsSavedThere)
 {
     vm::make_dir("C:\\CLIPS");

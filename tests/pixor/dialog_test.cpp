@@ -754,5 +754,57 @@ TEST_F(Dialog, WriteProbeLeavesNoFileAndTouchesNoneThatIsThere)
     EXPECT_EQ(vm::open_files(), 0);
 }
 
+// A directory has its name as a file does: the probe passes over it. With
+// all ten names taken (directories, a file) the probe says so, not that the
+// disk is write-protected, and the directory is asked again.
+TEST_F(Dialog, WriteProbePassesOverDirectoriesAndTellsWhenNoNameIsLeft)
+{
+    for (int dirs : {1, 5, 9, 10}) {
+        SCOPED_TRACE(dirs);
+        SetUp();
+        std::vector<std::string> there{"ABCD.LST"};
+        for (int i = 0; i < dirs; ++i) {
+            const std::string name = "ABCD.$$" + std::to_string(i);
+            if (i == 3)
+                vm::write_file("C:\\CLIPS\\" + name, "mine");
+            else
+                vm::make_dir("C:\\CLIPS\\" + name);
+            there.push_back(name);
+        }
+        std::sort(there.begin(), there.end());
+        if (dirs < 10) {
+            install();
+            EXPECT_EQ(vm::list_dir("C:\\CLIPS"), there);
+            EXPECT_EQ(listfile(), "C:\\CLIPS\\ABCD.LST");
+        } else {
+            vm::make_dir("C:\\GOOD");
+            std::vector<std::string> rows;
+            vm::type(ANSWERS);
+            vm::on_key_wait([&] {
+                for (int r = 1; r <= 25; ++r) rows.push_back(vm::row_trimmed(r));
+                vm::on_key_wait(nullptr);
+                vm::type("c:\\good\r");
+            });
+            vm::set_command_tail(" /T");
+            ASSERT_EQ(vm::run(program_main), 0);
+            ASSERT_TRUE(tsrvm::resident(ID));
+            auto at = std::find(rows.begin(), rows.end(),
+                                "C:\\CLIPS\\ABCD.$$0 to .$$9 are all taken: PIXOR needs one of these names free.");
+            ASSERT_NE(at, rows.end()) << vm::screen_dump();
+            ASSERT_LT(at + 2, rows.end());
+            EXPECT_EQ(*(at + 1), "Please try again.");
+            EXPECT_EQ(*(at + 2), "");
+            EXPECT_EQ(listfile(), "C:\\GOOD\\ABCD.LST");
+            there.erase(std::find(there.begin(), there.end(), "ABCD.LST"));
+            EXPECT_EQ(vm::list_dir("C:\\CLIPS"), there) << "no list made where nothing could be probed";
+        }
+        if (dirs > 3) {
+            EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD.$$3"), "mine");
+        }
+        EXPECT_EQ(vm::open_files(), 0);
+        tsrvm::reset();
+    }
+}
+
 } // namespace
 } // namespace pixortest

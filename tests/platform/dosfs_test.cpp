@@ -2,6 +2,7 @@
 // DOS file rules of the virtual machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -306,6 +307,53 @@ TEST_F(Files, HostSideHelpersUseTheSameRules)
     EXPECT_EQ(vm::read_file("C:\\DEEP\\ER\\F.LST"), "abc");
     EXPECT_THROW(vm::read_file("C:\\DEEP\\NONE.LST"), std::runtime_error);
     EXPECT_THROW(vm::list_dir("C:\\NONE"), std::runtime_error);
+}
+
+// Directory search as DOS answers it: patterns with * and ?, the 8.3 form
+// of each name, directories only when asked for, and nothing for a folder
+// that is not there. The same answers PLATTEST checks in DOSBox.
+TEST_F(Files, FindMatchesPatternsAndTellsDirectoriesApart)
+{
+    vm::write_file("C:\\CLIPS\\ABCD.LST", "1");
+    vm::write_file("C:\\CLIPS\\best.lst", "22");
+    vm::write_file("C:\\CLIPS\\ABCD1.GRA", "333");
+    std::ofstream(vm::root() + "/C/CLIPS/LONGERNAME.LST") << "x"; // a host name DOS shows not
+    vm::make_dir("C:\\CLIPS\\DIR.LST");
+    vm::make_dir("C:\\CLIPS\\ABCD.$$0");
+    vm::set_readonly("C:\\CLIPS\\ABCD1.GRA", true);
+    struct Case {
+        const char* pattern;
+        uint8_t attr;
+        std::vector<std::string> found;
+    };
+    const Case cases[] = {
+        {"C:\\CLIPS\\*.LST", 0, {"ABCD.LST", "BEST.LST"}},
+        {"C:\\CLIPS\\*.LST", plat::ATTR_DIRECTORY, {"ABCD.LST", "BEST.LST", "DIR.LST"}},
+        {"C:\\CLIPS\\*.*", 0, {"ABCD.LST", "ABCD1.GRA", "BEST.LST"}},
+        {"c:/clips/abcd?.*", 0, {"ABCD.LST", "ABCD1.GRA"}},
+        {"C:\\CLIPS\\ABCD.$$0", 0, {}},
+        {"C:\\CLIPS\\ABCD.$$0", plat::ATTR_DIRECTORY, {"ABCD.$$0"}},
+        {"C:\\CLIPS\\ABCD.$$1", plat::ATTR_DIRECTORY, {}},
+        {"C:\\CLIPS\\B*", 0, {}}, // * fills the name, the extension stays empty
+        {"C:\\NOPE\\*.LST", 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " attr " + std::to_string(c.attr));
+        std::vector<std::string> got;
+        plat::finddata f;
+        for (bool more = plat::f_find_first(c.pattern, c.attr, &f); more; more = plat::f_find_next(&f)) {
+            got.push_back(f.name);
+            const bool dir = got.back() == "DIR.LST" || got.back() == "ABCD.$$0";
+            EXPECT_EQ((f.attr & plat::ATTR_DIRECTORY) != 0, dir);
+            EXPECT_EQ((f.attr & plat::ATTR_READONLY) != 0, got.back() == "ABCD1.GRA");
+            if (!dir) {
+                EXPECT_EQ(f.size, got.back() == "ABCD.LST" ? 1u : got.back() == "BEST.LST" ? 2u : 3u);
+            }
+            ASSERT_LT(got.size(), 10u) << "the search does not end";
+        }
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, c.found);
+    }
 }
 
 } // namespace
