@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The page: a Tandy 1000 (DOSBox-X, machine=tandy) with PIXOR, ORDEX and
+// The page: a Tandy 1000 (DOSBox, machine=tandy; DOSBox-X with ?dosbox-x) with PIXOR, ORDEX and
 // SHOW9 on drive C:, PIXOR resident over SHOW9's test scene at start, the
 // keyboard by physical key, buttons for the keys a small keyboard lacks, the
 // clips of the lists on C: and drive C: kept in the browser between visits.
@@ -11,6 +11,9 @@
   const LIST = CLIPFOLDER + '/' + CLIPNAME + '.LST';
   const DB = 'pixor-ordex', STORE = 'drive', DRIVEKEY = 'C';
   const FOLDERMARK = '.FOLDER';      // stands for an empty folder at start
+  // the emulator: the package's DOSBox build (0.4 MB on the wire), or with
+  // ?dosbox-x its DOSBox-X (2 MB), the other emulator of the programs' tests
+  const BUILD = new URLSearchParams(location.search).has('dosbox-x') ? 'dosbox-x' : 'dosbox';
 
   const $ = id => document.getElementById(id);
   const sleep = ms => new Promise(r => setTimeout(r, ms));
@@ -354,11 +357,14 @@
 
   // ---- the emulator -----------------------------------------------------------
 
+  // fixed cycles near the machine's own speed: the emulator works no harder
+  // than that while the screen stands still (cycles=max took a whole core)
+  const CYCLES = 3000;
   function dosboxConf() {
     return [
       '[sdl]', 'autolock=false', 'output=surface', 'usescancodes=true',
       '[dosbox]', 'machine=tandy', 'fastbioslogo=true', 'memsize=1',
-      '[cpu]', 'cycles=max',
+      '[cpu]', 'cycles=fixed ' + CYCLES,
       '[mixer]', 'nosound=false',
       '[autoexec]', 'mount c .', 'c:', 'PIXOR /T', 'SHOW9', '',
     ].join('\n');
@@ -397,11 +403,17 @@
     return text;
   }
 
+  // the running program's name; DOSBox names its own shell DOSBOX, DOSBox-X COMMAND
+  async function runningProgram() {
+    const name = await ci.getRunningProgram();
+    return name === 'DOSBOX' ? 'COMMAND' : name;
+  }
+
   const STARTWAIT = 60000;           // ms for a step of the start, on a slow machine too
   async function waitForProgram(name, ms) {
     const until = performance.now() + ms;
     while (performance.now() < until) {
-      if ((await ci.getRunningProgram()) === name) return true;
+      if ((await runningProgram()) === name) return true;
       await sleep(25);
     }
     return false;
@@ -558,7 +570,8 @@
       };
     }
     try {
-      ci = await emulators.dosboxXWorker(init, {audioWorklet: !!Audio});
+      const options = {audioWorklet: !!Audio};
+      ci = await (BUILD === 'dosbox-x' ? emulators.dosboxXWorker(init, options) : emulators.dosboxWorker(init, options));
     } finally {
       if (Audio) window.AudioContext = Audio;
     }
@@ -607,14 +620,21 @@
     }
   }
 
-  // The whole screen as the emulator has it, 640 x 400, downloaded as a PNG.
+  // The whole screen, 640 x 400 (DOSBox's 320 x 200 of Mode 9 in whole
+  // pixels of 2 x 2, as DOSBox-X has it), downloaded as a PNG.
   async function screenPng() {
     if (!ci) return;
     const shot = await ci.screenshot();
+    const frame = document.createElement('canvas');
+    frame.width = shot.width;
+    frame.height = shot.height;
+    frame.getContext('2d').putImageData(shot, 0, 0);
     const canvas = document.createElement('canvas');
-    canvas.width = shot.width;
-    canvas.height = shot.height;
-    canvas.getContext('2d').putImageData(shot, 0, 0);
+    canvas.width = shot.width * Math.max(1, Math.floor(640 / shot.width));
+    canvas.height = shot.height * Math.max(1, Math.floor(400 / shot.height));
+    const ctx = canvas.getContext('2d');
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(frame, 0, 0, canvas.width, canvas.height);
     const blob = await new Promise(r => canvas.toBlob(r, 'image/png'));
     const a = $('shotlink');
     if (a.href) URL.revokeObjectURL(a.href);
@@ -760,7 +780,7 @@
     escSent = false;
     darkSeen = false;
     clipsBefore = null;
-    program = await ci.getRunningProgram();
+    program = await runningProgram();
     if (program === 'COMMAND') {
       if (clipping === 'aim') clipping = null;
       say('Nothing happens at the DOS prompt: PIXOR clips a Mode 9 picture, and the prompt is text. Start SHOW9 (or V in ORDEX) first.', 'COMMAND');
@@ -818,6 +838,7 @@
     return new Set(tree.files.map(f => f.path).filter(p => /^CLIPS\/[^/]+\.GRA$/i.test(p)));
   }
 
+  const SAVEWAIT = 8000;             // ms a clip takes at most to come, on a slow machine too
   function clipSaving(text) {
     clipping = 'saving';
     darkSeen = false;
@@ -827,7 +848,7 @@
       if (clipping !== 'saving') return;
       clipping = null;
       say('No new clip file has come: PIXOR gives two low beeps when a clip does not fit on the disk.');
-    }, 8000);
+    }, SAVEWAIT);
   }
 
   // PIXOR's sign of a failure: the whole screen dark while its sound plays
@@ -936,7 +957,7 @@
 
   async function run(command) {
     if (!ci) return;
-    const now = program = await ci.getRunningProgram();
+    const now = program = await runningProgram();
     if (now !== 'COMMAND') {
       say(now + ' is running: leave it first (' + (now === 'SHOW9' ? 'any key' : 'Esc or Q') + ').', now);
       return;
@@ -1275,7 +1296,7 @@
 
   async function refreshRound(force) {
     if (!ci) return;
-    const now = await ci.getRunningProgram();
+    const now = await runningProgram();
     const tree = await driveTree();
     watchRound(now, tree);
     const signature = now + '|' + tree.folders.join(',') + '|' + tree.files.map(f => f.path + ':' + f.size).join(',');
@@ -1329,14 +1350,14 @@
       return a;
     };
     $('emulator').replaceChildren(
-      'The machine is ' + e.name + ', from the npm package ' + e.package + ' ' + e.version + ', licensed under the ',
+      'The machine is ' + e.names[BUILD] + ', from the npm package ' + e.package + ' ' + e.version + ', licensed under the ',
       plain(e.licence, 'emulators/LICENSE.txt'), '; its source for version ' + e.version + ' is published at ',
       plain(e.source, e.source), '. Notices of the libraries built into it: ',
       plain('NOTICES.txt', 'emulators/NOTICES.txt'), '.');
   }
 
   // for the page's test: the emulator, and its files through the page's queue
-  window.pixorWeb = {get ci() { return ci; }, get audio() { return audio.map(c => c.state); }, readFile, fsTree,
+  window.pixorWeb = {get ci() { return ci; }, get audio() { return audio.map(c => c.state); }, readFile, fsTree, runningProgram,
                      // the key events sent since the count was N, once the queue is through
                      keysSince: async n => { await keyQueue; return keyLog.slice(Math.max(0, keyLog.length - (keyCount - n))); },
                      keyCount: async () => { await keyQueue; return keyCount; }};

@@ -40,7 +40,7 @@ const fbPixel = (buf, x, y) => {
   const b = buf[0x2000 * (y & 3) + 160 * (y >> 2) + (x >> 1)];
   return x & 1 ? b & 15 : b >> 4;
 };
-// A Mode 9 screen as DOSBox-X shows it: 640 x 400, each pixel 2 x 2.
+// A Mode 9 screen in whole pixels: 640 x 400, each pixel 2 x 2.
 function screenOf(pixel) {
   const rgb = Buffer.alloc(640 * 400 * 3);
   for (let y = 0; y < 400; ++y)
@@ -162,9 +162,18 @@ async function newPage() {
 
 // ---- what the test sees of the page ------------------------------------------------
 
+// The screen as the page draws it, in whole pixels up to 640 x 400: DOSBox
+// gives Mode 9 as 320 x 200 (and text as 640 x 200), DOSBox-X as 640 x 400.
 async function screenNow(p = page) {
   const url = await p.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
-  return readPng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+  const got = readPng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+  const sx = Math.max(1, Math.floor(640 / got.width)), sy = Math.max(1, Math.floor(400 / got.height));
+  if (sx === 1 && sy === 1) return got;
+  const width = got.width * sx, height = got.height * sy, rgb = Buffer.alloc(width * height * 3);
+  for (let y = 0; y < height; ++y)
+    for (let x = 0; x < width; ++x)
+      got.rgb.copy(rgb, (y * width + x) * 3, ((y / sy | 0) * got.width + (x / sx | 0)) * 3, ((y / sy | 0) * got.width + (x / sx | 0)) * 3 + 3);
+  return {width, height, rgb, seeThrough: got.seeThrough * sx * sy};
 }
 
 let lastScreen = null;
@@ -188,7 +197,7 @@ async function waitScreenNot(old, what, ms = WAIT) {
 }
 
 const ci = (fn, ...args) => page.evaluate(fn, ...args);
-const running = () => ci(() => pixorWeb.ci.getRunningProgram());
+const running = () => ci(() => pixorWeb.runningProgram());
 async function waitProgram(name, ms = WAIT) {
   const until = Date.now() + ms;
   let now = '';
@@ -454,21 +463,22 @@ async function visit() {
     throw new Error('the progress bar shows ' + JSON.stringify(seen.bar));
   if (!seen.atReady || seen.atReady.lists < 1 || seen.atReady.width < 44)
     throw new Error('at ready the list choice is ' + JSON.stringify(seen.atReady));
-  const wasmSent = encodings['/emulators/wdosbox-x.wasm'];
+  const wasmSent = encodings['/emulators/wdosbox.wasm'];
   console.log('web: a first visit transferred ' + transferred + ' bytes (the wasm sent as ' + wasmSent + ')');
   if (!['br', 'gzip'].includes(wasmSent)) throw new Error('the wasm is sent as ' + wasmSent);
-  if (transferred > 3000000) throw new Error('a first visit transferred ' + transferred + ' bytes, over 3.0 MB');
+  if (transferred > 800000) throw new Error('a first visit transferred ' + transferred + ' bytes, over 0.8 MB');
+  if (encodings['/emulators/wdosbox-x.wasm']) throw new Error('a first visit loads DOSBox-X');
   const text = await ci(() => document.body.innerText);
   for (const log of ['mounted as local directory', 'DOSBox-X !', 'C:\\>'])
     if (text.includes(log)) throw new Error('the page shows the emulator\'s output: ' + log);
   const hint = await ci(() => document.getElementById('hotkey').textContent);
   if (!/Left Shift \+ Right Shift \+ T/.test(hint)) throw new Error('no hot key line: ' + hint);
   const footer = await ci(() => document.querySelector('footer').textContent.replace(/\s+/g, ' '));
-  for (const want of ['DOSBox-X', 'emulators 8.4', 'GPL-2.0', 'MIT licence', 'github.com/js-dos/emulators'])
+  for (const want of ['machine is DOSBox, from', 'emulators 8.4', 'GPL-2.0', 'MIT licence', 'github.com/js-dos/emulators'])
     if (!footer.includes(want)) throw new Error('the footer does not name ' + want + ': ' + footer);
   for (const [f, words] of [['LICENSE.txt', ['MIT License']],
                             ['emulators/LICENSE.txt', ['GNU GENERAL PUBLIC LICENSE', 'Version 2']],
-                            ['emulators/NOTICES.txt', ['DOSBox-X', 'SDL', 'libzip', 'zlib licence']]]) {
+                            ['emulators/NOTICES.txt', ['DOSBox-X', 'The DOSBox Team', 'SDL', 'libzip', 'zlib licence']]]) {
     const r = await ci(async f => { const r = await fetch(f); return {status: r.status, text: await r.text()}; }, f);
     if (r.status !== 200) throw new Error(f + ': ' + r.status);
     for (const w of words) if (!r.text.includes(w)) throw new Error(f + ' does not say ' + w);
@@ -928,7 +938,7 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   const net6 = await page.createCDPSession();
   await net6.send('Network.enable');
   const sent6 = new Map(), wasm6 = new Set();
-  net6.on('Network.responseReceived', e => { if (e.response.url.endsWith('/emulators/wdosbox-x.wasm')) wasm6.add(e.requestId); });
+  net6.on('Network.responseReceived', e => { if (e.response.url.endsWith('/emulators/wdosbox.wasm')) wasm6.add(e.requestId); });
   net6.on('Network.loadingFinished', e => sent6.set(e.requestId, e.encodedDataLength));
   const t1 = Date.now();
   await page.reload();
