@@ -113,6 +113,7 @@ function watchPage() {
     await page.waitForFunction(() => ['ready', 'failed'].includes(document.body.dataset.state), {timeout: 60000});
     if (await page.evaluate(() => document.body.dataset.state) !== 'ready') throw new Error('the page did not start');
     await net.detach();
+    await page.waitForFunction(() => window.bench.scene > 0, {timeout: 60000});
     const picture = await page.evaluate(() => window.bench.scene);
     const pid = browser.process().pid;
     const visible = await measure(pid);

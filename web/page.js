@@ -18,6 +18,7 @@
   const $ = id => document.getElementById(id);
   const sleep = ms => new Promise(r => setTimeout(r, ms));
   const KEYGAP = 20;                 // ms between two key events
+  const ANSWERGAP = 3;               // ms between those of PIXOR's installation answers
 
   // KeyboardEvent.code to the emulator's key codes.
   const KEYS = {
@@ -81,7 +82,7 @@
   // the key events given to the machine: how many, and the last of them
   let keyCount = 0;
   const keyLog = [];
-  async function send(code, down) {
+  async function send(code, down, gap = KEYGAP) {
     if (ci) {
       // a key after the word that no cross-hair came: what changes now is the program's
       if (down && late && ![K.ShiftLeft, K.ShiftRight, K.ControlLeft, K.ControlRight].includes(code)) late = null;
@@ -90,23 +91,23 @@
       keyLog.push([code, down]);
       if (keyLog.length > 100) keyLog.shift();
     }
-    await sleep(KEYGAP);
+    await sleep(gap);
   }
 
   // Keys pressed together and let go in the reverse order.
-  function chord(codes) {
+  function chord(codes, gap = KEYGAP, hold = 30) {
     return queued(async () => {
-      for (const c of codes) await send(c, true);
-      await sleep(30);
-      for (const c of codes.slice().reverse()) await send(c, false);
+      for (const c of codes) await send(c, true, gap);
+      await sleep(hold);
+      for (const c of codes.slice().reverse()) await send(c, false, gap);
     });
   }
 
-  async function typeText(text) {
+  async function typeText(text, gap = KEYGAP, hold = 30) {
     for (const ch of text) {
       const key = keyOfChar(ch);
       if (!key) continue;
-      await chord(key[1] ? [K.ShiftLeft, key[0]] : [key[0]]);
+      await chord(key[1] ? [K.ShiftLeft, key[0]] : [key[0]], gap, hold);
     }
   }
 
@@ -370,6 +371,22 @@
     ].join('\n');
   }
 
+  // The emulator's worker sleeps by asking this side to wake it, and asks
+  // again at once until its time has come: a whole core spent on the round
+  // trips while the machine waits. The answer goes after WAKEGAP instead; a
+  // machine behind its time catches up in its next slice.
+  const WAKEGAP = 2;                 // ms
+  function pacedWakeUps() {
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (message, ...rest) {
+      if (message && message.name === 'wc-sync-sleep') {
+        setTimeout(() => post.call(this, message, ...rest), WAKEGAP);
+        return;
+      }
+      post.call(this, message, ...rest);
+    };
+  }
+
   async function fetchBytes(url) {
     const r = await fetch(url);
     if (!r.ok) throw new Error(url + ': ' + r.status);
@@ -455,7 +472,7 @@
   function showFrames() {
     const canvas = $('screen');
     const ctx = canvas.getContext('2d');
-    let image = null;
+    let image = null, fresh = false;
     ci.events().onFrameSize((w, h) => {
       canvas.width = w;
       canvas.height = h;
@@ -470,16 +487,30 @@
       }
       const w = ci.width(), h = ci.height();
       if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; image = null; }
-      if (!image) image = lastImage = ctx.createImageData(w, h);
+      if (!image) { image = lastImage = ctx.createImageData(w, h); fresh = true; }
       const d = image.data;
+      // the emulator sends its frames whether the screen changed or not: a
+      // frame as drawn already costs no painting
+      let changed = fresh;
+      fresh = false;
       if (rgba) {
-        d.set(rgba.subarray(0, w * h * 4));
-        for (let i = 3; i < d.length; i += 4) d[i] = 255;
+        for (let i = 0; i < d.length; i += 4) {
+          if (d[i] !== rgba[i] || d[i + 1] !== rgba[i + 1] || d[i + 2] !== rgba[i + 2]) {
+            changed = true;
+            d[i] = rgba[i]; d[i + 1] = rgba[i + 1]; d[i + 2] = rgba[i + 2];
+          }
+          d[i + 3] = 255;
+        }
       } else if (rgb) {
         for (let i = 0, j = 0; j < d.length; i += 3, j += 4) {
-          d[j] = rgb[i]; d[j + 1] = rgb[i + 1]; d[j + 2] = rgb[i + 2]; d[j + 3] = 255;
+          if (d[j] !== rgb[i] || d[j + 1] !== rgb[i + 1] || d[j + 2] !== rgb[i + 2]) {
+            changed = true;
+            d[j] = rgb[i]; d[j + 1] = rgb[i + 1]; d[j + 2] = rgb[i + 2];
+          }
+          d[j + 3] = 255;
         }
       }
+      if (!changed) return;
       ctx.putImageData(image, 0, 0);
       if (clipping === 'aim' || clipping === 'saving') darkCheck(d);
       if (late || escSent) lateCheck();
@@ -558,6 +589,7 @@
       }
     }
     emulators.pathPrefix = new URL('emulators/', location.href).href;
+    pacedWakeUps();
     // the sound plays through an audio worklet, whose context the page
     // keeps to stop it while the sound is off or the machine paused
     const Audio = window.AudioContext;
@@ -580,7 +612,8 @@
     showFrames();
     for (const m of marks) await fsDo(() => ci.fsDeleteFile(m));
     if (!(await waitForProgram('PIXOR', STARTWAIT))) return failed('PIXOR did not start.');
-    await typeText(pixorAnswers(drive.files));
+    // the page's own answers as fast as the machine's keyboard takes them
+    await typeText(pixorAnswers(drive.files), ANSWERGAP, ANSWERGAP);
     if (!(await waitForProgram('SHOW9', STARTWAIT))) return failed('PIXOR\'s installation did not finish.');
     program = 'SHOW9';
     // ready means ready: the Clips panel and its list drawn once
