@@ -472,7 +472,7 @@
   function showFrames() {
     const canvas = $('screen');
     const ctx = canvas.getContext('2d');
-    let image = null, fresh = false;
+    let image = null, fresh = false, painted = 0;
     ci.events().onFrameSize((w, h) => {
       canvas.width = w;
       canvas.height = h;
@@ -512,6 +512,7 @@
       }
       if (!changed) return;
       ctx.putImageData(image, 0, 0);
+      canvas.dataset.frames = String(++painted);    // what the page's test waits on
       if (clipping === 'aim' || clipping === 'saving') darkCheck(d);
       if (late || escSent) lateCheck();
     });
