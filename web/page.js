@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The page: a Tandy 1000 (DOSBox, machine=tandy; DOSBox-X with ?dosbox-x) with PIXOR, ORDEX and
-// SHOW9 on drive C:, PIXOR resident over SHOW9's test scene at start, the
+// The page: a Tandy 1000 (DOSBox, machine=tandy; DOSBox-X with ?dosbox-x) with
+// PIXOR, ORDEX and SHOW9 on drive C:, PIXOR resident over SHOW9's test scene at start, the
 // keyboard by physical key, buttons for the keys a small keyboard lacks, the
 // clips of the lists on C: and drive C: kept in the browser between visits.
 (function () {
