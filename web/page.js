@@ -376,7 +376,10 @@
   // trips while the machine waits. The answer goes after WAKEGAP instead; a
   // machine behind its time catches up in its next slice.
   const WAKEGAP = 2;                 // ms
+  let paced = false;
   function pacedWakeUps() {
+    if (paced) return;
+    paced = true;
     const post = Worker.prototype.postMessage;
     Worker.prototype.postMessage = function (message, ...rest) {
       if (message && message.name === 'wc-sync-sleep') {
@@ -469,13 +472,17 @@
   addEventListener('pagehide', keepNow);
 
   let lastImage = null;              // the screen as last drawn
+  // The screen in whole pixels up to 640 x 400, as DOSBox-X sends it:
+  // DOSBox's 320 x 200 of Mode 9 and 640 x 200 of text are doubled, so the
+  // page looks the same on either emulator.
+  const across = w => Math.max(1, Math.floor(640 / w)), down = h => Math.max(1, Math.floor(400 / h));
   function showFrames() {
     const canvas = $('screen');
     const ctx = canvas.getContext('2d');
-    let image = null, fresh = false, painted = 0;
+    let image = null, painted = 0;
     ci.events().onFrameSize((w, h) => {
-      canvas.width = w;
-      canvas.height = h;
+      canvas.width = w * across(w);
+      canvas.height = h * down(h);
       image = null;
     });
     ci.events().onFrame((rgb, rgba) => {
@@ -485,29 +492,25 @@
             '): what you type now reaches the machine once SHOW9\'s picture is up.' +
             (waiting.length ? ' Then these go on C:\\: ' + waiting.map(f => f.name).join(', ') + '.' : ''));
       }
-      const w = ci.width(), h = ci.height();
-      if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; image = null; }
-      if (!image) { image = lastImage = ctx.createImageData(w, h); fresh = true; }
-      const d = image.data;
+      const src = rgba || rgb;
+      if (!src) return;
+      const w = ci.width(), h = ci.height(), sx = across(w), sy = down(h), W = w * sx;
+      if (canvas.width !== W || canvas.height !== h * sy) { canvas.width = W; canvas.height = h * sy; image = null; }
       // the emulator sends its frames whether the screen changed or not: a
       // frame as drawn already costs no painting
-      let changed = fresh;
-      fresh = false;
-      if (rgba) {
-        for (let i = 0; i < d.length; i += 4) {
-          if (d[i] !== rgba[i] || d[i + 1] !== rgba[i + 1] || d[i + 2] !== rgba[i + 2]) {
-            changed = true;
-            d[i] = rgba[i]; d[i + 1] = rgba[i + 1]; d[i + 2] = rgba[i + 2];
+      let changed = !image;
+      if (!image) image = lastImage = ctx.createImageData(W, h * sy);
+      const d = image.data, step = rgba ? 4 : 3;
+      for (let y = 0, i = 0; y < h; ++y) {
+        for (let x = 0; x < w; ++x, i += step) {
+          const j = (y * sy * W + x * sx) * 4;
+          if (!changed && d[j] === src[i] && d[j + 1] === src[i + 1] && d[j + 2] === src[i + 2]) continue;
+          changed = true;
+          for (let dy = 0; dy < sy; ++dy) {
+            for (let dx = 0, k = j + dy * W * 4; dx < sx; ++dx, k += 4) {
+              d[k] = src[i]; d[k + 1] = src[i + 1]; d[k + 2] = src[i + 2]; d[k + 3] = 255;
+            }
           }
-          d[i + 3] = 255;
-        }
-      } else if (rgb) {
-        for (let i = 0, j = 0; j < d.length; i += 3, j += 4) {
-          if (d[j] !== rgb[i] || d[j + 1] !== rgb[i + 1] || d[j + 2] !== rgb[i + 2]) {
-            changed = true;
-            d[j] = rgb[i]; d[j + 1] = rgb[i + 1]; d[j + 2] = rgb[i + 2];
-          }
-          d[j + 3] = 255;
         }
       }
       if (!changed) return;

@@ -111,24 +111,14 @@ async function newPage() {
 
 // ---- what the test sees of the page ------------------------------------------------
 
-// The screen as the page draws it, in whole pixels up to 640 x 400 (DOSBox
-// gives Mode 9 as 320 x 200 and text as 640 x 200, DOSBox-X as 640 x 400),
-// and the number of frames painted before it (the screen's data-frames).
+// The screen as the page draws it (640 x 400 in Mode 9 from either
+// emulator), and the number of frames painted before it (its data-frames).
 async function screenNow(p = page) {
   const {url, frames} = await p.evaluate(() => {
     const c = document.getElementById('screen');
     return {frames: Number(c.dataset.frames || 0), url: c.toDataURL('image/png')};
   });
-  const got = Object.assign(readPng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64')), {frames});
-  const sx = Math.max(1, Math.floor(640 / got.width)), sy = Math.max(1, Math.floor(400 / got.height));
-  if (sx === 1 && sy === 1) return got;
-  const width = got.width * sx, height = got.height * sy, rgb = Buffer.alloc(width * height * 3);
-  for (let y = 0; y < height; ++y)
-    for (let x = 0; x < width; ++x) {
-      const from = ((y / sy | 0) * got.width + (x / sx | 0)) * 3;
-      got.rgb.copy(rgb, (y * width + x) * 3, from, from + 3);
-    }
-  return {width, height, rgb, frames, seeThrough: got.seeThrough * sx * sy};
+  return Object.assign(readPng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64')), {frames});
 }
 
 // The screen once TEST(shot) holds for it: looked at again as each new
