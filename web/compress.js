@@ -8,7 +8,7 @@
 'use strict';
 const fs = require('fs'), path = require('path'), zlib = require('zlib'), crypto = require('crypto');
 const [dir, cache, ...first] = process.argv.slice(2);
-const GOAL = 3000000;
+const GOAL = 800000;
 const SMALL = 256;                // bytes; smaller files go as they are
 fs.mkdirSync(cache, {recursive: true});
 

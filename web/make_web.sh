@@ -43,10 +43,11 @@ sed -i "s|^  const MODE9 = {.*}; // MODE9 GEOMETRY\$|  const MODE9 = $geometry; 
 grep -q "MODE9 GEOMETRY (platform/mode9.h)" "$stage/clips.js" || fail "clips.js: the Mode 9 geometry was not written"
 cp "$repo/LICENSE" "$stage/LICENSE.txt"
 
-# the emulator: the package's script and DOSBox-X (its archive library is
-# for bundles, which the page does not use)
+# the emulator: the package's script, its DOSBox build (what a visitor gets)
+# and DOSBox-X (page.html?dosbox-x: it shows PIXOR's dark-screen sign); its
+# archive library is for bundles, which the page does not use
 mkdir "$stage/emulators"
-for f in emulators.js wdosbox-x.js wdosbox-x.wasm; do
+for f in emulators.js wdosbox.js wdosbox.wasm wdosbox-x.js wdosbox-x.wasm; do
   cp "$pkg/dist/$f" "$stage/emulators/"
 done
 cp "$pkg/LICENSE" "$stage/emulators/LICENSE.txt"
@@ -60,10 +61,11 @@ bash "$repo/dist/make_drive.sh" "$build" "$stage/drive"
     const files = require("fs").readFileSync(0, "utf8").split("\n").filter(Boolean);
     const source = pkg.repository.url.replace(/^git\+/, "").replace(/\.git$/, "");
     const sizes = {};
-    for (const f of ["wdosbox-x.js", "wdosbox-x.wasm"])
+    for (const f of ["wdosbox.js", "wdosbox.wasm", "wdosbox-x.js", "wdosbox-x.wasm"])
       sizes[f] = require("fs").statSync(process.argv[2] + "/" + f).size;
     console.log(JSON.stringify({
-      emulator: {name: "DOSBox-X", package: pkg.name, version: pkg.version, licence: pkg.license, source, sizes},
+      emulator: {names: {dosbox: "DOSBox", "dosbox-x": "DOSBox-X"}, package: pkg.name, version: pkg.version,
+                 licence: pkg.license, source, sizes},
       folders: ["CLIPS", "SAMPLES"],
       files,
     }, null, 1));' "$pkg/package.json" "$stage/emulators" > "$stage/drive.json"
@@ -71,7 +73,7 @@ bash "$repo/dist/make_drive.sh" "$build" "$stage/drive"
 # F.gz and F.br beside each file (web/serve.py sends them); the figures of a
 # first visit: the page, its scripts, the emulator and every file of drive C:
 first=(index.html style.css clips.js zip.js page.js drive.json
-       emulators/emulators.js emulators/wdosbox-x.js emulators/wdosbox-x.wasm)
+       emulators/emulators.js emulators/wdosbox.js emulators/wdosbox.wasm)
 while IFS= read -r f; do first+=("drive/$f"); done < <(cd "$stage/drive" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 node "$here/compress.js" "$stage" "$build/web-compressed" "${first[@]}"
 

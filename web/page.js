@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The page: a Tandy 1000 (DOSBox-X, machine=tandy) with PIXOR, ORDEX and
-// SHOW9 on drive C:, PIXOR resident over SHOW9's test scene at start, the
+// The page: a Tandy 1000 (DOSBox, machine=tandy; DOSBox-X with ?dosbox-x) with
+// PIXOR, ORDEX and SHOW9 on drive C:, PIXOR resident over SHOW9's test scene at start, the
 // keyboard by physical key, buttons for the keys a small keyboard lacks, the
 // clips of the lists on C: and drive C: kept in the browser between visits.
 (function () {
@@ -11,10 +11,14 @@
   const LIST = CLIPFOLDER + '/' + CLIPNAME + '.LST';
   const DB = 'pixor-ordex', STORE = 'drive', DRIVEKEY = 'C';
   const FOLDERMARK = '.FOLDER';      // stands for an empty folder at start
+  // the emulator: the package's DOSBox build (0.4 MB on the wire), or with
+  // ?dosbox-x its DOSBox-X (2 MB), the other emulator of the programs' tests
+  const BUILD = new URLSearchParams(location.search).has('dosbox-x') ? 'dosbox-x' : 'dosbox';
 
   const $ = id => document.getElementById(id);
   const sleep = ms => new Promise(r => setTimeout(r, ms));
   const KEYGAP = 20;                 // ms between two key events
+  const ANSWERGAP = 3;               // ms between those of PIXOR's installation answers
 
   // KeyboardEvent.code to the emulator's key codes.
   const KEYS = {
@@ -78,7 +82,7 @@
   // the key events given to the machine: how many, and the last of them
   let keyCount = 0;
   const keyLog = [];
-  async function send(code, down) {
+  async function send(code, down, gap = KEYGAP) {
     if (ci) {
       // a key after the word that no cross-hair came: what changes now is the program's
       if (down && late && ![K.ShiftLeft, K.ShiftRight, K.ControlLeft, K.ControlRight].includes(code)) late = null;
@@ -87,23 +91,23 @@
       keyLog.push([code, down]);
       if (keyLog.length > 100) keyLog.shift();
     }
-    await sleep(KEYGAP);
+    await sleep(gap);
   }
 
   // Keys pressed together and let go in the reverse order.
-  function chord(codes) {
+  function chord(codes, gap = KEYGAP, hold = 30) {
     return queued(async () => {
-      for (const c of codes) await send(c, true);
-      await sleep(30);
-      for (const c of codes.slice().reverse()) await send(c, false);
+      for (const c of codes) await send(c, true, gap);
+      await sleep(hold);
+      for (const c of codes.slice().reverse()) await send(c, false, gap);
     });
   }
 
-  async function typeText(text) {
+  async function typeText(text, gap = KEYGAP, hold = 30) {
     for (const ch of text) {
       const key = keyOfChar(ch);
       if (!key) continue;
-      await chord(key[1] ? [K.ShiftLeft, key[0]] : [key[0]]);
+      await chord(key[1] ? [K.ShiftLeft, key[0]] : [key[0]], gap, hold);
     }
   }
 
@@ -354,14 +358,36 @@
 
   // ---- the emulator -----------------------------------------------------------
 
+  // fixed cycles near the machine's own speed: the emulator works no harder
+  // than that while the screen stands still (cycles=max took a whole core)
+  const CYCLES = 3000;
   function dosboxConf() {
     return [
       '[sdl]', 'autolock=false', 'output=surface', 'usescancodes=true',
       '[dosbox]', 'machine=tandy', 'fastbioslogo=true', 'memsize=1',
-      '[cpu]', 'cycles=max',
+      '[cpu]', 'cycles=fixed ' + CYCLES,
       '[mixer]', 'nosound=false',
       '[autoexec]', 'mount c .', 'c:', 'PIXOR /T', 'SHOW9', '',
     ].join('\n');
+  }
+
+  // The emulator's worker sleeps by asking this side to wake it, and asks
+  // again at once until its time has come: a whole core spent on the round
+  // trips while the machine waits. The answer goes after WAKEGAP instead; a
+  // machine behind its time catches up in its next slice.
+  const WAKEGAP = 2;                 // ms
+  let paced = false;
+  function pacedWakeUps() {
+    if (paced) return;
+    paced = true;
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function (message, ...rest) {
+      if (message && message.name === 'wc-sync-sleep') {
+        setTimeout(() => post.call(this, message, ...rest), WAKEGAP);
+        return;
+      }
+      post.call(this, message, ...rest);
+    };
   }
 
   async function fetchBytes(url) {
@@ -397,11 +423,17 @@
     return text;
   }
 
+  // the running program's name; DOSBox names its own shell DOSBOX, DOSBox-X COMMAND
+  async function runningProgram() {
+    const name = await ci.getRunningProgram();
+    return name === 'DOSBOX' ? 'COMMAND' : name;
+  }
+
   const STARTWAIT = 60000;           // ms for a step of the start, on a slow machine too
   async function waitForProgram(name, ms) {
     const until = performance.now() + ms;
     while (performance.now() < until) {
-      if ((await ci.getRunningProgram()) === name) return true;
+      if ((await runningProgram()) === name) return true;
       await sleep(25);
     }
     return false;
@@ -440,13 +472,17 @@
   addEventListener('pagehide', keepNow);
 
   let lastImage = null;              // the screen as last drawn
+  // The screen in whole pixels up to 640 x 400, as DOSBox-X sends it:
+  // DOSBox's 320 x 200 of Mode 9 and 640 x 200 of text are doubled, so the
+  // page looks the same on either emulator.
+  const across = w => Math.max(1, Math.floor(640 / w)), down = h => Math.max(1, Math.floor(400 / h));
   function showFrames() {
     const canvas = $('screen');
     const ctx = canvas.getContext('2d');
-    let image = null;
+    let image = null, painted = 0;
     ci.events().onFrameSize((w, h) => {
-      canvas.width = w;
-      canvas.height = h;
+      canvas.width = w * across(w);
+      canvas.height = h * down(h);
       image = null;
     });
     ci.events().onFrame((rgb, rgba) => {
@@ -456,19 +492,30 @@
             '): what you type now reaches the machine once SHOW9\'s picture is up.' +
             (waiting.length ? ' Then these go on C:\\: ' + waiting.map(f => f.name).join(', ') + '.' : ''));
       }
-      const w = ci.width(), h = ci.height();
-      if (canvas.width !== w || canvas.height !== h) { canvas.width = w; canvas.height = h; image = null; }
-      if (!image) image = lastImage = ctx.createImageData(w, h);
-      const d = image.data;
-      if (rgba) {
-        d.set(rgba.subarray(0, w * h * 4));
-        for (let i = 3; i < d.length; i += 4) d[i] = 255;
-      } else if (rgb) {
-        for (let i = 0, j = 0; j < d.length; i += 3, j += 4) {
-          d[j] = rgb[i]; d[j + 1] = rgb[i + 1]; d[j + 2] = rgb[i + 2]; d[j + 3] = 255;
+      const src = rgba || rgb;
+      if (!src) return;
+      const w = ci.width(), h = ci.height(), sx = across(w), sy = down(h), W = w * sx;
+      if (canvas.width !== W || canvas.height !== h * sy) { canvas.width = W; canvas.height = h * sy; image = null; }
+      // the emulator sends its frames whether the screen changed or not: a
+      // frame as drawn already costs no painting
+      let changed = !image;
+      if (!image) image = lastImage = ctx.createImageData(W, h * sy);
+      const d = image.data, step = rgba ? 4 : 3;
+      for (let y = 0, i = 0; y < h; ++y) {
+        for (let x = 0; x < w; ++x, i += step) {
+          const j = (y * sy * W + x * sx) * 4;
+          if (!changed && d[j] === src[i] && d[j + 1] === src[i + 1] && d[j + 2] === src[i + 2]) continue;
+          changed = true;
+          for (let dy = 0; dy < sy; ++dy) {
+            for (let dx = 0, k = j + dy * W * 4; dx < sx; ++dx, k += 4) {
+              d[k] = src[i]; d[k + 1] = src[i + 1]; d[k + 2] = src[i + 2]; d[k + 3] = 255;
+            }
+          }
         }
       }
+      if (!changed) return;
       ctx.putImageData(image, 0, 0);
+      canvas.dataset.frames = String(++painted);    // what the page's test waits on
       if (clipping === 'aim' || clipping === 'saving') darkCheck(d);
       if (late || escSent) lateCheck();
     });
@@ -546,6 +593,7 @@
       }
     }
     emulators.pathPrefix = new URL('emulators/', location.href).href;
+    pacedWakeUps();
     // the sound plays through an audio worklet, whose context the page
     // keeps to stop it while the sound is off or the machine paused
     const Audio = window.AudioContext;
@@ -558,7 +606,8 @@
       };
     }
     try {
-      ci = await emulators.dosboxXWorker(init, {audioWorklet: !!Audio});
+      const options = {audioWorklet: !!Audio};
+      ci = await (BUILD === 'dosbox-x' ? emulators.dosboxXWorker(init, options) : emulators.dosboxWorker(init, options));
     } finally {
       if (Audio) window.AudioContext = Audio;
     }
@@ -567,7 +616,8 @@
     showFrames();
     for (const m of marks) await fsDo(() => ci.fsDeleteFile(m));
     if (!(await waitForProgram('PIXOR', STARTWAIT))) return failed('PIXOR did not start.');
-    await typeText(pixorAnswers(drive.files));
+    // the page's own answers as fast as the machine's keyboard takes them
+    await typeText(pixorAnswers(drive.files), ANSWERGAP, ANSWERGAP);
     if (!(await waitForProgram('SHOW9', STARTWAIT))) return failed('PIXOR\'s installation did not finish.');
     program = 'SHOW9';
     // ready means ready: the Clips panel and its list drawn once
@@ -607,14 +657,21 @@
     }
   }
 
-  // The whole screen as the emulator has it, 640 x 400, downloaded as a PNG.
+  // The whole screen, 640 x 400 (DOSBox's 320 x 200 of Mode 9 in whole
+  // pixels of 2 x 2, as DOSBox-X has it), downloaded as a PNG.
   async function screenPng() {
     if (!ci) return;
     const shot = await ci.screenshot();
+    const frame = document.createElement('canvas');
+    frame.width = shot.width;
+    frame.height = shot.height;
+    frame.getContext('2d').putImageData(shot, 0, 0);
     const canvas = document.createElement('canvas');
-    canvas.width = shot.width;
-    canvas.height = shot.height;
-    canvas.getContext('2d').putImageData(shot, 0, 0);
+    canvas.width = shot.width * Math.max(1, Math.floor(640 / shot.width));
+    canvas.height = shot.height * Math.max(1, Math.floor(400 / shot.height));
+    const ctx = canvas.getContext('2d');
+    ctx.imageSmoothingEnabled = false;
+    ctx.drawImage(frame, 0, 0, canvas.width, canvas.height);
     const blob = await new Promise(r => canvas.toBlob(r, 'image/png'));
     const a = $('shotlink');
     if (a.href) URL.revokeObjectURL(a.href);
@@ -760,7 +817,7 @@
     escSent = false;
     darkSeen = false;
     clipsBefore = null;
-    program = await ci.getRunningProgram();
+    program = await runningProgram();
     if (program === 'COMMAND') {
       if (clipping === 'aim') clipping = null;
       say('Nothing happens at the DOS prompt: PIXOR clips a Mode 9 picture, and the prompt is text. Start SHOW9 (or V in ORDEX) first.', 'COMMAND');
@@ -818,6 +875,7 @@
     return new Set(tree.files.map(f => f.path).filter(p => /^CLIPS\/[^/]+\.GRA$/i.test(p)));
   }
 
+  const SAVEWAIT = 8000;             // ms a clip takes at most to come, on a slow machine too
   function clipSaving(text) {
     clipping = 'saving';
     darkSeen = false;
@@ -827,7 +885,7 @@
       if (clipping !== 'saving') return;
       clipping = null;
       say('No new clip file has come: PIXOR gives two low beeps when a clip does not fit on the disk.');
-    }, 8000);
+    }, SAVEWAIT);
   }
 
   // PIXOR's sign of a failure: the whole screen dark while its sound plays
@@ -936,7 +994,7 @@
 
   async function run(command) {
     if (!ci) return;
-    const now = program = await ci.getRunningProgram();
+    const now = program = await runningProgram();
     if (now !== 'COMMAND') {
       say(now + ' is running: leave it first (' + (now === 'SHOW9' ? 'any key' : 'Esc or Q') + ').', now);
       return;
@@ -1275,7 +1333,7 @@
 
   async function refreshRound(force) {
     if (!ci) return;
-    const now = await ci.getRunningProgram();
+    const now = await runningProgram();
     const tree = await driveTree();
     watchRound(now, tree);
     const signature = now + '|' + tree.folders.join(',') + '|' + tree.files.map(f => f.path + ':' + f.size).join(',');
@@ -1329,14 +1387,14 @@
       return a;
     };
     $('emulator').replaceChildren(
-      'The machine is ' + e.name + ', from the npm package ' + e.package + ' ' + e.version + ', licensed under the ',
+      'The machine is ' + e.names[BUILD] + ', from the npm package ' + e.package + ' ' + e.version + ', licensed under the ',
       plain(e.licence, 'emulators/LICENSE.txt'), '; its source for version ' + e.version + ' is published at ',
       plain(e.source, e.source), '. Notices of the libraries built into it: ',
       plain('NOTICES.txt', 'emulators/NOTICES.txt'), '.');
   }
 
   // for the page's test: the emulator, and its files through the page's queue
-  window.pixorWeb = {get ci() { return ci; }, get audio() { return audio.map(c => c.state); }, readFile, fsTree,
+  window.pixorWeb = {get ci() { return ci; }, get audio() { return audio.map(c => c.state); }, readFile, fsTree, runningProgram,
                      // the key events sent since the count was N, once the queue is through
                      keysSince: async n => { await keyQueue; return keyLog.slice(Math.max(0, keyLog.length - (keyCount - n))); },
                      keyCount: async () => { await keyQueue; return keyCount; }};

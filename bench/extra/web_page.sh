@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The web page's processor time, visible and hidden (bench/web_page.js).
+# The web page's figures beside their goals: bytes, start, processor time, key latency (bench/web_page.js).
 # usage: bench/extra/web_page.sh BUILD_DIR
 set -u
 here="$(cd "$(dirname "$0")" && pwd)"

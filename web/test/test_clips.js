@@ -26,13 +26,7 @@ function check(ok, what) {
 
 // ---- clip image files ----------------------------------------------------------
 
-const scene = path.join(work, 'scene.fb');
-execFileSync(fbtool, ['scene', scene]);
-function cut(x1, y1, x2, y2) {
-  const f = path.join(work, 'cut.gra');
-  execFileSync(fbtool, ['gra', scene, x1, y1, x2, y2, f].map(String));
-  return fs.readFileSync(f);
-}
+const {cut} = require('./scene.js')(fbtool, work);
 function header(bits, rows) { const b = Buffer.alloc(4); b.writeUInt16LE(bits, 0); b.writeUInt16LE(rows, 2); return b; }
 
 const oddRows = cut(149, 80, 201, 130);         // odd X, odd width 53

@@ -14,7 +14,6 @@ const fs = require('fs'), os = require('os'), path = require('path');
 const {execFileSync, spawnSync, spawn} = require('child_process');
 const puppeteer = require('puppeteer-core');
 const {readPng, firstDifference, makePng} = require('./png.js');
-const {PALETTE} = require('../clips.js');
 
 const opt = (name, fallback) => {
   const i = process.argv.indexOf('--' + name);
@@ -33,63 +32,13 @@ const WAIT = 60000;
 
 // ---- the host model ----------------------------------------------------------
 
-const sceneFb = path.join(work, 'scene.fb');
-execFileSync(fbtool, ['scene', sceneFb]);
-const fb = fs.readFileSync(sceneFb);
-const fbPixel = (buf, x, y) => {
-  const b = buf[0x2000 * (y & 3) + 160 * (y >> 2) + (x >> 1)];
-  return x & 1 ? b & 15 : b >> 4;
-};
-// A Mode 9 screen as DOSBox-X shows it: 640 x 400, each pixel 2 x 2.
-function screenOf(pixel) {
-  const rgb = Buffer.alloc(640 * 400 * 3);
-  for (let y = 0; y < 400; ++y)
-    for (let x = 0; x < 640; ++x) {
-      const c = PALETTE[pixel(x >> 1, y >> 1)];
-      rgb.set(c, (y * 640 + x) * 3);
-    }
-  return {width: 640, height: 400, rgb};
-}
-const scene = screenOf((x, y) => fbPixel(fb, x, y));
-// PIXOR's cross-hair over the scene: 8 pixels XOR 15 around (cx, cy)
-const ARMS = [[0, -2], [0, -1], [-2, 0], [-1, 0], [1, 0], [2, 0], [0, 1], [0, 2]];
-function crosshair(cx, cy) {
-  const on = new Set(ARMS.map(([dx, dy]) => (cx + dx) + ',' + (cy + dy)));
-  return screenOf((x, y) => fbPixel(fb, x, y) ^ (on.has(x + ',' + y) ? 15 : 0));
-}
-// While the second corner is chosen: the cross-hair at (x2, y2) and the
-// rectangle's outline from (x1, y1), each edge pixel XOR 15 once, the
-// cross-hair's 5 x 5 plus (centre included) left out.
-function selection(x1, y1, x2, y2) {
-  const on = new Set(ARMS.map(([dx, dy]) => (x2 + dx) + ',' + (y2 + dy)));
-  const edge = (x, y) => x >= x1 && x <= x2 && y >= y1 && y <= y2 &&
-    (x === x1 || x === x2 || y === y1 || y === y2) &&
-    !((y === y2 && x >= x2 - 2) || (x === x2 && y >= y2 - 2));
-  return screenOf((x, y) => fbPixel(fb, x, y) ^ (on.has(x + ',' + y) || edge(x, y) ? 15 : 0));
-}
-function cut(x1, y1, x2, y2) {
-  const f = path.join(work, `cut-${x1}-${y1}-${x2}-${y2}.gra`);
-  execFileSync(fbtool, ['gra', sceneFb, x1, y1, x2, y2, f].map(String));
-  return fs.readFileSync(f);
-}
-function viewed(gra) {          // ORDEX's View of a clip: PUTPIC at 0, 0 on a cleared screen
-  const g = path.join(work, 'view.gra'), out = path.join(work, 'view.fb');
-  fs.writeFileSync(g, gra);
-  execFileSync(fbtool, ['put', g, out]);
-  const v = fs.readFileSync(out);
-  return screenOf((x, y) => fbPixel(v, x, y));
-}
+const {sceneFb, screen: scene, crosshair, selection, cut, viewed, listLine} = require('./scene.js')(fbtool, work);
 function topng(gra) {           // clipkit's PNG of a clip
   const g = path.join(work, 'topng.gra'), out = path.join(work, 'topng.png');
   fs.writeFileSync(g, gra);
   execFileSync(clipkit, ['topng', g, out]);
   return readPng(fs.readFileSync(out));
 }
-const listLine = (name, x1, y1, x2, y2) => {
-  const w = x2 - x1 + 1, h = y2 - y1 + 1;
-  return name.padEnd(12) + ' ' + String(x2 - x1).padStart(3) + ' ' + String(y2 - y1).padStart(3) + ' ' +
-         String(h * ((w + 1) >> 1) + 4).padStart(5) + ' ' + '.'.repeat(40) + '\r\n';
-};
 
 // fbtool's own rendering of the scene is the one the DOSBox tests compare with
 {
@@ -162,42 +111,64 @@ async function newPage() {
 
 // ---- what the test sees of the page ------------------------------------------------
 
+// The screen as the page draws it (640 x 400 in Mode 9 from either
+// emulator), and the number of frames painted before it (its data-frames).
 async function screenNow(p = page) {
-  const url = await p.evaluate(() => document.getElementById('screen').toDataURL('image/png'));
-  return readPng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64'));
+  const {url, frames} = await p.evaluate(() => {
+    const c = document.getElementById('screen');
+    return {frames: Number(c.dataset.frames || 0), url: c.toDataURL('image/png')};
+  });
+  return Object.assign(readPng(Buffer.from(url.slice(url.indexOf(',') + 1), 'base64')), {frames});
 }
 
+// The screen once TEST(shot) holds for it: looked at again as each new
+// frame is painted (the page paints only frames that change the screen).
+// Returns the shot; fails with WHY(shot) after MS.
 let lastScreen = null;
-async function waitScreen(want, what, ms = WAIT, p = page) {
-  const until = Date.now() + ms;
+async function screenUntil(test, why, ms = WAIT, p = page) {
+  const end = Date.now() + ms;
   for (;;) {
     lastScreen = await screenNow(p);
-    const d = firstDifference(lastScreen, want);
-    if (!d) return;
-    if (Date.now() > until) throw new Error(what + ': the screen is not as it should be (' + d + ')');
-    await sleep(50);
+    if (test(lastScreen)) return lastScreen;
+    const left = end - Date.now();
+    if (left <= 0) throw new Error(why(lastScreen));
+    await p.waitForFunction(n => Number(document.getElementById('screen').dataset.frames || 0) > n,
+                            {polling: 'mutation', timeout: left}, lastScreen.frames).catch(() => {});
   }
 }
+const waitScreen = (want, what, ms = WAIT, p = page) =>
+  screenUntil(shot => !firstDifference(shot, want),
+              shot => what + ': the screen is not as it should be (' + firstDifference(shot, want) + ')', ms, p);
+const waitScreenNot = (old, what, ms = WAIT) =>
+  screenUntil(shot => !!firstDifference(shot, old), () => what + ': the screen stays as it was', ms);
 
-async function waitScreenNot(old, what, ms = WAIT) {
-  const until = Date.now() + ms;
-  while (!firstDifference(lastScreen = await screenNow(), old)) {
-    if (Date.now() > until) throw new Error(what + ': the screen stays as it was');
-    await sleep(50);
+// What the page's document shows once FN(arg) is true in it: asked again at
+// each change of the document. Fails with WHY() after MS.
+async function pageUntil(fn, arg, why, ms = WAIT, p = page) {
+  await p.waitForFunction(fn, {polling: 'mutation', timeout: ms}, arg).catch(async e => {
+    if (e.name !== 'TimeoutError') throw e;
+    throw new Error(await why());
+  });
+}
+
+// The emulator's state (the running program, its drive) and the drive kept
+// in the browser change with no event the test can wait on: PROBE() is asked
+// every EVERY ms until TEST holds for what it gives. Fails with WHY(last)
+// after MS.
+async function askUntil(probe, test, why, ms = WAIT, every = 50) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const got = await probe();
+    if (test(got)) return got;
+    if (Date.now() > end) throw new Error(why(got));
+    await sleep(every);
   }
 }
 
 const ci = (fn, ...args) => page.evaluate(fn, ...args);
-const running = () => ci(() => pixorWeb.ci.getRunningProgram());
-async function waitProgram(name, ms = WAIT) {
-  const until = Date.now() + ms;
-  let now = '';
-  while (Date.now() < until) {
-    if ((now = await running()) === name) return;
-    await sleep(50);
-  }
-  throw new Error('waited for ' + name + ' to run, but ' + now + ' runs');
-}
+const running = () => ci(() => pixorWeb.runningProgram());
+const waitProgram = (name, ms = WAIT) =>
+  askUntil(running, now => now === name, now => 'waited for ' + name + ' to run, but ' + now + ' runs', ms);
 async function emulatorFile(p) {
   return Buffer.from(await ci(async p => Array.from(await pixorWeb.readFile(p)), p));
 }
@@ -239,14 +210,11 @@ async function panelRows() {
   }));
 }
 async function waitPanel(files, what, ms = WAIT) {
-  const until = Date.now() + ms;
-  let rows = [];
-  while (Date.now() < until) {
-    rows = await panelRows();
-    if (JSON.stringify(rows.map(r => r.file)) === JSON.stringify(files)) return rows;
-    await sleep(100);
-  }
-  throw new Error(what + ': the Clips panel lists ' + JSON.stringify(rows.map(r => r.file)) + ', not ' + JSON.stringify(files));
+  await pageUntil(want => JSON.stringify(Array.from(document.querySelectorAll('#clips .clip .name'), n => n.textContent)) === want,
+                  JSON.stringify(files),
+                  async () => what + ': the Clips panel lists ' + JSON.stringify((await panelRows()).map(r => r.file)) +
+                              ', not ' + JSON.stringify(files), ms);
+  return panelRows();
 }
 
 // Until drive C: kept in the browser (IndexedDB) holds FILES.
@@ -263,16 +231,9 @@ async function keptFiles(p = page) {
       };
     }));
 }
-async function waitKept(files, what, ms = WAIT) {
-  const until = Date.now() + ms;
-  let kept = [];
-  while (Date.now() < until) {
-    kept = await keptFiles();
-    if (files.every(f => kept.includes(f))) return;
-    await sleep(200);
-  }
-  throw new Error(what + ': the drive kept in the browser holds ' + kept.join(' '));
-}
+const waitKept = (files, what, ms = WAIT, p = page) =>
+  askUntil(() => keptFiles(p), kept => files.every(f => kept.includes(f)),
+           kept => what + ': the drive kept in the browser holds ' + kept.join(' '), ms, 200);
 
 function same(got, want, what) {
   if (Buffer.compare(got, want) !== 0) {
@@ -282,6 +243,7 @@ function same(got, want, what) {
   }
 }
 
+// a key held DELAY ms as a finger would; the page spaces the machine's key events itself
 const key = (code, delay = 30) => page.keyboard.press(code, {delay});
 async function keys(code, n) { for (let i = 0; i < n; ++i) await key(code); }
 async function withShift(code, n = 1) {
@@ -325,26 +287,16 @@ async function waitOrdexList(what, ms = 60000) {
       for (let x = (col - 1) * 8; x < col * 8; ++x) out.push(shot.rgb.subarray((y * shot.width + x) * 3, (y * shot.width + x) * 3 + 3).join(','));
     return out;
   };
-  const until = Date.now() + ms;
-  for (;;) {
-    lastScreen = await screenNow();
-    if (lastScreen.width === 640 && lastScreen.height === 400 &&
-        cell(lastScreen, 14, 8).every(c => c === '0,170,0') && cell(lastScreen, 57, 24).includes('170,170,170'))
-      return lastScreen;
-    if (Date.now() > until) throw new Error(what + ': ORDEX\'s list is not on the screen');
-    await sleep(50);
-  }
+  return screenUntil(shot => shot.width === 640 && shot.height === 400 &&
+                       cell(shot, 14, 8).every(c => c === '0,170,0') && cell(shot, 57, 24).includes('170,170,170'),
+                     () => what + ': ORDEX\'s list is not on the screen', ms);
 }
 
 async function waitStatus(re, what, ms = WAIT, p = page) {
-  const until = Date.now() + ms;
-  let text = '';
-  while (Date.now() < until) {
-    text = await p.evaluate(() => document.getElementById('status').textContent);
-    if (re.test(text)) return text;
-    await sleep(100);
-  }
-  throw new Error(what + ': the status line says ' + JSON.stringify(text) + ', not ' + re);
+  const status = () => p.evaluate(() => document.getElementById('status').textContent);
+  await pageUntil(([source, flags]) => new RegExp(source, flags).test(document.getElementById('status').textContent),
+                  [re.source, re.flags], async () => what + ': the status line says ' + JSON.stringify(await status()) + ', not ' + re, ms, p);
+  return status();
 }
 const focused = () => ci(() => document.activeElement && document.activeElement.id);
 // "Saved as FILE: its card is outlined" has been said: the card is outlined
@@ -394,19 +346,33 @@ async function focusRing() {
   });
 }
 
-// ---- the visit ------------------------------------------------------------------------
+// the key events the page gives the machine: how many so far, and those since N
+const keyCount = () => ci(() => pixorWeb.keyCount());
+const keysSince = n => ci(n => pixorWeb.keysSince(n), n);
+// the line of IMPORT.LST for a clip made of a dropped file FROM
+const imported = (file, w, h, size, from) => file.padEnd(12) + ' ' + String(w - 1).padStart(3) + ' ' + String(h - 1).padStart(3) +
+                                            ' ' + String(size).padStart(5) + ' ' + ('from ' + from).padEnd(40) + '\r\n';
 
-async function visit() {
-  await launch();
+// ---- the visit, step by step ----------------------------------------------------------
 
+// the clips the visit cuts, and what is seen of them
+const clip1 = cut(149, 80, 201, 130);                       // odd X, odd width
+const line1 = listLine('CLIP1.GRA', 149, 80, 201, 130);
+const view = viewed(clip1);
+const mine = cut(11, 61, 60, 100);                          // the visitor's own clip
+const photoGra = path.join(work, 'photo.gra');              // clipkit frompng's clip of a dropped PNG
+
+async function guard() {
   // the guard itself: a request elsewhere is caught
   await page.goto(origin + '/LICENSE.txt');
   const canary = 'http://canary.invalid/';
   await ci(async u => { try { await fetch(u); } catch (e) { /* blocked */ } }, canary);
   if (outside.join() !== canary) throw new Error('the guard against other servers saw ' + JSON.stringify(outside));
   outside.length = 0;
+}
 
-  // 1. SHOW9's scene with PIXOR resident; the bytes of the first visit
+// 1. SHOW9's scene with PIXOR resident; the bytes of the first visit
+async function firstVisit() {
   const net = await page.createCDPSession();
   await net.send('Network.enable');
   await net.send('Network.clearBrowserCache');
@@ -454,21 +420,22 @@ async function visit() {
     throw new Error('the progress bar shows ' + JSON.stringify(seen.bar));
   if (!seen.atReady || seen.atReady.lists < 1 || seen.atReady.width < 44)
     throw new Error('at ready the list choice is ' + JSON.stringify(seen.atReady));
-  const wasmSent = encodings['/emulators/wdosbox-x.wasm'];
+  const wasmSent = encodings['/emulators/wdosbox.wasm'];
   console.log('web: a first visit transferred ' + transferred + ' bytes (the wasm sent as ' + wasmSent + ')');
   if (!['br', 'gzip'].includes(wasmSent)) throw new Error('the wasm is sent as ' + wasmSent);
-  if (transferred > 3000000) throw new Error('a first visit transferred ' + transferred + ' bytes, over 3.0 MB');
+  if (transferred > 800000) throw new Error('a first visit transferred ' + transferred + ' bytes, over 0.8 MB');
+  if (encodings['/emulators/wdosbox-x.wasm']) throw new Error('a first visit loads DOSBox-X');
   const text = await ci(() => document.body.innerText);
   for (const log of ['mounted as local directory', 'DOSBox-X !', 'C:\\>'])
     if (text.includes(log)) throw new Error('the page shows the emulator\'s output: ' + log);
   const hint = await ci(() => document.getElementById('hotkey').textContent);
   if (!/Left Shift \+ Right Shift \+ T/.test(hint)) throw new Error('no hot key line: ' + hint);
   const footer = await ci(() => document.querySelector('footer').textContent.replace(/\s+/g, ' '));
-  for (const want of ['DOSBox-X', 'emulators 8.4', 'GPL-2.0', 'MIT licence', 'github.com/js-dos/emulators'])
+  for (const want of ['machine is DOSBox, from', 'emulators 8.4', 'GPL-2.0', 'MIT licence', 'github.com/js-dos/emulators'])
     if (!footer.includes(want)) throw new Error('the footer does not name ' + want + ': ' + footer);
   for (const [f, words] of [['LICENSE.txt', ['MIT License']],
                             ['emulators/LICENSE.txt', ['GNU GENERAL PUBLIC LICENSE', 'Version 2']],
-                            ['emulators/NOTICES.txt', ['DOSBox-X', 'SDL', 'libzip', 'zlib licence']]]) {
+                            ['emulators/NOTICES.txt', ['DOSBox-X', 'The DOSBox Team', 'SDL', 'libzip', 'zlib licence']]]) {
     const r = await ci(async f => { const r = await fetch(f); return {status: r.status, text: await r.text()}; }, f);
     if (r.status !== 200) throw new Error(f + ': ' + r.status);
     for (const w of words) if (!r.text.includes(w)) throw new Error(f + ' does not say ' + w);
@@ -517,12 +484,14 @@ async function visit() {
   await page.waitForFunction(() => document.fullscreenElement && document.fullscreenElement.id === 'frame', {timeout: WAIT});
   await ci(() => document.exitFullscreen());
   await page.waitForFunction(() => !document.fullscreenElement, {timeout: WAIT});
+}
 
-  // 1a. reachable by everyone: every aria-label is on an element of a role
-  // (the button groups are groups), so the two D and the two R buttons are
-  // told apart; Tab reaches "Add files to C:\" and Space opens its choice;
-  // the focus ring is at least 4.5:1 against the page's background wherever
-  // Tab goes (the screen, the buttons, the panel)
+// 1a. reachable by everyone: every aria-label is on an element of a role
+// (the button groups are groups), so the two D and the two R buttons are
+// told apart; Tab reaches "Add files to C:\" and Space opens its choice;
+// the focus ring is at least 4.5:1 against the page's background wherever
+// Tab goes (the screen, the buttons, the panel)
+async function reachable() {
   const bare = await ci(() => Array.from(document.querySelectorAll('[aria-label]'))
     .filter(el => !el.matches('button, a[href], input, select, progress, [role]')).map(el => el.tagName + ' ' + el.getAttribute('aria-label')));
   if (bare.length) throw new Error('aria-labels on elements without a role: ' + bare.join(', '));
@@ -547,11 +516,13 @@ async function visit() {
   const [chooser] = await Promise.all([page.waitForFileChooser({timeout: WAIT}), key('Space')]);
   await chooser.accept([keyed]);
   await waitStatus(/On C:\\ now: keyed\.txt as KEYED\.TXT/, 'a file chosen by keys', WAIT);
+}
 
-  // 2. the hot key; the first corner at 149, 80 (odd X), the second at 201,
-  // 130: a clip 53 pixels wide (odd) and 51 high
-  // after a click on the help the keys are the page's, and a hint says so;
-  // the hot key goes to the machine all the same and gives the screen back
+// 2. the hot key; the first corner at 149, 80 (odd X), the second at 201,
+// 130: a clip 53 pixels wide (odd) and 51 high
+// after a click on the help the keys are the page's, and a hint says so;
+// the hot key goes to the machine all the same and gives the screen back
+async function hotKeyCorners() {
   await page.click('#help summary');
   if (await focused() === 'screen' || !(await hintShown())) throw new Error('no hint that the screen has lost the focus');
   await hotKey();
@@ -564,17 +535,16 @@ async function visit() {
   await key('ArrowLeft');                   // X - 1
   await keys('F11', 4);                     // Y - 20
   await waitScreen(crosshair(149, 80), 'the first corner');
+}
 
-  // 2a. the Pause button, and a hidden tab, stop the machine where it is
-  // the emulator's count of its own time slices goes up only while it runs
+// 2a. the Pause button, and a hidden tab, stop the machine where it is
+// the emulator's count of its own time slices goes up only while it runs
+async function pauseAndHidden() {
   const slices = p => p.evaluate(async () => (await pixorWeb.ci.asyncifyStats()).nonSkippableSleepCount);
   // it runs: 20 more slices come (a loaded machine takes longer, never fails)
   const runs = async (p, what) => {
-    const a = await slices(p), until = Date.now() + 60000;
-    while ((await slices(p)) - a < 20) {
-      if (Date.now() > until) throw new Error(what + ': the machine does not run');
-      await sleep(100);
-    }
+    const a = await slices(p);
+    await askUntil(() => slices(p), b => b - a >= 20, () => what + ': the machine does not run', WAIT, 100);
   };
   // it stands: a whole second without a slice, within five (the slice under
   // way when the pause came may still end in the first); no event tells
@@ -628,8 +598,6 @@ async function visit() {
   // Tab and Shift+Tab leave the screen without reaching the machine (SHOW9
   // would end on any key); a click on the screen gives it back
   // the key events the page gives the machine: none of Tab
-  const keyCount = () => ci(() => pixorWeb.keyCount());
-  const keysSince = n => ci(n => pixorWeb.keysSince(n), n);
   const before = await keyCount();
   await key('Tab');
   if (await focused() === 'screen') throw new Error('Tab does not leave the screen');
@@ -641,11 +609,11 @@ async function visit() {
   if (sent.some(([code]) => code === 258) || await running() !== 'SHOW9')
     throw new Error('Tab reached the machine: ' + JSON.stringify(sent) + ', ' + await running() + ' runs');
   await page.click('#screen');
+}
 
-  // 3. the clip and the list: the emulator's files, the panel's downloads
-  const clip1 = cut(149, 80, 201, 130);
-  const line1 = listLine('CLIP1.GRA', 149, 80, 201, 130);
-  let rows = await waitPanel(['CLIP1.GRA'], 'after the clip');
+// 3. the clip and the list: the emulator's files, the panel's downloads
+async function clipAndList() {
+  const rows = await waitPanel(['CLIP1.GRA'], 'after the clip');
   same(await emulatorFile('CLIPS/CLIP1.GRA'), clip1, 'CLIPS\\CLIP1.GRA in the emulator');
   same(await emulatorFile('CLIPS/CLIP.LST'), Buffer.from(line1, 'latin1'), 'CLIPS\\CLIP.LST in the emulator');
   const r1 = rows[0];
@@ -682,10 +650,12 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   const inZip = JSON.parse(unzip.stdout);
   const wantZip = {'CLIPS/': '', 'CLIPS/CLIP.LST': Buffer.from(line1, 'latin1').toString('hex'), 'CLIPS/CLIP1.GRA': clip1.toString('hex')};
   if (JSON.stringify(inZip) !== JSON.stringify(wantZip)) throw new Error('the zip holds ' + Object.keys(inZip).join(', '));
+}
 
-  // 4. ORDEX views the clip: any key leaves SHOW9, the ORDEX button starts it;
-  // a word about a program goes when the program ends, and Clip at the DOS
-  // prompt says why nothing happens
+// 4. ORDEX views the clip: any key leaves SHOW9, the ORDEX button starts it;
+// a word about a program goes when the program ends, and Clip at the DOS
+// prompt says why nothing happens
+async function ordexViews() {
   await button('ordex');
   await waitStatus(/^SHOW9 is running: leave it first/, 'ORDEX over SHOW9');
   await key('Space');
@@ -697,7 +667,6 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await waitProgram('ORDEX');
   await page.focus('#screen');
   await typeKeys('clip\rc:\\clips\r');
-  const view = viewed(clip1);
   await waitOrdexList('ORDEX on CLIP.LST');
   await key('KeyV');
   await waitScreen(view, 'ORDEX\'s View of CLIP1.GRA');
@@ -711,9 +680,10 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   if (firstDifference(await screenNow(), listScreen)) throw new Error('the hot key over ORDEX\'s list changed the screen');
   await key('KeyQ');
   await waitProgram('COMMAND');
+}
 
-  // 5. a visitor's own files: a clip and a list naming it, put on C:\
-  const mine = cut(11, 61, 60, 100);
+// 5. a visitor's own files: a clip and a list naming it, put on C:\
+async function visitorFiles() {
   const upload = [[path.join(work, 'my picture.gra'), mine],
                   [path.join(work, 'mine.lst'), Buffer.from(listLine('MY_PICTU.GRA', 11, 61, 60, 100), 'latin1')]];
   for (const [f, b] of upload) fs.writeFileSync(f, b);
@@ -727,8 +697,8 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   if (onDrive['MY_PICTU.GRA'] !== mine.length || !('MINE.LST' in onDrive))
     throw new Error('the visitor\'s files on C: ' + JSON.stringify(onDrive));
   await page.select('#lists', 'MINE.LST');
-  rows = await waitPanel(['MY_PICTU.GRA'], 'the visitor\'s list');
-  d = firstDifference(readPng(await linkBytes('MY_PICTU.GRA', 'PNG')), topng(mine));
+  await waitPanel(['MY_PICTU.GRA'], 'the visitor\'s list');
+  const d = firstDifference(readPng(await linkBytes('MY_PICTU.GRA', 'PNG')), topng(mine));
   if (d) throw new Error('the PNG of the visitor\'s clip: ' + d);
   // six clips at 1366 x 768: the cards of one width, the zip link, Add
   // files and Start afresh still in view
@@ -747,10 +717,12 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await page.setViewport({width: 1400, height: 940});
   await page.select('#lists', 'CLIPS/CLIP.LST');
   await waitPanel(['CLIP1.GRA'], 'back to CLIP.LST');
+}
 
-  // 5a. drops that would replace: two long names of one DOS name, names
-  // already on C: (replaced only on a yes), one of the page's programs and a
-  // device name
+// 5a. drops that would replace: two long names of one DOS name, names
+// already on C: (replaced only on a yes), one of the page's programs and a
+// device name
+async function dropsThatReplace() {
   const second1 = cut(0, 0, 9, 9), second2 = cut(20, 20, 29, 25);
   const newList = Buffer.from(listLine('MY_PICTU.GRA', 11, 61, 60, 100) + listLine('MY_PIC~1.GRA', 0, 0, 9, 9), 'latin1');
   // and PNG in: a PNG of up to 320 x 200 becomes a clip by clipkit frompng's
@@ -782,20 +754,20 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
                            ['PIXOR.COM', fs.readFileSync(path.join(webDir, 'drive', 'PIXOR.COM'))]])
     same(await emulatorFile(f), want, f + ' after the drop');
   if ('HUGE.GRA' in afterDrop || 'HUGE.PNG' in afterDrop) throw new Error('a PNG over 320 x 200 is on C:');
-  const photoFile = path.join(work, 'photo.png'), photoGra = path.join(work, 'photo.gra');
+  const photoFile = path.join(work, 'photo.png');
   fs.writeFileSync(photoFile, photo);
   execFileSync(clipkit, ['frompng', photoFile, photoGra]);
   same(await emulatorFile('PHOTO.GRA'), fs.readFileSync(photoGra), 'PHOTO.GRA against clipkit frompng');
-  const imported = (file, w, h, size, from) => file.padEnd(12) + ' ' + String(w - 1).padStart(3) + ' ' + String(h - 1).padStart(3) +
-                                                ' ' + String(size).padStart(5) + ' ' + ('from ' + from).padEnd(40) + '\r\n';
   same(await emulatorFile('IMPORT.LST'), Buffer.from(imported('MY_PIC~2.GRA', 10, 6, 34, 'my picture 2.gra') +
                                                      imported('PHOTO.GRA', 40, 30, 604, 'photo.png'), 'latin1'), 'IMPORT.LST');
-  rows = await waitPanel(['MY_PIC~2.GRA', 'PHOTO.GRA'], 'the clips added to IMPORT.LST');
-  d = firstDifference(readPng(await linkBytes('PHOTO.GRA', 'PNG')), topng(fs.readFileSync(photoGra)));
+  await waitPanel(['MY_PIC~2.GRA', 'PHOTO.GRA'], 'the clips added to IMPORT.LST');
+  const d = firstDifference(readPng(await linkBytes('PHOTO.GRA', 'PNG')), topng(fs.readFileSync(photoGra)));
   if (d) throw new Error('the PNG of the PNG made a clip: ' + d);
+}
 
-  // 5c. a clip replaced by a drop (yes to the question): its one line in
-  // IMPORT.LST gets the new size, its description kept
+// 5c. a clip replaced by a drop (yes to the question): its one line in
+// IMPORT.LST gets the new size, its description kept
+async function replacedByDrop() {
   const photo2 = makePng({w: 20, h: 10, type: 2, depth: 8, sample: (x, y, c) => (x * 11 + y * 29 + c * 71) & 0xFF});
   const photo2File = path.join(fs.mkdtempSync(path.join(work, 'again-')), 'photo.png');
   fs.writeFileSync(photo2File, photo2);
@@ -811,20 +783,24 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   same(await emulatorFile('IMPORT.LST'), Buffer.from(imported('MY_PIC~2.GRA', 10, 6, 34, 'my picture 2.gra') +
                                                      imported('PHOTO.GRA', 20, 10, photo2Gra.length, 'photo.png'), 'latin1'),
        'IMPORT.LST after PHOTO.GRA was replaced');
-  rows = await waitPanel(['MY_PIC~2.GRA', 'PHOTO.GRA'], 'IMPORT.LST after PHOTO.GRA was replaced');
+  const rows = await waitPanel(['MY_PIC~2.GRA', 'PHOTO.GRA'], 'IMPORT.LST after PHOTO.GRA was replaced');
   if (rows[1].size !== '20 \u00d7 10, ' + photo2Gra.length + ' bytes') throw new Error('the new PHOTO.GRA is shown as ' + rows[1].size);
+}
 
-  // 5d. a drop named as a folder is refused as such, without a question
+// 5d. a drop named as a folder is refused as such, without a question
+async function dropNamedAsFolder() {
   const asFolder = path.join(fs.mkdtempSync(path.join(work, 'folder-')), 'clips');
   fs.writeFileSync(asFolder, 'not a folder');
   dialogs.length = 0;
   await drop([asFolder]);
   await waitStatus(/^Not put on C:\\: clips \(C:\\CLIPS is a folder\)\.$/, 'a drop named CLIPS', WAIT);
   if (dialogs.length) throw new Error('a drop named CLIPS asked ' + JSON.stringify(dialogs));
+}
 
-  // 5e. a read of a file that is gone (the page's own read, as when a DOS
-  // batch deletes its temporary file meanwhile) fails at once, and that name
-  // is read and kept when a batch makes it again: saving goes on
+// 5e. a read of a file that is gone (the page's own read, as when a DOS
+// batch deletes its temporary file meanwhile) fails at once, and that name
+// is read and kept when a batch makes it again: saving goes on
+async function goneRead() {
   const gone = await ci(async () => {
     const t = performance.now();
     try { await pixorWeb.readFile('T.TMP'); return 'read'; } catch (e) { return {ms: performance.now() - t, said: e.message}; }
@@ -839,10 +815,12 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await typeKeys('tmp\r');
   await waitKept(['T.TMP', 'TMP.BAT'], 'after the batch');
   same(await emulatorFile('T.TMP'), Buffer.from(line1, 'latin1'), 'the batch\'s T.TMP');
+}
 
-  // 5b. a second tab of the same browser: it leaves the drive to the first
-  // until told to take it over; then the first keeps its last state, stops
-  // and says so, and writes nothing more
+// 5b. a second tab of the same browser: it leaves the drive to the first
+// until told to take it over; then the first keeps its last state, stops
+// and says so, and writes nothing more
+async function secondTab() {
   await waitKept(['CLIPS/CLIP1.GRA', 'MINE.LST'], 'before the second tab');
   const other = await newPage();
   await other.goto(origin + '/');
@@ -853,7 +831,12 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   const zipOf = p => p.evaluate(() => { const z = document.getElementById('zip'); return {href: z.getAttribute('href'), shown: z.getClientRects().length > 0}; });
   const otherZip = await zipOf(other);
   if (otherZip.shown || otherZip.href) throw new Error('the second tab offers the zip link ' + JSON.stringify(otherZip));
-  await sleep(1500);                        // the first tab goes on keeping the drive meanwhile
+  // it waits in the queue for the drive's lock, which the first tab holds
+  await askUntil(() => other.evaluate(async () => {
+    const q = await navigator.locks.query();
+    return {held: q.held.map(l => l.name), pending: q.pending.map(l => l.name)};
+  }), q => q.held.includes('pixor-ordex-drive') && q.pending.includes('pixor-ordex-drive'),
+  q => 'the second tab does not wait for the drive: locks ' + JSON.stringify(q), WAIT, 100);
   if (await other.evaluate(() => document.body.dataset.state) !== 'elsewhere')
     throw new Error('the second tab started its own machine');
   // the first tab's last change comes through the handover
@@ -877,14 +860,11 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await other.waitForFunction(() => /SECOND\.TXT/.test(document.getElementById('status').textContent), {timeout: WAIT});
   await ci(() => pixorWeb.ci.fsWriteFile('LATE.TXT', new TextEncoder().encode('after the handover')));
   {
-    const until = Date.now() + WAIT;
-    let kept = [];
-    while (!(kept = await keptFiles(other)).includes('SECOND.TXT')) {
-      if (Date.now() > until) throw new Error('the second tab does not keep its drive: ' + kept.join(' '));
-      await sleep(200);
-    }
-    await sleep(3000);                      // the first tab would have saved by now
-    kept = await keptFiles(other);
+    await waitKept(['SECOND.TXT'], 'the second tab does not keep its drive', WAIT, other);
+    // a write the stopped tab must not make comes with no event: three
+    // rounds of its watcher (one a second) and its save would have made it
+    await sleep(3000);
+    const kept = await keptFiles(other);
     for (const f of ['CLIPS/CLIP1.GRA', 'CLIPS/CLIP.LST', 'MINE.LST', 'FIRST.TXT', 'SECOND.TXT'])
       if (!kept.includes(f)) throw new Error('after the handover the kept drive lacks ' + f);
     if (kept.includes('LATE.TXT')) throw new Error('the first tab still writes the drive after the handover');
@@ -920,15 +900,17 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await page.waitForFunction(() => /has closed/.test(document.getElementById('elsewhere-text').textContent), {timeout: WAIT, polling: 200})
     .catch(async () => { throw new Error('with the other tabs closed the first says ' + await ci(() => document.getElementById('elsewhere-text').textContent)); });
   await page.bringToFront();
+}
 
-  // 6. drive C: after a reload; PIXOR goes on with CLIP2.GRA, and D (the
-  // Clip button, then D) clips the whole screen
+// 6. drive C: after a reload; PIXOR goes on with CLIP2.GRA, and D (the
+// Clip button, then D) clips the whole screen
+async function reload() {
   await waitKept(['CLIPS/CLIP1.GRA', 'CLIPS/CLIP2.GRA', 'CLIPS/CLIP.LST', 'MY_PICTU.GRA', 'MINE.LST'], 'before the reload');
   // the reload asks again and gets 304: the emulator is not sent again
   const net6 = await page.createCDPSession();
   await net6.send('Network.enable');
   const sent6 = new Map(), wasm6 = new Set();
-  net6.on('Network.responseReceived', e => { if (e.response.url.endsWith('/emulators/wdosbox-x.wasm')) wasm6.add(e.requestId); });
+  net6.on('Network.responseReceived', e => { if (e.response.url.endsWith('/emulators/wdosbox.wasm')) wasm6.add(e.requestId); });
   net6.on('Network.loadingFinished', e => sent6.set(e.requestId, e.encodedDataLength));
   const t1 = Date.now();
   await page.reload();
@@ -954,7 +936,7 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
       throw new Error('on a reload the wasm comes as ' + JSON.stringify(wasmBytes) + ' bytes, not a 304');
     await net6.detach();
   }
-  rows = await waitPanel(['CLIP1.GRA', 'CLIP2.GRA'], 'after the reload');
+  await waitPanel(['CLIP1.GRA', 'CLIP2.GRA'], 'after the reload');
   same(await linkBytes('CLIP1.GRA', '.GRA'), clip1, 'CLIP1.GRA after the reload');
   const kept = await driveFiles();
   if (!('MY_PICTU.GRA' in kept)) throw new Error('the visitor\'s clip is gone after the reload');
@@ -969,7 +951,7 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await page.focus('#screen');
   await key('KeyD');
   await waitScreen(scene, 'SHOW9 after D');
-  rows = await waitPanel(['CLIP1.GRA', 'CLIP2.GRA', 'CLIP3.GRA'], 'after D');
+  await waitPanel(['CLIP1.GRA', 'CLIP2.GRA', 'CLIP3.GRA'], 'after D');
   same(await emulatorFile('CLIPS/CLIP2.GRA'), cut(0, 0, 319, 199), 'CLIP2.GRA (the whole screen, in the second tab)');
   same(await emulatorFile('CLIPS/CLIP3.GRA'), cut(0, 0, 319, 199), 'CLIP3.GRA (the whole screen)');
   const lines3 = line1 + listLine('CLIP2.GRA', 0, 0, 319, 199) + listLine('CLIP3.GRA', 0, 0, 319, 199);
@@ -1025,10 +1007,12 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   if (/Saved as|being kept/.test(renameSays)) throw new Error('after a rename in ORDEX the page says ' + renameSays);
   await key('KeyQ');
   await waitProgram('COMMAND');
+}
 
-  // 6a. a phone: 390 x 844 with touch. The text field types for the
-  // machine, the buttons give ORDEX's keys, every target is 44 px or more,
-  // and the Clips panel comes into view with the screen still in sight
+// 6a. a phone: 390 x 844 with touch. The text field types for the
+// machine, the buttons give ORDEX's keys, every target is 44 px or more,
+// and the Clips panel comes into view with the screen still in sight
+async function phone() {
   await page.emulate({viewport: {width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2},
                       userAgent: await browser.userAgent()});
   await page.reload();
@@ -1078,9 +1062,11 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   if (inSight.frame[0] < 0 || inSight.frame[1] > inSight.height || inSight.panel > inSight.height)
     throw new Error('on the phone the screen and the panel are not both in sight: ' + JSON.stringify(inSight));
   await page.emulate({viewport: {width: 1400, height: 940}, userAgent: await browser.userAgent()});
+}
 
-  // 6b. a clip that cannot be saved (its folder gone): the page tells it by
-  // the dark screen of PIXOR's failure sound
+// 6b. a clip that cannot be saved (its folder gone): the page tells it by
+// the dark screen of PIXOR's failure sound
+async function failedClip() {
   await waitScreen(scene, 'SHOW9 after the phone', 60000);   // the change of viewport loads the page again
   await waitReady('after the phone');
   await page.focus('#screen');
@@ -1091,13 +1077,8 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   await typeKeys('del clips\\*.gra\r');
   await typeKeys('del clips\\*.lst\r');
   await typeKeys('rd clips\r');
-  {
-    const until = Date.now() + WAIT;
-    while ((await ci(async () => (await pixorWeb.fsTree()).nodes.map(n => n.name.toUpperCase()))).includes('CLIPS')) {
-      if (Date.now() > until) throw new Error('del and rd leave C:\\CLIPS: ' + JSON.stringify(await driveFiles()));
-      await sleep(100);
-    }
-  }
+  await askUntil(() => ci(async () => (await pixorWeb.fsTree()).nodes.map(n => n.name.toUpperCase())), top => !top.includes('CLIPS'),
+                 top => 'del and rd leave C:\\CLIPS: ' + top.join(' '), WAIT, 100);
   await typeKeys('show9\r');
   await waitScreen(scene, 'SHOW9 without CLIPS', WAIT);
   await hotKey();
@@ -1110,8 +1091,10 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   if (left.length) throw new Error('the failed clip left ' + left.join(' '));
   await key('Space');                       // SHOW9 ends
   await waitProgram('COMMAND');
+}
 
-  // 7. start afresh: the page's own drive again
+// 7. start afresh: the page's own drive again
+async function afresh() {
   await Promise.all([page.waitForNavigation({timeout: 60000}), page.click('#afresh')]);
   await waitScreen(scene, 'SHOW9 after starting afresh', 60000);
   await waitReady('after starting afresh');
@@ -1123,6 +1106,40 @@ print(json.dumps({i.filename: z.read(i).hex() for i in z.infolist()}))`, zipFile
   if (fresh['CLIPS/CLIP.LST'] !== 0) throw new Error('after starting afresh CLIP.LST is not empty');
   for (const f of ['SAMPLES/DEMO.LST', 'SAMPLES/DEMO1.GRA'])
     same(await emulatorFile(f), fs.readFileSync(path.join(webDir, 'drive', f)), f + ' after starting afresh');
+}
+
+const STEPS = [
+  ['the guard against other servers', guard],
+  ['first visit: SHOW9\'s scene, its bytes, the footer, the help, the screen', firstVisit],
+  ['reachable by everyone: roles, Tab, the focus ring', reachable],
+  ['the hot key and the first corner', hotKeyCorners],
+  ['Pause, a hidden tab, the second corner, Tab', pauseAndHidden],
+  ['the clip and the list through the panel', clipAndList],
+  ['ORDEX views the clip; Clip at the prompt and over text', ordexViews],
+  ['a visitor\'s own files', visitorFiles],
+  ['drops that would replace, device names, PNG in', dropsThatReplace],
+  ['a clip replaced by a drop', replacedByDrop],
+  ['a drop named as a folder', dropNamedAsFolder],
+  ['a read of a file that is gone', goneRead],
+  ['a second tab, the takeover, a third tab', secondTab],
+  ['drive C: after a reload; Esc, D and R; a rename in ORDEX', reload],
+  ['a phone: touch and the text field', phone],
+  ['a clip that cannot be saved', failedClip],
+  ['start afresh', afresh],
+];
+
+// The steps in order, each named: a failure says in which step it came.
+async function visit() {
+  await launch();
+  for (const [name, step] of STEPS) {
+    try {
+      await step();
+    } catch (e) {
+      e.message = 'step "' + name + '": ' + e.message;
+      throw e;
+    }
+    console.log('web: step passed: ' + name);
+  }
 }
 
 serving.then(async o => {
