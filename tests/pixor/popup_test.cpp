@@ -218,6 +218,7 @@ TEST_F(Popup, ExistingFilesAreNeverReplaced)
     vm::write_file("C:\\CLIPS\\ABCD2.GRA", "read-only");
     vm::set_readonly("C:\\CLIPS\\ABCD2.GRA", true);
     vm::write_file("C:\\CLIPS\\abcd4.gra", "lower case");
+    vm::make_dir("C:\\CLIPS\\ABCD5.GRA"); // a directory takes a name as a file does
     const uint8_t* fb = mode9();
     vm::clear_speaker_log();
     popsup({KEYENTER, KEYENTER});
@@ -227,9 +228,9 @@ TEST_F(Popup, ExistingFilesAreNeverReplaced)
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD2.GRA"), "read-only");
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD4.GRA"), "lower case");
     EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD3.GRA"), cut(fb, 160, 100, 160, 100));
-    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD5.GRA"), cut(fb, 160, 100, 160, 100));
-    EXPECT_EQ(lst(), listline("ABCD3.GRA", 0, 0, 5) + listline("ABCD5.GRA", 0, 0, 5));
-    EXPECT_EQ(resident().CLIPNUMBER, 6);
+    EXPECT_EQ(vm::read_file("C:\\CLIPS\\ABCD6.GRA"), cut(fb, 160, 100, 160, 100));
+    EXPECT_EQ(lst(), listline("ABCD3.GRA", 0, 0, 5) + listline("ABCD6.GRA", 0, 0, 5));
+    EXPECT_EQ(resident().CLIPNUMBER, 7);
 }
 
 // When every number left has its file, nothing is written: BOOP.
