@@ -422,7 +422,7 @@ class Emulator:
                         pass
                 raise Timeout("waited %.1f s for %s%s" % (
                     timeout, what, "" if shot is None else "; screen saved as %s" % self._where(shot)))
-            time.sleep(interval)
+            time.sleep(interval)    # between two looks: a run's screen and files send no event
 
     def wait_file(self, name, timeout=20.0, settle=0.3):
         """Waits until name (any case; "CLIPS/NAME" in a folder) is on the
@@ -502,7 +502,7 @@ class Emulator:
             if time.monotonic() > deadline:
                 self._failed = True
                 raise Timeout("%s did not end within %.0f s" % (self.NAME, timeout))
-            time.sleep(0.05)
+            time.sleep(0.05)        # between two looks: DOSBox-X says its DOS ended only when asked
 
     # ---- the drive ------------------------------------------------------------
 

@@ -268,11 +268,9 @@ int canwrite()
 {
     char probe[64];
     char ext[] = ".$$0";
-    plat::finddata found;
     for (; ext[3] <= '9'; ++ext[3]) {
         CLIPBASEPATH(probe, ext);
-        if (plat::f_find_first(probe, plat::ATTR_HIDDEN | plat::ATTR_SYSTEM | plat::ATTR_DIRECTORY, &found)) continue;
-        const int16_t h = plat::f_create_new(probe);
+        const int16_t h = plat::f_create_new(probe); // a directory's name counts as taken
         if (h == -plat::ERR_EXISTS) continue;
         if (h < 0) return NOTWRITABLE;
         uint32_t cluster, freeclusters;
